@@ -1,0 +1,4 @@
+# Warnings for the project's own targets (third-party code keeps its own).
+function(pocketpool_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+endfunction()

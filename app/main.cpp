@@ -1,0 +1,5 @@
+// The game's entry point (the launch path grows with the application shell).
+int main()
+{
+    return 0;
+}

@@ -1,0 +1,60 @@
+// Runs actions on their targets. Stepped once per frame from the scheduler
+// (system priority, before every other update).
+//
+// While a target has actions the manager retains it and each of its actions.
+// Actions may add or remove actions (their own included) from inside step():
+// removed actions are stopped at once and freed after the pass; added ones
+// first step on the next frame. Main thread only.
+#pragma once
+
+#include "engine/Ref.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class Node;
+
+class ActionManager : public Ref {
+public:
+    ActionManager();
+    ~ActionManager() override;
+
+    // Starts `action` on `target` (startWithTarget runs now). An action runs on one target at a time.
+    void addAction(Action* action, Node* target, bool paused);
+
+    void removeAllActions();
+    void removeAllActionsFromTarget(Node* target);
+    void removeAction(Action* action);
+    // Removes the first action of `target` with `tag`.
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsByTag(int tag, Node* target);
+
+    // First running action of `target` with `tag`, or null.
+    Action* getActionByTag(int tag, const Node* target) const;
+    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+
+    // A paused target's actions keep their state and do not advance.
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+
+    // Steps every action of every unpaused target by `dt` seconds.
+    void update(float dt);
+
+private:
+    struct Element;
+
+    Element* findElement(const Node* target) const;
+    void removeActionAt(Element& element, std::size_t index);
+    void compact();
+
+    std::vector<std::unique_ptr<Element>> m_elements; // in order of the first action added
+    bool m_updating = false;
+    bool m_needsCompact = false;
+};
+
+} // namespace engine

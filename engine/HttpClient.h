@@ -1,0 +1,69 @@
+// Sends HttpRequests on one worker thread (libcurl) and delivers each
+// completion on the main thread: finished responses wait in a queue until
+// dispatchResponses(), which the director calls once per frame. Requests are
+// performed one at a time in the order sent. Only http and https URLs are
+// fetched (redirects too).
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class HttpRequest;
+
+class HttpClient {
+public:
+    static HttpClient* getInstance();
+    // Stops the worker (a transfer under way is aborted), drops every pending
+    // request without calling it back and deletes the instance. Main thread.
+    static void destroyInstance();
+
+    // Time-outs in seconds for requests sent from now on; 0 means none.
+    // Connect: to establish the connection. Read: longest stretch without data.
+    void setTimeoutForConnect(int seconds) { m_connectTimeout = seconds; }
+    int getTimeoutForConnect() const { return m_connectTimeout; }
+    void setTimeoutForRead(int seconds) { m_readTimeout = seconds; }
+    int getTimeoutForRead() const { return m_readTimeout; }
+
+    // Queues `request` (retained until its completion has been delivered).
+    // Main thread.
+    void send(HttpRequest* request);
+
+    // Calls back every request whose transfer has finished, in order. Main
+    // thread; a callback may send new requests.
+    void dispatchResponses();
+    // Requests sent whose callback has not run yet.
+    std::size_t getPendingCount() const { return m_pending; }
+    // Finished transfers waiting for dispatchResponses. Any thread.
+    std::size_t getFinishedCount() const;
+
+private:
+    struct Job;
+    struct Result;
+
+    HttpClient();
+    ~HttpClient();
+
+    void startWorker();
+    void workerLoop();
+    void perform(const Job& job, Result& result);
+
+    int m_connectTimeout = 30;
+    int m_readTimeout = 60;
+    std::size_t m_pending = 0;
+
+    std::thread m_worker;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false; // guarded by m_mutex; also read by the transfer's progress check
+    std::deque<Job*> m_jobs; // guarded by m_mutex
+    std::vector<Result*> m_results; // guarded by m_mutex
+};
+
+} // namespace engine

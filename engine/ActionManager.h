@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -37,7 +38,8 @@ public:
     Action* getActionByTag(int tag, const Node* target) const;
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
 
-    // A paused target's actions keep their state and do not advance.
+    // A paused target's actions keep their state and do not advance; actions
+    // added to a paused target start paused. removeAllActionsFromTarget forgets the state.
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;
@@ -47,6 +49,7 @@ public:
 
 private:
     struct Element;
+    class BusyScope;
 
     Element* findElement(const Node* target) const;
     void removeActionAt(Element& element, std::size_t index);
@@ -55,6 +58,8 @@ private:
     std::vector<std::unique_ptr<Element>> m_elements; // in order of the first action added
     bool m_updating = false;
     bool m_needsCompact = false;
+    int m_busy = 0;
+    std::unordered_set<const Node*> m_pausedTargets;
 };
 
 } // namespace engine

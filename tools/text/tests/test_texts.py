@@ -50,6 +50,12 @@ SCRIPT_RANGES = {
 }
 
 
+# Common characters written differently in the two Chinese scripts; each table must use its own.
+SIMPLIFIED_ONLY = set("们这戏发对说时长请选择号开务连线断离双继续应现过给么会价评欢输赢获礼动设网络错误")
+TRADITIONAL_ONLY = set("們這戲發對說時長請選擇號開務連線斷離雙繼續應現過給麼會價評歡輸贏獲禮動設網絡錯誤")
+CHINESE_FORMS = {"raw/string_zh_cn.xml": TRADITIONAL_ONLY, "raw/string_zh.xml": SIMPLIFIED_ONLY}
+
+
 def in_script(text, script):
     return any(lo <= ord(c) <= hi for c in text for lo, hi in SCRIPT_RANGES[script])
 
@@ -106,6 +112,12 @@ class BuiltTables(unittest.TestCase):
                         self.assertNotEqual(value, ref.get(key))
                     elif key not in BRAND:
                         self.assertNotEqual(value, ref.get(key), "English copy")
+
+    def test_chinese_tables_keep_their_own_character_forms(self):
+        for rel, foreign in CHINESE_FORMS.items():
+            for key, value in self.tables[rel].items():
+                with self.subTest(table=rel, key=key):
+                    self.assertEqual(set(value) & foreign, set(), value)
 
     def test_bar_only_where_the_code_breaks_lines(self):
         for rel, table in self.tables.items():

@@ -5,6 +5,7 @@
 // fetched (redirects too).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -24,8 +25,9 @@ public:
     // request without calling it back and deletes the instance. Main thread.
     static void destroyInstance();
 
-    // Time-outs in seconds for requests sent from now on; 0 means none.
-    // Connect: to establish the connection. Read: longest stretch without data.
+    // Time-outs in seconds for requests sent from now on. Connect: to
+    // establish the connection (0: libcurl's own limit). Read: longest stretch
+    // without data (0: none).
     void setTimeoutForConnect(int seconds) { m_connectTimeout = seconds; }
     int getTimeoutForConnect() const { return m_connectTimeout; }
     void setTimeoutForRead(int seconds) { m_readTimeout = seconds; }
@@ -61,7 +63,8 @@ private:
     std::thread m_worker;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_stopping = false; // guarded by m_mutex; also read by the transfer's progress check
+    bool m_stopping = false; // guarded by m_mutex
+    std::atomic<bool> m_abort{false}; // read by the transfer's progress check
     std::deque<Job*> m_jobs; // guarded by m_mutex
     std::vector<Result*> m_results; // guarded by m_mutex
 };

@@ -130,6 +130,8 @@ def _parse_voice(path, section, opts, length):
             f = [_number(path, section, "freq", p, 20.0, RATE / 2) for p in parts]
             v["notes"] = [(f[0], f[-1], v["duration"])]
         else:
+            if "duration" in opts:
+                raise RecipeError("%s: [%s] notes set their own durations" % (path, section))
             for item in opts["notes"].split():
                 name, sep, dur = item.partition(":")
                 if not sep:

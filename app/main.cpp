@@ -1,5 +1,199 @@
-// The game's entry point (the launch path grows with the application shell).
-int main()
+// The game's entry point: reads the command line, then runs the engine loop.
+#include "engine/ApplicationDelegate.h"
+#include "engine/AutoreleasePool.h"
+#include "engine/Director.h"
+#include "engine/HeadlessApplication.h"
+#include "engine/LayerColor.h"
+#include "engine/Scene.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+
+struct LaunchOptions {
+    std::string dataDir;
+    std::string lang;
+    std::string country;
+    std::string scriptFile;
+    std::string screenshotFile;
+    bool headless = false;
+    bool fixedStep = false;
+    uint64_t frames = 0; // 0: until the game quits
+    bool help = false;
+};
+
+void printUsage(std::FILE* out)
 {
-    return 0;
+    std::fputs("usage: pocketpool [options]\n"
+               "  --data-dir DIR     folder for the save file and settings\n"
+               "                     (default $XDG_DATA_HOME/pocketpool or ~/.local/share/pocketpool)\n"
+               "  --lang CODE        device language, e.g. en, ko, zh_CN\n"
+               "  --country CODE     device country, e.g. US, KR\n"
+               "  --headless         no window and no sound\n"
+               "  --fixed-step       every frame advances exactly 1/60 s\n"
+               "  --frames N         quit after N frames\n"
+               "  --script FILE      play the scripted input in FILE (windowed only)\n"
+               "  --screenshot FILE  save the last frame as a PNG (windowed only)\n"
+               "  --help             show this text\n",
+               out);
+}
+
+// Language and country codes: letters, digits, '_' and '-', as the host reports them.
+bool isValidCode(std::string_view code)
+{
+    if (code.empty() || code.size() > 16)
+        return false;
+    for (char c : code) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Returns false with `error` set on a bad command line.
+bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            if (out.empty()) {
+                error = std::string(arg) + " needs a non-empty value";
+                return false;
+            }
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--fixed-step") {
+            options.fixedStep = true;
+        } else if (arg == "--data-dir") {
+            if (!value(options.dataDir))
+                return false;
+        } else if (arg == "--lang" || arg == "--country") {
+            std::string& out = arg == "--lang" ? options.lang : options.country;
+            if (!value(out))
+                return false;
+            if (!isValidCode(out)) {
+                error = "bad " + std::string(arg) + " code '" + out + "'";
+                return false;
+            }
+        } else if (arg == "--frames") {
+            std::string text;
+            if (!value(text))
+                return false;
+            uint64_t frames = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), frames);
+            if (ec != std::errc() || end != text.data() + text.size() || frames == 0) {
+                error = "--frames needs a positive whole number, not '" + text + "'";
+                return false;
+            }
+            options.frames = frames;
+        } else if (arg == "--script") {
+            if (!value(options.scriptFile))
+                return false;
+        } else if (arg == "--screenshot") {
+            if (!value(options.screenshotFile))
+                return false;
+        } else {
+            error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The XDG data folder of the game; "" when neither XDG_DATA_HOME nor HOME is usable.
+std::string defaultDataDir()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/pocketpool";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/share/pocketpool";
+    return "";
+}
+
+// Stand-in for the game until the application object runs the real first scene.
+class PlaceholderGame : public engine::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override
+    {
+        engine::Director* director = engine::Director::getInstance();
+        director->setDesignResolutionSize(engine::Director::DEFAULT_DESIGN_WIDTH,
+                                          engine::Director::DEFAULT_DESIGN_HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
+        engine::Scene* scene = engine::Scene::create();
+        engine::LayerColor* layer = engine::LayerColor::create(engine::Color4B(0, 70, 30, 255));
+        if (!scene || !layer)
+            return false;
+        scene->addChild(layer);
+        director->runWithScene(scene);
+        return true;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    LaunchOptions options;
+    std::string error;
+    if (!parseArguments(argc, argv, options, error)) {
+        std::fprintf(stderr, "pocketpool: %s\n", error.c_str());
+        printUsage(stderr);
+        return EXIT_USAGE;
+    }
+    if (options.help) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (!options.headless)
+        std::fputs("pocketpool: this build has no window yet; running headless\n", stderr);
+    // Both need the windowed backend; refuse rather than silently do nothing.
+    if (!options.screenshotFile.empty()) {
+        std::fputs("pocketpool: --screenshot needs a window and cannot be used headless\n", stderr);
+        return EXIT_USAGE;
+    }
+    if (!options.scriptFile.empty()) {
+        std::fputs("pocketpool: --script is not supported by this build yet\n", stderr);
+        return EXIT_USAGE;
+    }
+
+    if (options.dataDir.empty())
+        options.dataDir = defaultDataDir();
+    if (options.dataDir.empty()) {
+        std::fputs("pocketpool: no data folder (HOME is not set); give one with --data-dir DIR\n", stderr);
+        return EXIT_USAGE;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec || !std::filesystem::is_directory(options.dataDir, ec)) {
+        std::fprintf(stderr, "pocketpool: cannot use data folder '%s'\n", options.dataDir.c_str());
+        return 1;
+    }
+
+    engine::HeadlessApplication::Config config;
+    config.maxFrames = options.frames;
+    config.fixedStep = options.fixedStep;
+    engine::HeadlessApplication application(config);
+    PlaceholderGame game;
+    int code = application.run(game);
+    engine::Director::purge();
+    return code;
 }

@@ -17,6 +17,17 @@ namespace {
 
 Director* g_director = nullptr;
 
+struct FrameHook {
+    std::string key;
+    std::function<void(float)> hook;
+};
+
+std::vector<FrameHook>& frameHooks()
+{
+    static std::vector<FrameHook> hooks;
+    return hooks;
+}
+
 } // namespace
 
 Director* Director::getInstance()
@@ -296,24 +307,24 @@ void Director::addFrameHook(const std::string& key, std::function<void(float)> h
 {
     if (!hook)
         return;
-    for (FrameHook& existing : m_frameHooks) {
+    for (FrameHook& existing : frameHooks()) {
         if (existing.key == key) {
             existing.hook = std::move(hook);
             return;
         }
     }
-    m_frameHooks.push_back({key, std::move(hook)});
+    frameHooks().push_back({key, std::move(hook)});
 }
 
 void Director::removeFrameHook(const std::string& key)
 {
-    std::erase_if(m_frameHooks, [&](const FrameHook& h) { return h.key == key; });
+    std::erase_if(frameHooks(), [&](const FrameHook& h) { return h.key == key; });
 }
 
 void Director::runFrameHooks(float dt)
 {
     // Copies: a hook may add or remove hooks.
-    std::vector<FrameHook> hooks = m_frameHooks;
+    std::vector<FrameHook> hooks = frameHooks();
     for (FrameHook& hook : hooks)
         hook.hook(dt);
 }

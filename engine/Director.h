@@ -124,9 +124,10 @@ public:
 
     // Calls `hook(dt)` at every frame after the scheduler, even while paused
     // (e.g. main-thread delivery of HTTP replies). `key` replaces a hook with
-    // the same key. Hooks belong to this director and go with purge().
-    void addFrameHook(const std::string& key, std::function<void(float)> hook);
-    void removeFrameHook(const std::string& key);
+    // the same key. Hooks are process-wide: they outlive purge(), so a
+    // service registers once when it is created and removes itself when destroyed.
+    static void addFrameHook(const std::string& key, std::function<void(float)> hook);
+    static void removeFrameHook(const std::string& key);
 
 private:
     Director();
@@ -164,12 +165,6 @@ private:
     bool m_endRequested = false;
     bool m_ended = false;
     uint64_t m_totalFrames = 0;
-
-    struct FrameHook {
-        std::string key;
-        std::function<void(float)> hook;
-    };
-    std::vector<FrameHook> m_frameHooks;
 };
 
 } // namespace engine

@@ -158,6 +158,7 @@ bool FileUtils::isFileExist(const std::string& filename) const
 
 void FileUtils::logOnce(const std::string& message) const
 {
+    std::lock_guard<std::mutex> lock(m_logMutex);
     if (m_logged.insert(message).second)
         std::fprintf(stderr, "FileUtils: %s\n", message.c_str());
 }

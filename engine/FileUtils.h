@@ -1,10 +1,11 @@
 // File lookup and whole-file access. Relative names are looked up through an
 // ordered list of search paths, each relative to the resource root unless it
-// is absolute; files the game writes live in the writable path. Main thread
-// only, except the const lookups, which may run anywhere once set up.
+// is absolute; files the game writes live in the writable path. Paths are
+// set on the main thread at start; lookups and reads may then run on any thread.
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,7 +69,8 @@ private:
     std::string m_resourceRoot;
     std::vector<std::string> m_searchPaths;
     std::string m_writablePath;
-    mutable std::set<std::string> m_logged;
+    mutable std::mutex m_logMutex;
+    mutable std::set<std::string> m_logged; // guarded by m_logMutex
 };
 
 } // namespace engine

@@ -52,6 +52,7 @@ Texture2D* Texture2D::createWithPngFile(const std::string& fullPath)
     texture->m_pixelsWide = width;
     texture->m_pixelsHigh = height;
     texture->m_path = fullPath;
+    texture->autorelease();
     return texture;
 }
 

@@ -23,8 +23,7 @@ public:
     };
 
     // The size from the PNG header of the file at `fullPath` (no lookup), or
-    // null when it cannot be read or is not a PNG. Not autoreleased: the
-    // caller owns the one reference.
+    // null when it cannot be read or is not a PNG. Autoreleased.
     static Texture2D* createWithPngFile(const std::string& fullPath);
     // A texture of the given size (pixels) with optional RGBA8 pixels
     // (row-major, top row first; empty or width*height*4 bytes). Autoreleased;

@@ -51,6 +51,7 @@ Texture2D* TextureCache::addImage(const std::string& filename)
     // The file may have been fixed since an earlier failure.
     m_failed.erase(path);
     m_failed.erase(filename);
+    texture->retain();
     m_textures[path] = texture;
     return texture;
 }

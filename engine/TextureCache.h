@@ -19,14 +19,15 @@ public:
 
     // The texture of `filename` (looked up through FileUtils), loaded on the
     // first request; null, logged once per name, when the file is missing or
-    // not a PNG. The returned pointer is not autoreleased.
+    // not a PNG. A new texture is also autoreleased once, as every create is.
     Texture2D* addImage(const std::string& filename);
     // The cached texture of `filename`, or null; nothing is loaded.
     Texture2D* textureForKey(const std::string& filename) const;
 
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& filename);
-    // Drops every texture nobody but the cache holds.
+    // Drops every texture nobody but the cache holds (pending autoreleases count
+    // as holders until the pool is drained).
     void removeUnusedTextures();
     void removeAllTextures();
     std::size_t getTextureCount() const { return m_textures.size(); }

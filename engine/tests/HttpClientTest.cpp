@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace engine {
@@ -58,6 +59,9 @@ class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A proxy from the environment must not see loopback requests.
+        ::setenv("NO_PROXY", "127.0.0.1", 1);
+        ::setenv("no_proxy", "127.0.0.1", 1);
         client = HttpClient::getInstance();
         client->setTimeoutForConnect(5);
         client->setTimeoutForRead(10);

@@ -120,6 +120,8 @@ TEST_F(TextureCacheTest, LoadsThroughTheSearchPathsAndCachesByFullPath)
     EXPECT_EQ(cache->addImage(small), ball);
     EXPECT_EQ(cache->textureForKey("ball/b1.png"), ball);
     EXPECT_EQ(cache->getTextureCount(), 1u);
+    // After the frame only the cache holds it.
+    AutoreleasePool::getInstance()->drain();
     EXPECT_EQ(ball->getReferenceCount(), 1u);
 
     Texture2D* logo = cache->addImage("logo/logo_m.png");
@@ -157,6 +159,10 @@ TEST_F(TextureCacheTest, RemovingTexturesRespectsOtherOwners)
     Texture2D* b = cache->addImage("b.png");
     ASSERT_NE(cache->addImage("c.png"), nullptr);
     a->retain(); // a sprite still uses it
+    // Until the frame ends every new texture is still held by the pool.
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureCount(), 3u);
+    AutoreleasePool::getInstance()->drain();
 
     cache->removeUnusedTextures();
     EXPECT_EQ(cache->getTextureCount(), 1u);
@@ -192,6 +198,7 @@ TEST_F(TextureCacheTest, BackendDataIsOwnedByTheTexture)
     Texture2D* texture = cache->addImage("a.png");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getBackendData(), nullptr);
+    AutoreleasePool::getInstance()->drain();
     bool deleted = false;
     texture->setBackendData(std::make_unique<Marker>(&deleted));
     EXPECT_NE(texture->getBackendData(), nullptr);

@@ -1,5 +1,6 @@
 #include "engine/FileUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,7 @@ void FileUtils::destroyInstance()
 void FileUtils::setResourceRoot(const std::string& root)
 {
     m_resourceRoot = withSlash(root);
+    resolveSearchPaths();
 }
 
 std::string FileUtils::resolveSearchPath(const std::string& path) const
@@ -82,24 +84,32 @@ std::string FileUtils::resolveSearchPath(const std::string& path) const
     return withSlash(m_resourceRoot + path);
 }
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths)
+void FileUtils::resolveSearchPaths()
 {
     m_searchPaths.clear();
-    for (const std::string& path : paths)
-        addSearchPath(path);
+    for (const std::string& path : m_givenSearchPaths) {
+        std::string resolved = resolveSearchPath(path);
+        if (std::find(m_searchPaths.begin(), m_searchPaths.end(), resolved) == m_searchPaths.end())
+            m_searchPaths.push_back(resolved);
+    }
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths)
+{
+    m_givenSearchPaths = paths;
+    resolveSearchPaths();
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front)
 {
     std::string resolved = resolveSearchPath(path);
-    for (const std::string& existing : m_searchPaths) {
-        if (existing == resolved)
-            return;
-    }
+    if (std::find(m_searchPaths.begin(), m_searchPaths.end(), resolved) != m_searchPaths.end())
+        return;
     if (front)
-        m_searchPaths.insert(m_searchPaths.begin(), resolved);
+        m_givenSearchPaths.insert(m_givenSearchPaths.begin(), path);
     else
-        m_searchPaths.push_back(resolved);
+        m_givenSearchPaths.push_back(path);
+    resolveSearchPaths();
 }
 
 bool FileUtils::setWritablePath(const std::string& path)

@@ -19,8 +19,8 @@ public:
     static void destroyInstance();
 
     // Folder that relative search paths are resolved against ("" = current
-    // folder). Stored with a trailing '/'. The root itself is searched after
-    // every search path.
+    // folder), before or after they are added. Stored with a trailing '/'.
+    // The root itself is searched after every search path.
     void setResourceRoot(const std::string& root);
     const std::string& getResourceRoot() const { return m_resourceRoot; }
 
@@ -64,10 +64,12 @@ private:
     FileUtils() = default;
 
     std::string resolveSearchPath(const std::string& path) const;
+    void resolveSearchPaths();
     void logOnce(const std::string& message) const;
 
     std::string m_resourceRoot;
-    std::vector<std::string> m_searchPaths;
+    std::vector<std::string> m_givenSearchPaths; // as given
+    std::vector<std::string> m_searchPaths; // resolved
     std::string m_writablePath;
     mutable std::mutex m_logMutex;
     mutable std::set<std::string> m_logged; // guarded by m_logMutex

@@ -21,7 +21,8 @@ public:
     Value() = default;
     explicit Value(bool v) : m_data(v) {}
     explicit Value(int v) : m_data(static_cast<int64_t>(v)) {}
-    explicit Value(int64_t v) : m_data(v) {}
+    explicit Value(long v) : m_data(static_cast<int64_t>(v)) {}
+    explicit Value(long long v) : m_data(static_cast<int64_t>(v)) {}
     explicit Value(double v) : m_data(v) {}
     explicit Value(std::string v) : m_data(std::move(v)) {}
     explicit Value(const char* v) : m_data(std::string(v ? v : "")) {}

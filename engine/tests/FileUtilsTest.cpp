@@ -70,6 +70,11 @@ TEST_F(FileUtilsTest, AddSearchPathFrontDuplicatesAndReplacement)
     files->setSearchPaths({"/abs/path", "rel"});
     expected = {"/abs/path/", folder.file("rel/")};
     EXPECT_EQ(files->getSearchPaths(), expected);
+
+    // A root set later moves the relative paths with it.
+    files->setResourceRoot("/other/root");
+    expected = {"/abs/path/", "/other/root/rel/"};
+    EXPECT_EQ(files->getSearchPaths(), expected);
 }
 
 TEST_F(FileUtilsTest, AbsoluteNamesPassThroughOnlyWhenTheFileExists)

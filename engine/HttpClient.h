@@ -22,7 +22,8 @@ class HttpClient {
 public:
     static HttpClient* getInstance();
     // Stops the worker (a transfer under way is aborted), drops every pending
-    // request without calling it back and deletes the instance. Main thread.
+    // request without calling it back and deletes the instance. Main thread,
+    // not from inside a completion callback.
     static void destroyInstance();
 
     // Time-outs in seconds for requests sent from now on. Connect: to

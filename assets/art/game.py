@@ -207,8 +207,10 @@ def ui_power(ctx, w, h, info):
     """Power gauge: the handle rests at the top, power grows downwards."""
     kit.rrect(ctx, 2, 2, w - 4, h - 4, 14)
     kit.fill_stroke(ctx, kit.vgrad(0, h, [(0, kit.rgb("#2c4a66")), (1, kit.rgb("#15283a"))]), kit.rgb("#0a1520"), 2)
+    # The handle's top edge runs from 324 (rest) down to 33 above the gauge's
+    # foot, so the track spans that range in picture rows.
     tx, tw = w / 2.0 - 9, 18
-    ty0, ty1 = 14, h - 14
+    ty0, ty1 = h - 330, h - 6
     kit.rrect(ctx, tx, ty0, tw, ty1 - ty0, 9)
     ctx.set_source(kit.vgrad(ty0, ty1, [(0, kit.rgb("#4fd16a")), (0.5, kit.rgb("#ffd43b")), (1, kit.rgb("#ff3b2e"))]))
     ctx.fill_preserve()
@@ -422,8 +424,8 @@ def mission_icon(ctx, w, h, info):
     cy = h / 2.0
     r = h * 0.3
     if kind == 0:
-        for i, n in enumerate((1, 10, 3, 12, 5)):
-            kit.ball_top(ctx, 22 + i * (r * 2 + 2), cy, r, n)
+        for i, n in enumerate((1, 10, 3, 12)):
+            kit.ball_top(ctx, 22 + i * (r * 2 + 4), cy, r, n)
         _arrow(ctx, w - 52, cy, w - 32, cy)
         _pocket(ctx, w - 16, cy, r * 1.05)
     elif kind == 1:

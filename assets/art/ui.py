@@ -337,31 +337,24 @@ def icon_word_button(ctx, w, h, info):
 # ---------------------------------------------------------------- title screen
 
 def main_bg(ctx, w, h, info):
-    """Title backdrop: a lamp-lit table seen from above, fading to the room."""
-    ctx.set_source(kit.vgrad(0, h, [(0, kit.rgb("#0d1a24")), (1, kit.rgb("#1d3446"))]))
+    """Title backdrop: lamp-lit cloth seen from above, balls resting out of focus."""
+    ctx.set_source(kit.radial(w / 2.0, h * 0.42, 30, h * 0.75,
+                              [(0, kit.CLOTH_LIGHT), (0.55, kit.CLOTH), (1, kit.shade(kit.CLOTH_DARK, 0.5))]))
     ctx.paint()
-    ctx.arc(w / 2.0, h * 0.3, w * 0.9, 0, 2 * math.pi)
-    ctx.set_source(kit.radial(w / 2.0, h * 0.3, 0, w * 0.9, [(0, (1, 0.85, 0.5, 0.22)), (1, (1, 0.85, 0.5, 0))]))
-    ctx.fill()
-    # A slice of cloth with a rail along the lower half.
-    ctx.save()
-    ctx.translate(w / 2.0, h * 0.7)
-    ctx.rotate(-0.18)
-    kit.rrect(ctx, -w * 0.9, -h * 0.22, w * 1.8, h * 0.7, 30)
-    ctx.set_source(kit.vgrad(-h * 0.22, h * 0.5, [(0, kit.WOOD_LIGHT), (1, kit.WOOD_DARK)]))
-    ctx.fill()
-    kit.rrect(ctx, -w * 0.85, -h * 0.19, w * 1.7, h * 0.66, 20)
-    ctx.set_source(kit.radial(0, 0, 10, w, [(0, kit.CLOTH_LIGHT), (1, kit.CLOTH_DARK)]))
-    ctx.fill()
-    ctx.restore()
     rnd = random.Random(11)
-    for _ in range(70):
-        x, y, r = rnd.uniform(0, w), rnd.uniform(0, h * 0.5), rnd.uniform(0.5, 1.6)
-        ctx.arc(x, y, r, 0, 2 * math.pi)
-        ctx.set_source_rgba(1, 1, 0.9, rnd.uniform(0.05, 0.25))
+    for _ in range(9000):  # felt speckle
+        ctx.rectangle(rnd.uniform(0, w), rnd.uniform(0, h), 1, 1)
+        ctx.set_source_rgba(1, 1, 1, 0.035) if rnd.random() < 0.5 else ctx.set_source_rgba(0, 0, 0, 0.05)
         ctx.fill()
+    # Balls resting at the screen's edges, clear of the buttons.
+    for n, x, y, r in ((3, 16, 236, 30), (11, 466, 420, 28), (0, 18, 556, 22), (14, 464, 648, 24)):
+        ctx.arc(x + 5, y + 7, r, 0, 2 * math.pi)
+        ctx.set_source_rgba(0, 0, 0, 0.3)
+        ctx.fill()
+        kit.ball_top(ctx, x, y, r, n)
+    # Vignette towards the corners of the room.
     ctx.rectangle(0, 0, w, h)
-    ctx.set_source(kit.vgrad(0, h, [(0, (0, 0, 0, 0)), (0.75, (0, 0, 0, 0.1)), (1, (0, 0, 0, 0.45))]))
+    ctx.set_source(kit.radial(w / 2.0, h / 2.0, h * 0.3, h * 0.72, [(0, (0, 0, 0, 0)), (1, (0, 0, 0, 0.55))]))
     ctx.fill()
 
 
@@ -375,12 +368,12 @@ def main_bottom(ctx, w, h, info):
 
 
 def title(ctx, w, h, info):
-    """The game's logo: a rack of balls and the name in gold."""
+    """The game's logo: a rack of balls over the name in gold."""
     for i, n in enumerate((9, 1, 8, 3, 12)):
-        kit.ball_top(ctx, w / 2.0 + (i - 2) * 58, 56 + abs(i - 2) * 12, 27, n)
-    kit.text(ctx, "en", "POCKET", w / 2.0, 128, w - 20, 70, 66, kit.GOLD, kit.rgb("#5a2a00"), 5,
+        kit.ball_top(ctx, w / 2.0 + (i - 2) * 52, 32 + abs(i - 2) * 8, 24, n)
+    kit.text(ctx, "en", "POCKET", w / 2.0, 100, w - 20, 62, 58, kit.GOLD, kit.rgb("#5a2a00"), 5,
              Pango.Weight.HEAVY)
-    kit.text(ctx, "en", "POOL", w / 2.0, 188, w - 20, 70, 66, kit.WHITE, kit.rgb("#0c2f57"), 5,
+    kit.text(ctx, "en", "POOL", w / 2.0, 154, w - 20, 62, 58, kit.WHITE, kit.rgb("#0c2f57"), 5,
              Pango.Weight.HEAVY)
 
 

@@ -173,6 +173,47 @@ class BallMesh(unittest.TestCase):
             centre = [(a[k] + b[k] + c[k]) / 3 for k in range(3)]
             self.assertLess(sum(n[k] * centre[k] for k in range(3)), 0, tri)
 
+    def test_texture_coordinates_follow_the_map_the_textures_are_drawn_for(self):
+        # s = longitude about z from +x towards +y, t = polar angle from +z.
+        w, h = self.skin
+        verts = self.mesh["frames"][0]
+        for tri, sts in self.mesh["triangles"]:
+            for vi, ti in zip(tri, sts):
+                x, y, z = verts[vi]
+                s, t = self.mesh["st"][ti]
+                polar = math.degrees(math.acos(max(-1.0, min(1.0, z / 0.5))))
+                self.assertAlmostEqual(polar / 180.0 * h, t, delta=2.5)
+                if 3 < polar < 177:  # longitude is meaningless at the poles
+                    lon = math.degrees(math.atan2(y, x)) % 360.0
+                    expected = lon / 360.0 * w
+                    # 8-bit vertices blur longitude more where the rings are small.
+                    slack = 1.5 + 1.5 / math.sin(math.radians(polar))
+                    self.assertLess(min(abs(expected - s), abs(expected + w - s), abs(expected - w - s)), slack)
+
+    def test_textures_show_numbers_in_white_discs_and_stripes_on_the_equator(self):
+        def texel(n, lon, polar):
+            surface = cairo.ImageSurface.create_from_png(os.path.join(RES, "md/ball_%02d.png" % n))
+            w, h, stride = surface.get_width(), surface.get_height(), surface.get_stride()
+            data = surface.get_data()
+            px, py = int(lon / 360.0 * w) % w, min(h - 1, int(polar / 180.0 * h))
+            i = py * stride + px * 4
+            return data[i + 2], data[i + 1], data[i]
+
+        white = (255, 255, 255)
+        for n in range(1, 16):
+            with self.subTest(ball=n):
+                # Disc rims at +y and -y on the equator (the glyph sits in the middle).
+                for lon in (90, 270):
+                    self.assertEqual(white, texel(n, lon, 90 - 20))
+                # Off the discs: the ball's colour on the equator; white poles on stripes.
+                self.assertNotEqual(white, texel(n, 0, 90))
+                self.assertNotEqual(white, texel(n, 180, 90))
+                if n >= 9:
+                    self.assertEqual(white, texel(n, 0, 10))
+                    self.assertEqual(texel(n, 0, 90), texel(n - 8, 0, 90))
+                else:
+                    self.assertNotEqual(white, texel(n, 0, 10))
+
     def test_truncated_mesh_is_rejected(self):
         with self.assertRaises(md2.Md2Error):
             md2.decode(self.raw[:len(self.raw) // 2])

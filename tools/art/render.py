@@ -19,6 +19,24 @@ import traceback
 import artdata
 
 
+# Top-level folders of the resource tree whose pictures all come from the manifest.
+OWNED_DIRS = (artdata.LANG_ROOT, "logo", "country", "md")
+
+
+def _prune(res_dir, expected):
+    """Removes pictures the manifest no longer places there, so a picture that
+    moved to the language directories cannot shadow them from "small"."""
+    removed = []
+    for top in OWNED_DIRS:
+        for d, _, files in os.walk(os.path.join(res_dir, top)):
+            for f in files:
+                full = os.path.join(d, f)
+                if (f.endswith(".png") or ".png.tmp" in f) and os.path.abspath(full) not in expected:
+                    os.remove(full)
+                    removed.append(full)
+    return removed
+
+
 def _out_path(res_dir, entry, lang):
     if entry.where == "root":
         return os.path.join(res_dir, entry.path)
@@ -101,6 +119,7 @@ def main(argv):
         for lang in langs:
             jobs.append((entry, lang, _out_path(args.out, entry, lang)))
 
+    _prune(args.out, {os.path.abspath(out) for _, _, out in jobs})
     src_dir = os.path.dirname(os.path.abspath(args.manifest))
     if args.jobs > 1:
         ctx = multiprocessing.get_context("fork")

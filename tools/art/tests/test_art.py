@@ -219,11 +219,16 @@ class BallMesh(unittest.TestCase):
             md2.decode(self.raw[:len(self.raw) // 2])
 
 
-class RenderFailures(unittest.TestCase):
-    """A source that cannot be drawn fails the run, names itself and leaves no file."""
+class RenderRuns(unittest.TestCase):
+    """Runs of the renderer on small manifests in a temporary tree."""
 
-    def run_render(self, manifest, source):
+    def run_render(self, manifest, source, existing=()):
         with tempfile.TemporaryDirectory() as tmp:
+            for rel in existing:
+                path = os.path.join(tmp, "res", rel)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as f:
+                    f.write(b"old")
             with open(os.path.join(tmp, "manifest.txt"), "w") as f:
                 f.write(manifest)
             with open(os.path.join(tmp, "words.txt"), "w") as f:
@@ -255,6 +260,19 @@ class RenderFailures(unittest.TestCase):
         self.assertTrue(stamped)
         self.assertIn("gfx/pocket/small/a.png", files)
         self.assertEqual(len(artdata.LANGS) + 1, len(files))
+
+    def test_pictures_no_longer_placed_somewhere_are_removed_from_there(self):
+        # b.png used to be shared; now it carries words and must not shadow the
+        # language directories. Files outside the picture folders stay.
+        proc, files, _ = self.run_render(
+            "b.png 4x4 lang shapes.py:good hello\n", self.SOURCE,
+            existing=["gfx/pocket/small/b.png", "gfx/pocket/default/b.png", "raw/strings.xml", "md/ball.md2"])
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        self.assertNotIn("gfx/pocket/small/b.png", files)
+        self.assertNotIn("gfx/pocket/default/b.png", files)
+        self.assertIn("raw/strings.xml", files)
+        self.assertIn("md/ball.md2", files)
+        self.assertIn("gfx/pocket/en/b.png", files)
 
     def test_a_failing_source_fails_the_run_and_names_itself(self):
         proc, files, stamped = self.run_render(

@@ -768,3 +768,51 @@ TEST_F(RulesTest, HighlightedBallsAreTheOnesThePlayerMayPot)
 }
 
 }  // namespace
+
+namespace
+{
+// --- With the physics running ---------------------------------------------------
+
+struct StraightShotCase
+{
+	const char* name;
+	float vert;  // tip offset along the shot, table px
+	int expected;
+	bool cueFollows;
+};
+
+TEST_F(RulesTest, StraightPotIntoTheMiddlePocket)
+{
+	// The 3 sits on the middle line, the cue ball behind it, aimed at the left middle pocket.
+	const StraightShotCase cases[] = {
+		{"stun shot pots the 3", 0.0f, 1, false},
+		{"full follow takes the cue ball in after it", 14.0f, -1, true},
+	};
+	for (const StraightShotCase& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		listener = RecordingListener();
+		make(0);
+		for (int ball = 1; ball <= 15; ++ball)
+			if (ball != 3)
+				engine->ballRemove(ball);
+		engine->setBallPos(3, 120.0f, 363.25f);
+		engine->setBallPos(0, 240.0f, 363.25f);
+		engine->applyForce(0, -30.0f, 0.0f, 0.0f, c.vert);
+		ASSERT_TRUE(engine->shotRunning);
+		for (int frame = 0; frame < 3000 && engine->shotRunning; ++frame)
+			engine->tick(1.0f / 60.0f);
+		ASSERT_FALSE(engine->shotRunning);
+		EXPECT_EQ(engine->ruleStates[0].firstHitBall, 3);
+
+		EXPECT_EQ(engine->checkTurnResult(), c.expected);
+		ASSERT_FALSE(listener.holes.empty());
+		EXPECT_EQ(listener.holes.back().ball, c.cueFollows ? 0 : 3);
+		EXPECT_EQ(listener.holes.front().pocket, 1);
+		EXPECT_TRUE(data(0).onTable);
+		ASSERT_EQ(engine->railBalls[0].size(), 1u);
+		EXPECT_EQ(engine->railBalls[0][0], engine->getBallBody(3));
+		EXPECT_EQ(engine->ruleStates[0].groupAssigned, c.expected == 1);
+	}
+}
+}  // namespace

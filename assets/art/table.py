@@ -166,12 +166,21 @@ def ui_table(ctx, w, h, info):
     # Throats behind the cushion lines darken towards the holes.
     fx0, fy0 = _p(LEFT, TOP)
     fx1, fy1 = _p(RIGHT, BOTTOM)
+    ctx.save()
     ctx.rectangle(0, 0, w, h)
     ctx.rectangle(fx0, fy0, fx1 - fx0, fy1 - fy0)
     ctx.set_fill_rule(1)  # even-odd: outside the field only
-    ctx.set_source_rgba(0, 0, 0, 0.62)
-    ctx.fill()
+    ctx.clip()
     ctx.set_fill_rule(0)
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.paint()
+    for px, py in pockets:
+        cx, cy = _p(px, py)
+        ctx.arc(cx, cy, pocket_r + 40, 0, 2 * math.pi)
+        ctx.set_source(kit.radial(cx, cy, pocket_r, pocket_r + 40,
+                                  [(0, (0, 0, 0, 0.75)), (1, (0, 0, 0, 0))]))
+        ctx.fill()
+    ctx.restore()
     # Soft shadow the cushions cast on the cloth.
     ctx.rectangle(fx0, fy0, fx1 - fx0, fy1 - fy0)
     ctx.set_source_rgba(0, 0, 0, 0.25)

@@ -4,6 +4,7 @@
 #include "engine/AutoreleasePool.h"
 #include "engine/BackKeyDispatcher.h"
 #include "engine/HeadlessRenderBackend.h"
+#include "engine/HttpClient.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/TouchDispatcher.h"
@@ -44,8 +45,10 @@ Director* Director::getInstanceIfExists()
 
 void Director::purge()
 {
-    if (!g_director)
+    if (!g_director) {
+        AutoreleasePool::getInstance()->drain();
         return;
+    }
     g_director->shutdownScenes();
     // Objects created during the teardown or still queued from the last frame go now,
     // while the services they unregister from still exist.
@@ -233,21 +236,23 @@ void Director::shutdownScenes()
 {
     m_touchDispatcher->cancelAllTouches();
     m_nextScene = nullptr;
-    if (m_runningScene) {
-        Scene* running = m_runningScene;
+    Scene* running = m_runningScene;
+    m_runningScene = nullptr;
+    if (running) {
         running->onExitTransitionDidStart();
         running->onExit();
         running->cleanup();
-        m_runningScene = nullptr;
-        running->release();
     }
     // Pushed scenes below the running one exited when they were covered.
     std::vector<Scene*> stack;
     stack.swap(m_sceneStack);
     for (Scene* scene : stack) {
-        scene->cleanup();
+        if (scene != running)
+            scene->cleanup();
         scene->release();
     }
+    if (running)
+        running->release();
 }
 
 // --- Frame loop ---
@@ -268,6 +273,8 @@ void Director::mainLoop(float dt)
     dt = std::max(0.0f, dt);
     if (!m_paused)
         m_scheduler->update(dt);
+    // HTTP completions run on the main thread, between the game's updates and drawing.
+    HttpClient::getInstance()->dispatchResponses();
     runFrameHooks(dt);
 
     if (m_nextScene)

@@ -100,7 +100,7 @@ public:
     bool isSendCleanupToScene() const { return m_sendCleanupToScene; }
 
     // --- Frame loop ---
-    // One frame of `dt` seconds: scheduler (unless paused), frame hooks, pending
+    // One frame of `dt` seconds: scheduler (unless paused), HTTP completions, frame hooks, pending
     // scene change, drawing through the backend, autorelease pool drain.
     // Does nothing while the animation is stopped or after end().
     void mainLoop(float dt);

@@ -60,7 +60,8 @@ void TransitionScene::update(float dt)
     if (m_finished)
         return;
     m_elapsed += dt;
-    float progress = m_duration > 0.0f ? std::min(1.0f, m_elapsed / m_duration) : 1.0f;
+    // Sums of float frame times fall just short of the duration; a hair counts as done.
+    float progress = m_duration > 0.0f && m_elapsed < m_duration - 1e-5f ? m_elapsed / m_duration : 1.0f;
     updateTransition(progress);
     if (progress >= 1.0f)
         finish();

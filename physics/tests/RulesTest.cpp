@@ -191,6 +191,7 @@ TEST_F(RulesTest, EightBallShotFollowsTheFoulTable)
 		{"8 down on an open table", false, KIND_NONE, -1, 12, {{8, 5}}, 20},
 		{"8 down after the cue ball", false, KIND_STRIPE, -1, 12, {{0, 1}, {8, 5}}, 20},
 		{"8 hit first on an open table", false, KIND_NONE, -1, 8, {{3, 0}}, -1},
+		{"8 hit first and potted", false, KIND_SOLID, -1, 8, {{8, 1}}, 20},
 		{"8 hit first with groups", false, KIND_STRIPE, -1, 8, {}, -1},
 		{"opponent ball hit first", false, KIND_SOLID, -1, 12, {{3, 0}}, -1},
 		{"opponent ball hit first, stripes", false, KIND_STRIPE, -1, 7, {}, -1},

@@ -1,8 +1,18 @@
 #include "engine/Repeat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
+
+namespace {
+
+// See Sequence: a round within this many seconds of its end has ended.
+constexpr float BOUNDARY_EPSILON = 1e-5f;
+// Whole rounds one frame may run of a RepeatForever; a longer frame drops the rest.
+constexpr int MAX_ROUNDS_PER_STEP = 100;
+
+} // namespace
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times)
 {
@@ -56,9 +66,9 @@ void Repeat::update(float time)
     float now = time >= 1.0f ? m_duration : time * m_duration;
     while (m_target && m_completed < m_times) {
         // Rounds end at whole multiples of the inner duration; the last one at t = 1 exactly.
-        bool roundOver = time >= 1.0f || round <= 0.0f || now >= round * float(m_completed + 1);
+        bool roundOver = time >= 1.0f || round <= 0.0f || now >= round * float(m_completed + 1) - BOUNDARY_EPSILON;
         if (!roundOver) {
-            m_inner->update((now - round * float(m_completed)) / round);
+            m_inner->update(std::max(0.0f, now - round * float(m_completed)) / round);
             return;
         }
         m_inner->update(1.0f);
@@ -114,19 +124,20 @@ void RepeatForever::stop()
 void RepeatForever::step(float dt)
 {
     m_inner->step(dt);
-    if (!m_target || !m_inner->isDone())
-        return;
     float duration = m_inner->getDuration();
-    float leftover = m_inner->getElapsed() - duration;
-    m_inner->stop();
-    m_inner->startWithTarget(m_target);
-    if (duration <= 0.0f || leftover <= 0.0f)
-        return;
-    // A frame longer than whole rounds skips them: the state at the end of a
-    // round equals the state at its start only for cyclic actions anyway.
-    leftover = std::fmod(leftover, duration);
-    if (leftover > 0.0f)
+    // A long frame runs every whole round it covers, so call-backs inside are not skipped.
+    for (int rounds = 0; m_target && m_inner->isDone(); ++rounds) {
+        float leftover = m_inner->getElapsed() - duration;
+        m_inner->stop();
+        m_inner->startWithTarget(m_target);
+        if (duration <= 0.0f || leftover <= 0.0f)
+            return;
+        if (rounds >= MAX_ROUNDS_PER_STEP) {
+            m_inner->step(std::fmod(leftover, duration));
+            return;
+        }
         m_inner->step(leftover);
+    }
 }
 
 } // namespace engine

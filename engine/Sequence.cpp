@@ -1,6 +1,16 @@
 #include "engine/Sequence.h"
 
+#include <algorithm>
+
 namespace engine {
+
+namespace {
+
+// Frame times summed in floats miss a boundary by a rounding step; within
+// this many seconds an action counts as ended (same allowance as ActionInterval).
+constexpr float BOUNDARY_EPSILON = 1e-5f;
+
+} // namespace
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions)
 {
@@ -81,8 +91,8 @@ void Sequence::update(float time)
         }
         float end = m_ends[m_current];
         float duration = action->getDuration();
-        if (time < 1.0f && now < end) {
-            action->update(duration > 0.0f ? (now - (end - duration)) / duration : 1.0f);
+        if (time < 1.0f && now < end - BOUNDARY_EPSILON) {
+            action->update(duration > 0.0f ? std::max(0.0f, now - (end - duration)) / duration : 1.0f);
             return;
         }
         action->update(1.0f);

@@ -4,6 +4,13 @@
 
 namespace engine {
 
+namespace {
+
+// See Sequence: an action within this many seconds of its end has ended.
+constexpr float BOUNDARY_EPSILON = 1e-5f;
+
+} // namespace
+
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions)
 {
     return create(std::vector<FiniteTimeAction*>(actions));
@@ -85,7 +92,7 @@ void Spawn::update(float time)
             continue;
         FiniteTimeAction* action = m_actions[i];
         float duration = action->getDuration();
-        float t = (time >= 1.0f || duration <= 0.0f) ? 1.0f : std::min(1.0f, now / duration);
+        float t = (time >= 1.0f || duration <= 0.0f || now >= duration - BOUNDARY_EPSILON) ? 1.0f : now / duration;
         action->update(t);
         if (t >= 1.0f && m_target) {
             action->stop();

@@ -10,6 +10,7 @@ the run exit non-zero.
 """
 
 import argparse
+import concurrent.futures
 import importlib
 import multiprocessing
 import os
@@ -119,12 +120,24 @@ def main(argv):
         for lang in langs:
             jobs.append((entry, lang, _out_path(args.out, entry, lang)))
 
-    _prune(args.out, {os.path.abspath(out) for _, _, out in jobs})
     src_dir = os.path.dirname(os.path.abspath(args.manifest))
+    for entry in entries:
+        module = entry.source_parts()[0]
+        if not os.path.isfile(os.path.join(src_dir, module + ".py")):
+            print("art: line %d: source %s.py is not in %s" % (entry.line, module, src_dir), file=sys.stderr)
+            return 1
+    _prune(args.out, {os.path.abspath(out) for _, _, out in jobs})
+
     if args.jobs > 1:
-        ctx = multiprocessing.get_context("fork")
-        with ctx.Pool(args.jobs, initializer=_init_worker, initargs=(src_dir, words)) as pool:
-            failures = [f for f in pool.imap_unordered(_render, jobs, chunksize=8) if f]
+        # A process pool that reports a worker that died instead of waiting for it.
+        try:
+            with concurrent.futures.ProcessPoolExecutor(
+                    args.jobs, mp_context=multiprocessing.get_context("fork"),
+                    initializer=_init_worker, initargs=(src_dir, words)) as pool:
+                failures = [f for f in pool.map(_render, jobs, chunksize=8) if f]
+        except concurrent.futures.process.BrokenProcessPool:
+            print("art: a drawing process died; no stamp written", file=sys.stderr)
+            return 1
     else:
         _init_worker(src_dir, words)
         failures = [f for f in map(_render, jobs) if f]

@@ -251,7 +251,10 @@ class RenderRuns(unittest.TestCase):
               "    ctx.set_source_rgb(1, 0, 0)\n"
               "    ctx.fill()\n"
               "def broken(ctx, w, h, info):\n"
-              "    raise ValueError('no such shape')\n")
+              "    raise ValueError('no such shape')\n"
+              "def dies(ctx, w, h, info):\n"
+              "    import os\n"
+              "    os._exit(3)\n")
 
     def test_a_good_run_writes_pictures_and_stamp(self):
         proc, files, stamped = self.run_render(
@@ -284,6 +287,11 @@ class RenderRuns(unittest.TestCase):
         self.assertNotIn("gfx/pocket/small/bad.png", files)
         self.assertEqual([], [f for f in files if ".tmp" in f])
 
+    def test_a_drawing_process_that_dies_fails_the_run(self):
+        proc, _, stamped = self.run_render("a.png 4x4 small shapes.py:dies\n", self.SOURCE)
+        self.assertNotEqual(0, proc.returncode)
+        self.assertFalse(stamped)
+
     def test_bad_manifests_are_refused_before_drawing(self):
         cases = [
             ("words on a shared picture", "a.png 4x4 small shapes.py:good hello\n"),
@@ -292,6 +300,7 @@ class RenderRuns(unittest.TestCase):
             ("path leaving the tree", "../a.png 4x4 small shapes.py:good\n"),
             ("same path twice", "a.png 4x4 small shapes.py:good\na.png 4x4 small shapes.py:good\n"),
             ("missing function", "a.png 4x4 small shapes.py:absent\n"),
+            ("module outside the art folder", "a.png 4x4 small os.py:getcwd\n"),
         ]
         for name, manifest in cases:
             with self.subTest(name):

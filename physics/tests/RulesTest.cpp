@@ -31,16 +31,23 @@ struct RecordingListener : GameEngineListener
 	};
 	std::vector<Hole> holes;
 	int holeEnds = 0;
+	std::string order;  // G groups, H hole, E end of holes
 
 	void OnTargetBallDetermined(TargetBallKind current, TargetBallKind other) override
 	{
 		groups.emplace_back(current, other);
+		order += 'G';
 	}
 	void Hole_Event(int pocket, int ball, bool respotted) override
 	{
 		holes.push_back({pocket, ball, respotted});
+		order += 'H';
 	}
-	void Hole_EventEnd() override { ++holeEnds; }
+	void Hole_EventEnd() override
+	{
+		++holeEnds;
+		order += 'E';
+	}
 };
 
 std::string describe(const std::vector<Pot>& pots)
@@ -271,6 +278,8 @@ TEST_F(RulesTest, FirstLegalPotOnAnOpenTableFixesTheGroups)
 			ASSERT_EQ(listener.groups.size(), 1u);
 			EXPECT_EQ(listener.groups[0].first, c.shooter);
 			EXPECT_EQ(listener.groups[0].second, c.opponent);
+			EXPECT_EQ(listener.order, "G" + std::string(c.pocketed.size(), 'H') + "E")
+			    << "the groups are announced before the captured balls are processed";
 			EXPECT_FALSE(rule.onFinalBall);
 			EXPECT_FALSE(other.onFinalBall);
 			expectProcessed(player);

@@ -1,18 +1,16 @@
 // The game's entry point: reads the command line, then runs the engine loop.
 #include "engine/ApplicationDelegate.h"
-#include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/HeadlessApplication.h"
+#include "engine/HttpClient.h"
 #include "engine/LayerColor.h"
 #include "engine/Scene.h"
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace {
 
@@ -118,18 +116,6 @@ bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& 
     return true;
 }
 
-// The XDG data folder of the game; "" when neither XDG_DATA_HOME nor HOME is usable.
-std::string defaultDataDir()
-{
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/pocketpool";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.local/share/pocketpool";
-    return "";
-}
-
 // Stand-in for the game until the application object runs the real first scene.
 class PlaceholderGame : public engine::ApplicationDelegate {
 public:
@@ -176,14 +162,8 @@ int main(int argc, char** argv)
     }
 
     if (options.dataDir.empty())
-        options.dataDir = defaultDataDir();
-    if (options.dataDir.empty()) {
-        std::fputs("pocketpool: no data folder (HOME is not set); give one with --data-dir DIR\n", stderr);
-        return EXIT_USAGE;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(options.dataDir, ec);
-    if (ec || !std::filesystem::is_directory(options.dataDir, ec)) {
+        options.dataDir = engine::FileUtils::defaultWritablePath();
+    if (!engine::FileUtils::getInstance()->setWritablePath(options.dataDir)) {
         std::fprintf(stderr, "pocketpool: cannot use data folder '%s'\n", options.dataDir.c_str());
         return 1;
     }
@@ -195,5 +175,7 @@ int main(int argc, char** argv)
     PlaceholderGame game;
     int code = application.run(game);
     engine::Director::purge();
+    engine::HttpClient::destroyInstance();
+    engine::FileUtils::destroyInstance();
     return code;
 }

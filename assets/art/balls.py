@@ -11,8 +11,8 @@ import math
 import kit
 from kit import Pango
 
-DISC_DEG = 27.0   # angular radius of the number disc
-STRIPE_DEG = 36.0  # half height of the stripe band
+DISC_DEG = 31.0   # angular radius of the number disc
+STRIPE_DEG = 38.0  # half height of the stripe band
 
 
 def _to_pixel(w, h, d):

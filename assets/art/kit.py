@@ -223,8 +223,10 @@ def text(ctx, lang, words, cx, cy, max_w, max_h, px, colour=WHITE, outline=None,
         ink, logical = layout.get_pixel_extents()
         tw = max(ink.width, logical.width) + (outline_w if outline else 0)
         th = logical.height
-        if (tw <= max_w and th <= max_h) or px <= min_px:
+        if tw <= max_w and th <= max_h:
             break
+        if px <= min_px:
+            raise ValueError("%r does not fit %gx%g even at %g px" % (words, max_w, max_h, px))
         px = max(min_px, px * min(0.94, max_w / max(tw, 1), max_h / max(th, 1)))
     ctx.save()
     if align == "left":

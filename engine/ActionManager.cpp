@@ -52,6 +52,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     BusyScope busy(*this);
     if (!action || !target)
         return;
+    // One target at a time: a second start would step the same state twice per frame.
+    for (const auto& existing : m_elements)
+        if (!existing->removed
+            && std::find(existing->actions.begin(), existing->actions.end(), action) != existing->actions.end())
+            return;
     Element* element = findElement(target);
     if (!element) {
         auto created = std::make_unique<Element>();
@@ -61,8 +66,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
         element = created.get();
         m_elements.push_back(std::move(created));
     }
-    if (std::find(element->actions.begin(), element->actions.end(), action) != element->actions.end())
-        return; // already running on this target
     action->retain();
     element->actions.push_back(action);
     action->startWithTarget(target);

@@ -24,7 +24,8 @@ public:
     ActionManager();
     ~ActionManager() override;
 
-    // Starts `action` on `target` (startWithTarget runs now). An action runs on one target at a time.
+    // Starts `action` on `target` (startWithTarget runs now). An action runs on
+    // one target at a time: adding one that is already running does nothing.
     void addAction(Action* action, Node* target, bool paused);
 
     void removeAllActions();

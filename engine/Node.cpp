@@ -183,10 +183,10 @@ void Node::removeChild(Node* child, bool cleanup)
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it == m_children.end())
         return;
-    detachChild(child, static_cast<std::size_t>(it - m_children.begin()), cleanup);
+    detachChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, std::size_t index, bool cleanup)
+void Node::detachChild(Node* child, bool cleanup)
 {
     // Exit handlers may change this node's children; look the child up again after them.
     child->retain();
@@ -202,7 +202,6 @@ void Node::detachChild(Node* child, std::size_t index, bool cleanup)
         child->m_parent = nullptr;
         child->release();
     }
-    (void)index;
     child->release();
 }
 

@@ -198,7 +198,7 @@ protected:
     ~Node() override;
 
     void insertChild(Node* child, int localZOrder);
-    void detachChild(Node* child, std::size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
 
     Vec2 m_position;
     Vec2 m_anchorPoint;

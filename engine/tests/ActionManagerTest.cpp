@@ -245,6 +245,21 @@ TEST_F(ActionManagerTest, RemovalWithCleanupStopsActionsAndWithoutKeepsThem)
     child->release();
 }
 
+TEST_F(ActionManagerTest, RunningActionIsNotStartedASecondTime)
+{
+    Node* other = Node::create();
+    node->addChild(other);
+    ProbeAction* action = ProbeAction::create(1.0f, &updates);
+    node->runAction(action);
+    node->runAction(action);
+    other->runAction(action);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(action->getTarget(), node);
+    frames(1, 0.25f);
+    EXPECT_EQ(updates, (std::vector<float>{0.25f}));
+}
+
 TEST_F(ActionManagerTest, ActionStartedInsideAnotherStartsNextFrame)
 {
     std::vector<float> second;

@@ -241,6 +241,29 @@ TEST_F(DirectorTest, FadeShowsTheOldSceneThenTheNewOne)
     EXPECT_TRUE(newScene->isVisible());
 }
 
+TEST_F(DirectorTest, PushingThroughATransitionKeepsTheCoveredScene)
+{
+    Scene* below = Scene::create();
+    runScene(below);
+    int ticks = 0;
+    below->schedule([&](float) { ++ticks; }, 0.0f, "tick");
+    Scene* above = Scene::create();
+    director()->pushScene(TransitionSlideIn::create(0.5f, above, TransitionSlideIn::From::RIGHT));
+    frames(8, 0.1f);
+    EXPECT_EQ(director()->getRunningScene(), above);
+    EXPECT_EQ(director()->getSceneCount(), 2u);
+    EXPECT_FALSE(below->isRunning());
+    EXPECT_TRUE(below->isScheduled("tick")); // covered, not cleaned up
+
+    int ticksWhileCovered = ticks;
+    frames(2, 0.1f);
+    EXPECT_EQ(ticks, ticksWhileCovered);
+    director()->popScene();
+    frames(2, 0.1f);
+    EXPECT_EQ(director()->getRunningScene(), below);
+    EXPECT_EQ(ticks, ticksWhileCovered + 1);
+}
+
 TEST_F(DirectorTest, TransitionToTheRunningSceneOrToNothingIsRefused)
 {
     Scene* scene = Scene::create();

@@ -274,7 +274,9 @@ void Director::mainLoop(float dt)
     if (!m_paused)
         m_scheduler->update(dt);
     // HTTP completions run on the main thread, between the game's updates and drawing.
-    HttpClient::getInstance()->dispatchResponses();
+    // Only a client that exists has anything to deliver; don't start one here.
+    if (HttpClient* http = HttpClient::getInstanceIfExists())
+        http->dispatchResponses();
     runFrameHooks(dt);
 
     if (m_nextScene)

@@ -61,6 +61,11 @@ HttpClient* HttpClient::getInstance()
     return s_instance;
 }
 
+HttpClient* HttpClient::getInstanceIfExists()
+{
+    return s_instance;
+}
+
 void HttpClient::destroyInstance()
 {
     delete s_instance;

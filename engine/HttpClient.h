@@ -21,6 +21,8 @@ class HttpRequest;
 class HttpClient {
 public:
     static HttpClient* getInstance();
+    // The client if one was created, else null (never creates one).
+    static HttpClient* getInstanceIfExists();
     // Stops the worker (a transfer under way is aborted), drops every pending
     // request without calling it back and deletes the instance. Main thread,
     // not from inside a completion callback.

@@ -1,0 +1,194 @@
+#include "RecordingRenderBackend.h"
+#include "SceneTestSupport.h"
+
+#include "engine/ScrollView.h"
+#include "engine/TargetedTouchDelegate.h"
+#include "engine/TouchDispatcher.h"
+
+namespace engine::test {
+namespace {
+
+// A button-like receiver that claims and swallows every touch at priority 0.
+struct Claimer : TargetedTouchDelegate {
+    bool onTouchBegan(Touch*) override
+    {
+        ++began;
+        return true;
+    }
+    void onTouchEnded(Touch*) override { ++ended; }
+    int began = 0;
+    int ended = 0;
+};
+
+class ScrollViewTest : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        scene = Scene::create();
+        runScene(scene);
+        view = ScrollView::create(Size(480, 700));
+        view->setContentSize(Size(480, 3000));
+        view->setScrollCallback([this](ScrollView*) { ++scrolls; });
+        scene->addChild(view);
+    }
+
+    // Touches in design units; the dispatcher takes window pixels.
+    void begin(Vec2 p, int id = 1) { at(p, [&](Vec2 ui) { dispatcher()->handleTouchBegin(id, ui.x, ui.y); }); }
+    void move(Vec2 p, int id = 1) { at(p, [&](Vec2 ui) { dispatcher()->handleTouchMove(id, ui.x, ui.y); }); }
+    void end(Vec2 p, int id = 1) { at(p, [&](Vec2 ui) { dispatcher()->handleTouchEnd(id, ui.x, ui.y); }); }
+    template <typename F>
+    void at(Vec2 p, F send)
+    {
+        send(director()->convertToUI(p));
+    }
+    TouchDispatcher* dispatcher() { return director()->getTouchDispatcher(); }
+
+    Scene* scene = nullptr;
+    ScrollView* view = nullptr;
+    int scrolls = 0;
+};
+
+TEST_F(ScrollViewTest, OffsetsStayBetweenTheEnds)
+{
+    EXPECT_EQ(view->minContainerOffset(), Vec2(0, -2300));
+    EXPECT_EQ(view->maxContainerOffset(), Vec2(0, 0));
+    struct Case {
+        Vec2 asked;
+        Vec2 kept;
+    };
+    const Case cases[] = {
+        {Vec2(0, -320), Vec2(0, -320)},
+        {Vec2(0, 700 - 3000), Vec2(0, -2300)}, // the top end
+        {Vec2(0, 100), Vec2(0, 0)},
+        {Vec2(0, -5000), Vec2(0, -2300)},
+        {Vec2(50, -10), Vec2(0, -10)}, // content as wide as the view: no sideways room
+    };
+    for (const Case& c : cases) {
+        int before = scrolls;
+        view->setContentOffset(c.asked);
+        EXPECT_EQ(view->getContentOffset(), c.kept);
+        EXPECT_EQ(view->getContainer()->getPosition(), c.kept);
+        EXPECT_EQ(scrolls, before + 1);
+    }
+    view->setContentOffset(Vec2(0, -2000));
+    view->setContentSize(Size(480, 1000)); // shrinking pulls the offset back into range
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -300));
+    view->setContentSize(Size(480, 300)); // content smaller than the view: one position
+    EXPECT_EQ(view->minContainerOffset(), Vec2(0, 0));
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
+    view->setContentOffset(Vec2(0, -50));
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
+}
+
+TEST_F(ScrollViewTest, DragMovesTheContentVerticallyAfterTheThreshold)
+{
+    view->setContentOffset(Vec2(0, -1000));
+    scrolls = 0;
+    begin(Vec2(240, 300));
+    EXPECT_TRUE(view->isDragging());
+    move(Vec2(242, 304)); // under the threshold: nothing yet
+    EXPECT_FALSE(view->isTouchMoved());
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -1000));
+    move(Vec2(260, 400)); // the whole way from the start counts, sideways ignored
+    EXPECT_TRUE(view->isTouchMoved());
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -900));
+    move(Vec2(260, 350));
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -950));
+    move(Vec2(260, 2000)); // clamped at the bottom end
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
+    int atEnd = scrolls;
+    move(Vec2(260, 2100));
+    EXPECT_EQ(scrolls, atEnd); // no change, no call
+    end(Vec2(260, 2100));
+    EXPECT_FALSE(view->isDragging());
+    EXPECT_EQ(atEnd, 3);
+}
+
+TEST_F(ScrollViewTest, TouchesOutsideOrHiddenAreNotTaken)
+{
+    view->setPosition(0, 50);
+    struct Case {
+        const char* name;
+        Vec2 start;
+        bool hideParent;
+    };
+    const Case cases[] = {
+        {"below the view", Vec2(240, 20), false},
+        {"above the view", Vec2(240, 760), false},
+        {"parent hidden", Vec2(240, 300), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->setVisible(!c.hideParent);
+        begin(c.start);
+        EXPECT_FALSE(view->isDragging());
+        move(c.start + Vec2(0, 200));
+        EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
+        end(c.start + Vec2(0, 200));
+    }
+}
+
+TEST_F(ScrollViewTest, ButtonsInsideStillGetTheTouch)
+{
+    Claimer button;
+    dispatcher()->addTargetedDelegate(&button, 0, true);
+    view->setContentOffset(Vec2(0, -500));
+    begin(Vec2(100, 100));
+    move(Vec2(100, 150));
+    end(Vec2(100, 150));
+    EXPECT_EQ(button.began, 1);
+    EXPECT_EQ(button.ended, 1);
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -450));
+    EXPECT_TRUE(view->isTouchMoved()); // lets the button's owner ignore a drag
+    dispatcher()->removeDelegate(&button);
+}
+
+TEST_F(ScrollViewTest, AnimatedOffsetArrivesAndReportsEachFrame)
+{
+    view->setContentOffset(Vec2(0, -500), true);
+    EXPECT_TRUE(view->isAnimating());
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
+    int before = scrolls;
+    frames(5);
+    EXPECT_LT(view->getContentOffset().y, 0.0f);
+    EXPECT_GT(view->getContentOffset().y, -500.0f);
+    frames(10);
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -500));
+    EXPECT_GE(scrolls - before, 9);
+
+    // Out of range targets are clamped before the move; a touch stops a move.
+    view->setContentOffset(Vec2(0, -99999), true);
+    frames(3);
+    begin(Vec2(240, 300));
+    EXPECT_FALSE(view->isAnimating());
+    float held = view->getContentOffset().y;
+    frames(20);
+    EXPECT_EQ(view->getContentOffset().y, held);
+    end(Vec2(240, 300));
+    view->setContentOffset(Vec2(0, -99999), true);
+    frames(20);
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -2300));
+}
+
+TEST_F(ScrollViewTest, ClipsDrawingToTheView)
+{
+    view->setPosition(10, 20);
+    Node* row = Node::create();
+    view->getContainer()->addChild(row);
+    RecordingRenderBackend backend;
+    scene->visit(backend, AffineTransform::IDENTITY());
+    ASSERT_EQ(backend.clips.size(), 1u);
+    EXPECT_TRUE(backend.clips[0].origin.fuzzyEquals(Vec2(10, 20), 1e-3f));
+    EXPECT_EQ(backend.clips[0].size, Size(480, 700));
+    EXPECT_EQ(backend.depth, 0);
+
+    view->setClippingToBounds(false);
+    backend.clips.clear();
+    scene->visit(backend, AffineTransform::IDENTITY());
+    EXPECT_TRUE(backend.clips.empty());
+}
+
+} // namespace
+} // namespace engine::test

@@ -87,8 +87,9 @@ TEST_F(LabelTest, WordsWiderThanTheLineBreakBetweenCharacters)
         for (const Label::Line& line : l->getLines()) {
             ASSERT_FALSE(line.text.empty());
             std::u32string chars = FontCache::decodeUtf8(line.text);
-            if (chars.size() > 1)
+            if (chars.size() > 1) {
                 EXPECT_LE(line.width, c.width) << line.text;
+            }
             rebuilt += chars;
         }
         std::u32string expected;

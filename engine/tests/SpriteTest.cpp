@@ -235,8 +235,9 @@ TEST_F(SpriteTest, NineSliceSmallerThanItsBordersShrinksThem)
         if (!quads.empty()) {
             EXPECT_NEAR(right, c.size.width, 1e-4f);
             EXPECT_NEAR(top, c.size.height, 1e-4f);
-            if (c.firstColumnWidth > 0.0f)
+            if (c.firstColumnWidth > 0.0f) {
                 EXPECT_NEAR(quads[0].tr.position.x - quads[0].bl.position.x, c.firstColumnWidth, 1e-4f);
+            }
         }
     }
 }

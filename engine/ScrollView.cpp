@@ -7,6 +7,7 @@
 #include "engine/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int ANIMATION_TAG = 0x5C011;
 const char* const ANIMATION_KEY = "ScrollView.animation";
+const char* const DECELERATION_KEY = "ScrollView.deceleration";
 
 } // namespace
 
@@ -109,6 +111,7 @@ void ScrollView::setContentOffsetInDuration(const Vec2& offset, float duration)
     if (!m_container)
         return;
     stopAnimation();
+    stopDeceleration();
     Vec2 target = clampOffset(offset);
     if (duration <= 0.0f) {
         m_container->setPosition(target);
@@ -139,6 +142,29 @@ void ScrollView::stopAnimation()
     unschedule(ANIMATION_KEY);
 }
 
+void ScrollView::stopDeceleration()
+{
+    if (!m_decelerating)
+        return;
+    m_decelerating = false;
+    unschedule(DECELERATION_KEY);
+}
+
+void ScrollView::decelerate(float dt)
+{
+    float frames = dt * 60.0f;
+    Vec2 before = getContentOffset();
+    Vec2 after = clampOffset(before + m_glideSpeed * frames);
+    m_glideSpeed *= std::pow(DECELERATION, frames);
+    if (after != before) {
+        m_container->setPosition(after);
+        notifyScroll();
+    }
+    // Stops at an end (the clamp took the move) or when slow enough.
+    if (after == before || m_glideSpeed.length() < STOP_SPEED)
+        stopDeceleration();
+}
+
 void ScrollView::notifyScroll()
 {
     if (m_onScroll)
@@ -162,7 +188,9 @@ bool ScrollView::onTouchBegan(Touch* touch)
     if (!Rect(Vec2(), m_viewSize).containsPoint(point))
         return false;
     stopAnimation();
+    stopDeceleration();
     m_touch = touch;
+    m_lastMove = Vec2();
     m_touchStart = point;
     m_lastPoint = point;
     m_dragging = true;
@@ -188,6 +216,7 @@ void ScrollView::onTouchMoved(Touch* touch)
         delta.y = 0.0f;
     Vec2 before = getContentOffset();
     Vec2 after = clampOffset(before + delta);
+    m_lastMove = after - before;
     if (after != before) {
         m_container->setPosition(after);
         notifyScroll();
@@ -200,16 +229,25 @@ void ScrollView::onTouchEnded(Touch* touch)
         return;
     m_touch = nullptr;
     m_dragging = false;
+    if (m_touchMoved && m_lastMove.length() >= STOP_SPEED) {
+        m_glideSpeed = m_lastMove;
+        m_decelerating = true;
+        schedule([this](float dt) { decelerate(dt); }, 0.0f, DECELERATION_KEY);
+    }
 }
 
 void ScrollView::onTouchCancelled(Touch* touch)
 {
-    onTouchEnded(touch);
+    if (touch != m_touch)
+        return;
+    m_touch = nullptr;
+    m_dragging = false;
 }
 
 void ScrollView::onExit()
 {
     stopAnimation();
+    stopDeceleration();
     m_touch = nullptr;
     m_dragging = false;
     Layer::onExit();

@@ -7,7 +7,9 @@
 // Touches: a one-touch receiver at priority TOUCH_PRIORITY that does not
 // swallow, so buttons inside still get their touches. A touch that begins in
 // the view drags the container once it has moved DRAG_THRESHOLD design units;
-// isTouchMoved() tells an owner that the touch turned into a drag.
+// isTouchMoved() tells an owner that the touch turned into a drag. When the
+// finger lifts, the content glides on with the speed of the last move and
+// slows down (DECELERATION per 1/60 s) until it stops or reaches an end.
 #pragma once
 
 #include "engine/Layer.h"
@@ -26,6 +28,11 @@ public:
     static constexpr float DRAG_THRESHOLD = 7.0f;
     // Seconds of an animated setContentOffset.
     static constexpr float ANIMATION_DURATION = 0.15f;
+
+    // Speed kept per 1/60 s while gliding after a drag.
+    static constexpr float DECELERATION = 0.95f;
+    // Gliding stops below this speed (design units per 1/60 s).
+    static constexpr float STOP_SPEED = 0.5f;
 
     using ScrollCallback = std::function<void(ScrollView*)>;
 
@@ -63,6 +70,8 @@ public:
     // The current or last touch moved far enough to drag.
     bool isTouchMoved() const { return m_touchMoved; }
     bool isAnimating() const { return m_animating; }
+    // Gliding after a drag.
+    bool isDecelerating() const { return m_decelerating; }
 
     bool onTouchBegan(Touch* touch) override;
     void onTouchMoved(Touch* touch) override;
@@ -78,6 +87,8 @@ protected:
 
     Vec2 clampOffset(const Vec2& offset) const;
     void stopAnimation();
+    void stopDeceleration();
+    void decelerate(float dt);
     void notifyScroll();
     bool isShownOnScreen() const;
 
@@ -93,6 +104,9 @@ protected:
     bool m_dragging = false;
     bool m_touchMoved = false;
     bool m_animating = false;
+    Vec2 m_lastMove; // offset change of the last move event, design units
+    Vec2 m_glideSpeed; // design units per 1/60 s
+    bool m_decelerating = false;
 };
 
 } // namespace engine

@@ -105,6 +105,51 @@ TEST_F(ScrollViewTest, DragMovesTheContentVerticallyAfterTheThreshold)
     EXPECT_EQ(atEnd, 3);
 }
 
+TEST_F(ScrollViewTest, ReleasedDragGlidesSlowerAndStops)
+{
+    view->setContentOffset(Vec2(0, -1000));
+    begin(Vec2(240, 300));
+    move(Vec2(240, 310));
+    move(Vec2(240, 320)); // last move: 10 units
+    end(Vec2(240, 320));
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -980));
+    ASSERT_TRUE(view->isDecelerating());
+    frames(1);
+    EXPECT_NEAR(view->getContentOffset().y, -970.0f, 1e-3f);
+    frames(1);
+    EXPECT_NEAR(view->getContentOffset().y, -960.5f, 1e-3f);
+    frames(300);
+    EXPECT_FALSE(view->isDecelerating());
+    // 10 + 9.5 + 9.025 ... until the speed drops under the stop speed: about 190 in all.
+    float glided = view->getContentOffset().y + 980.0f;
+    EXPECT_GT(glided, 180.0f);
+    EXPECT_LT(glided, 200.0f);
+
+    // A glide stops at the end of the range, and a new touch stops a glide.
+    view->setContentOffset(Vec2(0, -30));
+    begin(Vec2(240, 300));
+    move(Vec2(240, 310));
+    move(Vec2(240, 320));
+    end(Vec2(240, 320));
+    frames(5);
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
+    EXPECT_FALSE(view->isDecelerating());
+
+    view->setContentOffset(Vec2(0, -1000));
+    begin(Vec2(240, 300));
+    move(Vec2(240, 280));
+    move(Vec2(240, 260));
+    end(Vec2(240, 260));
+    frames(2);
+    begin(Vec2(240, 300));
+    EXPECT_FALSE(view->isDecelerating());
+    float held = view->getContentOffset().y;
+    frames(10);
+    EXPECT_EQ(view->getContentOffset().y, held);
+    end(Vec2(240, 300)); // a tap: no glide
+    EXPECT_FALSE(view->isDecelerating());
+}
+
 TEST_F(ScrollViewTest, TouchesOutsideOrHiddenAreNotTaken)
 {
     view->setPosition(0, 50);

@@ -32,6 +32,9 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container)
 
 ScrollView::~ScrollView()
 {
+    // The move's call-back points at this view; the container may outlive it.
+    if (m_container)
+        m_container->stopActionByTag(ANIMATION_TAG);
     releaseAndClear(m_container);
 }
 

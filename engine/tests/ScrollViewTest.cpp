@@ -217,6 +217,23 @@ TEST_F(ScrollViewTest, AnimatedOffsetArrivesAndReportsEachFrame)
     EXPECT_EQ(view->getContentOffset(), Vec2(0, -2300));
 }
 
+TEST_F(ScrollViewTest, AContainerThatOutlivesItsViewDropsTheViewsMove)
+{
+    // Leaving the stage stops the move; a view that never was on it is freed with the move pending.
+    ScrollView* offStage = ScrollView::create(Size(100, 100));
+    offStage->setContentSize(Size(100, 1000));
+    Node* container = offStage->getContainer();
+    container->retain();
+    offStage->setContentOffset(Vec2(0, -500), true);
+    AutoreleasePool::getInstance()->drain();
+    ASSERT_EQ(container->getParent(), nullptr); // the view is gone
+    scene->addChild(container);
+    frames(20);
+    EXPECT_EQ(container->getPosition(), Vec2(0, 0));
+    container->removeFromParent();
+    container->release();
+}
+
 TEST_F(ScrollViewTest, ClipsDrawingToTheView)
 {
     view->setPosition(10, 20);

@@ -68,7 +68,7 @@ inline constexpr int SEED_DECRYPT_MAX_INPUT = 102400;
 int SEED_CBC_PKCS5_ENCRYPT(const char* key16, const char* iv16, const char* in, int len, char* out);
 // Deciphers len bytes of in into out (len bytes, padding included) and returns
 // the plaintext length. -1 when len is not a positive multiple of 16, is too
-// long, or the padding is malformed; out is then zeroed.
+// long, or the padding is malformed; out then holds no plaintext.
 int SEED_CBC_PKCS5_DECRYPT(const char* key16, const char* iv16, const char* in, int len, char* out);
 
 } // namespace utils

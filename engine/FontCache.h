@@ -23,6 +23,7 @@ class FontCache {
 public:
     static FontCache* getInstance();
     // Closes every font and shuts SDL_ttf down if this cache started it.
+    // Labels point at these fonts: call it at exit, once the scenes are gone.
     static void destroyInstance();
 
     // The font for `fontFile` at `pixelSize` (rounded, at least 1), or the

@@ -1,0 +1,187 @@
+#include "app/GameApplication.h"
+
+#include "app/AppFlags.h"
+#include "app/AppManager.h"
+#include "app/AppScenes.h"
+#include "app/GameServiceChannel.h"
+#include "app/LayerListener.h"
+#include "app/NativeMethods.h"
+#include "app/ResourceDir.h"
+#include "app/ServiceHooks.h"
+#include "app/VarList.h"
+#include "app/utils.h"
+#include "app/vxPlayGameMessage.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
+#include "engine/Scene.h"
+#include "engine/UserDefault.h"
+
+#include "host/HostBridge.h"
+#include "host/ToastOverlay.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#ifndef POCKETPOOL_DEFAULT_RES_DIR
+#define POCKETPOOL_DEFAULT_RES_DIR "res"
+#endif
+
+const ResourceDir smallResource = {{480, 800}, "gfx/pocket/small"};
+const ResourceDir mediumResource = {{480, 800}, "gfx/pocket/small"};
+const ResourceDir largeResource = {{480, 800}, "gfx/pocket/small"};
+const ResourceDir defaultResource = {{480, 800}, "gfx/pocket/default"};
+
+namespace {
+
+constexpr float DESIGN_WIDTH = 480.0f;
+constexpr float DESIGN_HEIGHT = 800.0f;
+
+bool beginsWith(const std::string& text, const char* prefix)
+{
+	std::size_t n = 0;
+	for (; prefix[n]; ++n) {
+		if (n >= text.size())
+			return false;
+		if (std::tolower(static_cast<unsigned char>(text[n])) != std::tolower(static_cast<unsigned char>(prefix[n])))
+			return false;
+	}
+	return true;
+}
+
+} // namespace
+
+GameApplication::GameApplication()
+{
+	continueAndroidAgree = false;
+	g_pauseApp = false;
+	connectServices();
+}
+
+GameApplication::~GameApplication()
+{
+	engine::AudioEngine::end();
+	AppManager::purgeSharedAppManager();
+	VarList::purgeSharedVarLIst();
+	engine::HttpClient::destroyInstance();
+	host::ToastOverlay::destroyInstance();
+}
+
+void GameApplication::connectServices()
+{
+	ServiceHooks& hooks = ServiceHooks::get();
+	hooks.getDeviceId = [] { return ::getDeviceId(); };
+	hooks.getPhoneNumber = [] { return ::getPhoneNumber(); };
+	hooks.getDeviceCountry = [] { return ::getDeviceCountry(); };
+	hooks.getDeviceLanguage = [] { return ::getDeviceLanguage(); };
+	hooks.appTimeMs = [] {
+		AppManager* manager = AppManager::sharedAppManager();
+		if (!manager)
+			return int64_t(0);
+		_timeData now = manager->getTime();
+		return utils::_gettimems(&now);
+	};
+	GameServiceChannel::setHandler([](const Json::Value& command) { return vxPlayGameMessage(command); });
+}
+
+const char* GameApplication::resolutionDirectory(float frameHeight)
+{
+	if (frameHeight > mediumResource.size.height)
+		return largeResource.directory;
+	if (frameHeight > smallResource.size.height)
+		return mediumResource.directory;
+	return smallResource.directory;
+}
+
+std::vector<std::string> GameApplication::languageSearchPaths(const std::string& language)
+{
+	const std::string fallback = defaultResource.directory;
+	if (beginsWith(language, "ko"))
+		return {"gfx/pocket/kor"};
+	if (beginsWith(language, "ja"))
+		return {"gfx/pocket/ja"};
+	if (beginsWith(language, "zh"))
+		return {fallback, beginsWith(language, "zh_CN") ? "gfx/pocket/zh_cn" : "gfx/pocket/zh"};
+	static const char* const codes[] = {"es", "ru", "pt", "de", "fr", "it", "th", "in", "vi", "hi", "tr"};
+	for (const char* code : codes) {
+		if (beginsWith(language, code))
+			return {fallback, std::string("gfx/pocket/") + code};
+	}
+	return {fallback, "gfx/pocket/en"};
+}
+
+std::string GameApplication::defaultResourceRoot()
+{
+	const char* fromEnvironment = std::getenv("POCKETPOOL_RES_DIR");
+	if (fromEnvironment && *fromEnvironment)
+		return fromEnvironment;
+	return POCKETPOOL_DEFAULT_RES_DIR;
+}
+
+bool GameApplication::applicationDidFinishLaunching()
+{
+	engine::Director* director = engine::Director::getInstance();
+	engine::Size frame = director->getFrameSize();
+	director->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
+
+	AppManager* manager = AppManager::sharedAppManager();
+	engine::HttpClient::getInstance();
+	utils::srand();
+	VarList* vars = VarList::getInstance();
+
+	engine::FileUtils* files = engine::FileUtils::getInstance();
+	const char* resolution = resolutionDirectory(frame.height);
+	files->addSearchPath(resolution);
+	director->setContentScaleFactor(smallResource.size.height / DESIGN_HEIGHT);
+
+	std::string language = vars->getSVR_VAR_Language();
+	for (const std::string& path : languageSearchPaths(language))
+		files->addSearchPath(path);
+
+	director->setAnimationInterval(1.0 / 60.0);
+
+	manager->setPlayCnt(manager->getPlayCnt() + 1);
+
+	if (beginsWith(language, "ko") && !manager->getAgree()) {
+		if (engine::Scene* agree = AppScenes::make(AppScenes::agree()))
+			director->runWithScene(agree);
+		g_bAppInitEnd = true;
+		return true;
+	}
+
+	engine::UserDefault::getInstance()->setStringForKey(AppManager::KEY_APP_NAME, manager->getstringData("appname"));
+	engine::UserDefault::getInstance()->flush();
+	if (engine::Scene* logo = AppScenes::make(AppScenes::logo()))
+		director->runWithScene(logo);
+	g_bAppInitEnd = true;
+	return true;
+}
+
+void GameApplication::applicationDidEnterBackground()
+{
+	g_pauseApp = true;
+	engine::Director* director = engine::Director::getInstance();
+	director->stopAnimation();
+	director->pause();
+	engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+	engine::AudioEngine::getInstance()->pauseAllEffects();
+	AppManager* manager = AppManager::sharedAppManager();
+	if (director->getRunningScene() && manager && manager->getMainLayerListener())
+		manager->getMainLayerListener()->onPause();
+}
+
+void GameApplication::applicationWillEnterForeground()
+{
+	engine::Director* director = engine::Director::getInstance();
+	director->stopAnimation();
+	director->resume();
+	director->startAnimation();
+	AppManager* manager = AppManager::sharedAppManager();
+	if (director->getRunningScene() && manager && manager->getMainLayerListener())
+		manager->getMainLayerListener()->onResume();
+	// On a desktop the host side is this program: it resumes the music as soon
+	// as the window is back.
+	NativeSetSoundResume();
+}

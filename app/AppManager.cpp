@@ -54,6 +54,11 @@ AppManager* AppManager::sharedAppManager()
 	return s_sharedAppManager;
 }
 
+AppManager* AppManager::sharedAppManagerIfExists()
+{
+	return s_sharedAppManager;
+}
+
 void AppManager::purgeSharedAppManager()
 {
 	if (!s_sharedAppManager)

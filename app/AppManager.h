@@ -49,6 +49,8 @@ public:
 	// Created and initialised on the first call; null after purgeSharedAppManager.
 	static AppManager* sharedAppManager();
 	static void purgeSharedAppManager();
+	// The manager if it exists; never creates one.
+	static AppManager* sharedAppManagerIfExists();
 	// Purges the manager and lets the next sharedAppManager create a new one
 	// (tests; a process normally creates one manager).
 	static void resetSingleton();

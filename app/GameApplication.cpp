@@ -77,7 +77,7 @@ void GameApplication::connectServices()
 	hooks.getDeviceCountry = [] { return ::getDeviceCountry(); };
 	hooks.getDeviceLanguage = [] { return ::getDeviceLanguage(); };
 	hooks.appTimeMs = [] {
-		AppManager* manager = AppManager::sharedAppManager();
+		AppManager* manager = AppManager::sharedAppManagerIfExists();
 		if (!manager)
 			return int64_t(0);
 		_timeData now = manager->getTime();
@@ -167,7 +167,7 @@ void GameApplication::applicationDidEnterBackground()
 	director->pause();
 	engine::AudioEngine::getInstance()->pauseBackgroundMusic();
 	engine::AudioEngine::getInstance()->pauseAllEffects();
-	AppManager* manager = AppManager::sharedAppManager();
+	AppManager* manager = AppManager::sharedAppManagerIfExists();
 	if (director->getRunningScene() && manager && manager->getMainLayerListener())
 		manager->getMainLayerListener()->onPause();
 }
@@ -178,7 +178,7 @@ void GameApplication::applicationWillEnterForeground()
 	director->stopAnimation();
 	director->resume();
 	director->startAnimation();
-	AppManager* manager = AppManager::sharedAppManager();
+	AppManager* manager = AppManager::sharedAppManagerIfExists();
 	if (director->getRunningScene() && manager && manager->getMainLayerListener())
 		manager->getMainLayerListener()->onResume();
 	// On a desktop the host side is this program: it resumes the music as soon

@@ -29,7 +29,7 @@ void NativeContinueGame(bool agree)
 int NativeSetSoundMuteOn()
 {
 	onMainThread([] {
-		if (AppManager* manager = AppManager::sharedAppManager()) {
+		if (AppManager* manager = AppManager::sharedAppManagerIfExists()) {
 			manager->setMusicOn(false);
 			manager->setSoundOn(false);
 		}
@@ -40,7 +40,7 @@ int NativeSetSoundMuteOn()
 int NativeSetSoundMuteOff()
 {
 	onMainThread([] {
-		if (AppManager* manager = AppManager::sharedAppManager()) {
+		if (AppManager* manager = AppManager::sharedAppManagerIfExists()) {
 			manager->setMusicOn(true);
 			manager->setSoundOn(true);
 		}
@@ -53,7 +53,7 @@ int NativeSetSoundResume()
 	onMainThread([] {
 		if (!g_pauseApp)
 			return;
-		if (AppManager* manager = AppManager::sharedAppManager())
+		if (AppManager* manager = AppManager::sharedAppManagerIfExists())
 			manager->soundResume();
 		g_pauseApp = false;
 	});
@@ -77,7 +77,7 @@ int NativeCountryCode(int)
 int NativeSetCloudReset(bool on)
 {
 	onMainThread([on] {
-		if (AppManager* manager = AppManager::sharedAppManager())
+		if (AppManager* manager = AppManager::sharedAppManagerIfExists())
 			manager->setCloudRest(on);
 	});
 	return 0;
@@ -85,7 +85,7 @@ int NativeSetCloudReset(bool on)
 
 bool NativeGetCloudReset()
 {
-	AppManager* manager = AppManager::sharedAppManager();
+	AppManager* manager = AppManager::sharedAppManagerIfExists();
 	return manager && manager->getCloudRest();
 }
 
@@ -93,7 +93,7 @@ int NativeSetPause()
 {
 	onMainThread([] {
 		engine::Director* director = engine::Director::getInstanceIfExists();
-		AppManager* manager = AppManager::sharedAppManager();
+		AppManager* manager = AppManager::sharedAppManagerIfExists();
 		if (!director || !director->getRunningScene() || !manager)
 			return;
 		if (LayerListener* main = manager->getMainLayerListener())

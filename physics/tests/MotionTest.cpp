@@ -63,6 +63,18 @@ TEST(Strike, ZeroForceStillRunsTheShotCycle)
 	EXPECT_EQ(t.events.steps, 1);
 }
 
+TEST(Strike, CaptureThenShotEndThenStepWithinOneStep)
+{
+	Table t;
+	// Ball 3 rests over the bottom-left pocket; a zero strike ends the shot in
+	// the same step that takes the ball off the table.
+	t.engine->setBallPos(3, 48.25f + 10.0f, 46.0f + 10.0f);
+	t.engine->applyForce(0, 0.0f, 0.0f, 0.0f, 0.0f);
+	t.engine->tick(kStep);
+	EXPECT_EQ(t.events.order, (std::vector<std::string>{"start", "hole 3", "end", "step"}));
+	EXPECT_EQ(t.events.stepEnds, 1);
+}
+
 TEST(Strike, NonFiniteArgumentsAreRefused)
 {
 	const float bad[] = {NAN, INFINITY, -INFINITY};

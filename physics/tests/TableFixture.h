@@ -14,11 +14,27 @@
 class RecordingListener : public GameEngineListener
 {
 public:
-	void Step(float) override { ++steps; }
+	void Step(float) override
+	{
+		++steps;
+		order.push_back("step");
+	}
 	void StepEnd(float) override { ++stepEnds; }
-	void Turn_Run_start() override { log.push_back("start"); }
-	void Turn_Run_end() override { log.push_back("end"); }
-	void Hole_TurnEvent(int pocket, int ball) override { turnHoles.emplace_back(pocket, ball); }
+	void Turn_Run_start() override
+	{
+		log.push_back("start");
+		order.push_back("start");
+	}
+	void Turn_Run_end() override
+	{
+		log.push_back("end");
+		order.push_back("end");
+	}
+	void Hole_TurnEvent(int pocket, int ball) override
+	{
+		turnHoles.emplace_back(pocket, ball);
+		order.push_back("hole " + std::to_string(ball));
+	}
 	void Hole_Event(int pocket, int ball, bool respotted) override
 	{
 		holes.push_back({pocket, ball, respotted});
@@ -37,7 +53,8 @@ public:
 	int steps = 0;
 	int stepEnds = 0;
 	int holeEventEnds = 0;
-	std::vector<std::string> log;
+	std::vector<std::string> log;    // shot start and end
+	std::vector<std::string> order;  // shot events, captures and steps as they came
 	std::vector<std::pair<int, int>> turnHoles;  // (pocket, ball)
 	std::vector<Hole> holes;
 	std::vector<std::pair<b2Body*, bool>> destroyed;

@@ -1,4 +1,5 @@
 // The game's entry point: reads the command line, then runs the engine loop.
+#include "app/GameApplication.h"
 #include "engine/ApplicationDelegate.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -6,6 +7,8 @@
 #include "engine/HttpClient.h"
 #include "engine/LayerColor.h"
 #include "engine/Scene.h"
+#include "host/DeviceInfo.h"
+#include "scenes/GameScenes.h"
 
 #include <charconv>
 #include <cstdio>
@@ -116,24 +119,6 @@ bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& 
     return true;
 }
 
-// Stand-in for the game until the application object runs the real first scene.
-class PlaceholderGame : public engine::ApplicationDelegate {
-public:
-    bool applicationDidFinishLaunching() override
-    {
-        engine::Director* director = engine::Director::getInstance();
-        director->setDesignResolutionSize(engine::Director::DEFAULT_DESIGN_WIDTH,
-                                          engine::Director::DEFAULT_DESIGN_HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
-        engine::Scene* scene = engine::Scene::create();
-        engine::LayerColor* layer = engine::LayerColor::create(engine::Color4B(0, 70, 30, 255));
-        if (!scene || !layer)
-            return false;
-        scene->addChild(layer);
-        director->runWithScene(scene);
-        return true;
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,8 +157,16 @@ int main(int argc, char** argv)
     config.maxFrames = options.frames;
     config.fixedStep = options.fixedStep;
     engine::HeadlessApplication application(config);
-    PlaceholderGame game;
-    int code = application.run(game);
+    host::DeviceInfo::setLanguageOverride(options.lang);
+    host::DeviceInfo::setCountryOverride(options.country);
+    engine::FileUtils::getInstance()->setResourceRoot(GameApplication::defaultResourceRoot());
+    registerGameScenes();
+    int code = 0;
+    {
+        // Torn down before the director: the game's services still reach it.
+        GameApplication game;
+        code = application.run(game);
+    }
     engine::Director::purge();
     engine::HttpClient::destroyInstance();
     engine::FileUtils::destroyInstance();

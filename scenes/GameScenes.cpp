@@ -1,0 +1,15 @@
+#include "scenes/GameScenes.h"
+
+#include "scenes/AgreeScene.h"
+#include "scenes/Logo.h"
+#include "scenes/PlaceholderTitleScene.h"
+
+#include "app/AppScenes.h"
+
+void registerGameScenes()
+{
+	AppScenes::logo() = [] { return Logo::scene(); };
+	AppScenes::agree() = [] { return AgreeScene::scene(); };
+	if (!AppScenes::title())
+		AppScenes::title() = [] { return PlaceholderTitleScene::scene(); };
+}

@@ -1,0 +1,90 @@
+#include "scenes/Logo.h"
+
+#include "app/AppManager.h"
+#include "app/AppScenes.h"
+
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/TransitionSlideIn.h"
+
+#include "host/HostBridge.h"
+
+namespace {
+
+constexpr const char* TIMER_KEY = "Logo::timer";
+
+} // namespace
+
+engine::Scene* Logo::scene()
+{
+	engine::Scene* scene = engine::Scene::create();
+	Logo* layer = create();
+	if (!scene || !layer)
+		return nullptr;
+	scene->addChild(layer);
+	if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+		manager->setMainLayer(layer);
+	return scene;
+}
+
+Logo* Logo::create()
+{
+	Logo* layer = new Logo();
+	if (layer->init()) {
+		layer->autorelease();
+		return layer;
+	}
+	delete layer;
+	return nullptr;
+}
+
+Logo::~Logo()
+{
+	unschedule(TIMER_KEY);
+}
+
+bool Logo::init()
+{
+	if (!VxLayer::init())
+		return false;
+	schedule([this](float dt) { timer(dt); }, 1.0f, TIMER_KEY);
+
+	engine::Director* director = engine::Director::getInstance();
+	engine::Size visible = director->getVisibleSize();
+	engine::Vec2 origin = director->getVisibleOrigin();
+	engine::Vec2 centre(origin.x + visible.width / 2, origin.y + visible.height / 2);
+
+	if (engine::Sprite* white = engine::Sprite::create()) {
+		white->setTextureRect(engine::Rect(0, 0, 480, 800));
+		white->setColor(engine::Color3B::WHITE());
+		white->setPosition(centre);
+		addChild(white);
+	}
+	if (engine::Sprite* logo = engine::Sprite::create("logo/logo_m.png")) {
+		logo->setPosition(centre);
+		addChild(logo);
+	}
+
+	createFullAD();
+	createMidAd();
+	if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+		manager->connectDoor();
+	sendTrackerScreenInfo("LOGO");
+	return true;
+}
+
+void Logo::timer(float)
+{
+	++m_tickCount;
+	if (m_tickCount != SHOW_SECONDS)
+		return;
+	setTouchEnabled(false);
+	// Without cross-promotion screens every path leads to the title, invited
+	// or not.
+	engine::Scene* title = AppScenes::make(AppScenes::title());
+	if (!title)
+		return;
+	if (engine::Scene* slide = engine::TransitionSlideIn::create(0.5f, title, engine::TransitionSlideIn::From::RIGHT))
+		engine::Director::getInstance()->replaceScene(slide);
+}

@@ -222,3 +222,15 @@ TEST(Placement, BoxPlacementSkipsTheExcludedBody)
 	EXPECT_TRUE(t.engine->givenPosCollide(block, 240.0f, 250.0f, 37.125f, 37.125f));  // the cue ball
 	EXPECT_TRUE(t.engine->givenPosCollide(block, 210.0f, 330.0f, -1.0f, 37.125f));
 }
+
+TEST(Obstacles, DestroyingTheEngineClearsThemWithNotice)
+{
+	RecordingListener events;
+	b2Body* block = nullptr;
+	{
+		GameEngine engine(0, &events);
+		block = engine.addPenaltyBoxBody(200.0f, 330.0f, 37.125f, 37.125f);
+		ASSERT_NE(block, nullptr);
+	}
+	EXPECT_EQ(events.destroyed, (std::vector<std::pair<b2Body*, bool>>{{block, false}}));
+}

@@ -1,0 +1,181 @@
+// Pixels of a known scene drawn through OpenGL ES 2 in an offscreen window.
+#include "IoTempFolder.h"
+#include "WindowTestSupport.h"
+
+#include "engine/GLRenderBackend.h"
+#include "engine/Label.h"
+#include "engine/LayerColor.h"
+#include "engine/RenderBackend.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Screenshot.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+
+namespace engine::test {
+namespace {
+
+constexpr Rgba BACKGROUND{0, 0, 128, 255};
+
+// RGBA8 pixels of a `size` x `size` picture: `border` pixels of `edge`, `centre` inside.
+std::vector<uint8_t> framedPicture(int size, int border, Rgba edge, Rgba centre)
+{
+    std::vector<uint8_t> rgba(std::size_t(size) * size * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            bool inside = x >= border && y >= border && x < size - border && y < size - border;
+            const Rgba& c = inside ? centre : edge;
+            uint8_t* p = &rgba[(std::size_t(y) * size + x) * 4];
+            p[0] = uint8_t(c.r);
+            p[1] = uint8_t(c.g);
+            p[2] = uint8_t(c.b);
+            p[3] = uint8_t(c.a);
+        }
+    }
+    return rgba;
+}
+
+// A picture whose left half is one colour and right half another.
+Texture2D* halvesTexture(Rgba left, Rgba right)
+{
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (int i = 0; i < 64; ++i) {
+        const Rgba& c = (i % 8) < 4 ? left : right;
+        rgba[i * 4 + 0] = uint8_t(c.r);
+        rgba[i * 4 + 1] = uint8_t(c.g);
+        rgba[i * 4 + 2] = uint8_t(c.b);
+        rgba[i * 4 + 3] = uint8_t(c.a);
+    }
+    return Texture2D::createWithSize(8, 8, std::move(rgba));
+}
+
+// Draws one polyline in world coordinates.
+class LineNode : public Node {
+public:
+    static LineNode* create(std::vector<Vec2> points, Color4F color, float width)
+    {
+        auto* node = new LineNode();
+        node->init();
+        node->m_points = std::move(points);
+        node->m_color = color;
+        node->m_width = width;
+        node->autorelease();
+        return node;
+    }
+    void draw(RenderBackend& backend, const AffineTransform& nodeToWorld) override
+    {
+        backend.drawLines(m_points.data(), m_points.size(), m_color, m_width);
+    }
+
+private:
+    std::vector<Vec2> m_points;
+    Color4F m_color;
+    float m_width = 1.0f;
+};
+
+class GLRenderBackendTest : public WindowTest {
+protected:
+    IoTempFolder folder;
+};
+
+TEST_F(GLRenderBackendTest, KnownSceneHasTheExpectedColours)
+{
+    // A 48 x 48 panel picture with a 16-pixel red frame and a green centre, from a PNG file.
+    std::string panelPath = folder.file("panel.png");
+    ASSERT_TRUE(Screenshot::savePng(panelPath, framedPicture(48, 16, {255, 0, 0, 255}, {0, 255, 0, 255}), 48, 48));
+
+    Label* label = nullptr;
+    SceneGame game([&](Scene* scene) {
+        scene->addChild(LayerColor::create(Color4B(0, 0, 128, 255)));
+
+        // Tint and opacity: a white picture tinted red at half opacity over the blue.
+        Sprite* tinted = Sprite::createWithTexture(halvesTexture({255, 255, 255, 255}, {255, 255, 255, 255}));
+        tinted->setScale(10.0f);
+        tinted->setPosition(100, 700);
+        tinted->setColor(Color3B(255, 0, 0));
+        tinted->setOpacity(128);
+        scene->addChild(tinted);
+
+        // Flip: green on the left of the picture shows on the right.
+        Sprite* flipped = Sprite::createWithTexture(halvesTexture({0, 255, 0, 255}, {255, 255, 255, 255}));
+        flipped->setScale(10.0f);
+        flipped->setPosition(300, 700);
+        flipped->setFlipX(true);
+        scene->addChild(flipped);
+
+        Scale9Sprite* panel = Scale9Sprite::create(panelPath, Rect(16, 16, 16, 16));
+        if (!panel)
+            return false;
+        panel->setPreferredSize(Size(200, 100));
+        panel->setAnchorPoint(Vec2(0, 0));
+        panel->setPosition(40, 400);
+        scene->addChild(panel);
+
+        label = Label::create("HHHH", "", 48);
+        if (!label)
+            return false;
+        label->setPosition(240, 250);
+        scene->addChild(label);
+
+        scene->addChild(LineNode::create({{20, 100}, {460, 100}}, Color4F(1, 1, 0, 1), 6.0f));
+        return true;
+    });
+    Application::Config config = fixedConfig(3);
+    config.screenshotFile = folder.file("frame.png");
+    Application app(config);
+    ASSERT_EQ(app.run(game), 0);
+    Picture frame = readPng(config.screenshotFile);
+    ASSERT_EQ(frame.width, 480);
+    ASSERT_EQ(frame.height, 800);
+
+    struct Sample {
+        const char* what;
+        Vec2 point;
+        Rgba expected;
+    };
+    const Sample samples[] = {
+        {"background", {450, 780}, BACKGROUND},
+        {"tinted sprite: red at half opacity over blue", {100, 700}, {128, 0, 64, 255}},
+        {"flipped sprite, left side shows the picture's right half", {280, 700}, {255, 255, 255, 255}},
+        {"flipped sprite, right side shows the picture's left half", {320, 700}, {0, 255, 0, 255}},
+        {"panel left border keeps its width", {48, 450}, {255, 0, 0, 255}},
+        {"panel centre begins after the border", {70, 450}, {0, 255, 0, 255}},
+        {"panel bottom border", {140, 408}, {255, 0, 0, 255}},
+        {"panel stretched centre", {140, 450}, {0, 255, 0, 255}},
+        {"panel top right corner", {232, 492}, {255, 0, 0, 255}},
+        {"left of the panel", {30, 450}, BACKGROUND},
+        {"line", {240, 100}, {255, 255, 0, 255}},
+        {"above the line's width", {240, 106}, BACKGROUND},
+        {"before the line's start", {10, 100}, BACKGROUND},
+    };
+    for (const Sample& s : samples) {
+        Rgba c = frame.atDesign(s.point);
+        EXPECT_TRUE(near(c, s.expected.r, s.expected.g, s.expected.b))
+            << s.what << " at (" << s.point.x << ", " << s.point.y << "): " << c << ", expected " << s.expected;
+    }
+
+    // The label's white strokes lie inside its box and nowhere around it.
+    Rect box = label->getBoundingBox();
+    int inside = 0;
+    int around = 0;
+    for (int y = int(box.getMinY()) - 20; y < int(box.getMaxY()) + 20; ++y) {
+        for (int x = int(box.getMinX()) - 20; x < int(box.getMaxX()) + 20; ++x) {
+            Rgba c = frame.atDesign(Vec2(x + 0.5f, y + 0.5f));
+            if (c.r < 200 || c.g < 200 || c.b < 200)
+                continue;
+            if (box.containsPoint(Vec2(x + 0.5f, y + 0.5f)))
+                ++inside;
+            else
+                ++around;
+        }
+    }
+    EXPECT_GT(inside, 200) << "label strokes";
+    EXPECT_EQ(around, 0);
+}
+
+} // namespace
+} // namespace engine::test

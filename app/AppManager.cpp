@@ -180,7 +180,7 @@ void AppManager::setReviewPlayCnt(int count)
 void AppManager::setMainLayer(VxLayer* layer, LayerListener* listener)
 {
 	m_mainLayer = layer;
-	m_mainLayerListener = layer ? listener : nullptr;
+	m_mainLayerListener = listener;
 }
 
 // --- Clock ---

@@ -52,8 +52,9 @@ int main(int argc, char** argv)
 			std::fprintf(stderr, "pocketpool-questfile: stage %zu is malformed: %s\n", i + 1, e.c_str());
 			return 1;
 		}
+		// A line break after the last separator would read as one more (empty) stage.
 		text += e;
-		text += ",\n";
+		text += i + 1 < entries.size() ? ",\n" : ",";
 	}
 	if (!StageSource::writeFile(argv[2], QuestFile::encode(text)))
 	{

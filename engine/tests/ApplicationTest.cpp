@@ -1,0 +1,248 @@
+// The windowed platform loop: scripted and SDL input, show-all view, app
+// background and foreground, screenshots, pictures that fail to load.
+#include "IoTempFolder.h"
+#include "WindowTestSupport.h"
+
+#include "engine/BackKeyDelegate.h"
+#include "engine/BackKeyDispatcher.h"
+#include "engine/GLRenderBackend.h"
+#include "engine/HeadlessApplication.h"
+#include "engine/InputScript.h"
+#include "engine/LayerColor.h"
+#include "engine/ScriptRunner.h"
+#include "engine/Sprite.h"
+#include "engine/TargetedTouchDelegate.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "engine/Touch.h"
+#include "engine/TouchDispatcher.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace engine::test {
+namespace {
+
+// Logs "frame:phase x,y" in design units for every touch it gets.
+class TouchLog : public TargetedTouchDelegate {
+public:
+    explicit TouchLog(bool claim = true) : m_claim(claim) {}
+
+    bool onTouchBegan(Touch* touch) override
+    {
+        write("began", touch);
+        return m_claim;
+    }
+    void onTouchMoved(Touch* touch) override { write("moved", touch); }
+    void onTouchEnded(Touch* touch) override { write("ended", touch); }
+    void onTouchCancelled(Touch* touch) override { write("cancelled", touch); }
+
+    std::vector<std::string> log;
+
+private:
+    void write(const char* phase, const Touch* touch)
+    {
+        Vec2 p = touch->getLocation();
+        std::ostringstream text;
+        text << Director::getInstance()->getTotalFrames() << ":" << phase << " " << std::lround(p.x) << ","
+             << std::lround(p.y);
+        log.push_back(text.str());
+    }
+    bool m_claim;
+};
+
+class BackLog : public BackKeyDelegate {
+public:
+    bool onBackKey() override
+    {
+        ++count;
+        return true;
+    }
+    int count = 0;
+};
+
+// Runs `hook(frame)` before the drawing of every frame.
+class FrameHook {
+public:
+    explicit FrameHook(std::function<void(uint64_t)> hook)
+    {
+        Director::addFrameHook("application-test", [hook](float) {
+            hook(Director::getInstance()->getTotalFrames());
+        });
+    }
+    ~FrameHook() { Director::removeFrameHook("application-test"); }
+};
+
+// Registers the two receivers: `first` claims and swallows, `second` would see anything left over.
+bool addReceivers(TouchLog& first, TouchLog& second)
+{
+    TouchDispatcher* touches = Director::getInstance()->getTouchDispatcher();
+    touches->addTargetedDelegate(&first, 0, true);
+    touches->addTargetedDelegate(&second, 1, false);
+    return true;
+}
+
+void removeReceivers(TouchLog& first, TouchLog& second)
+{
+    TouchDispatcher* touches = Director::getInstance()->getTouchDispatcher();
+    touches->removeDelegate(&first);
+    touches->removeDelegate(&second);
+}
+
+class ApplicationTest : public WindowTest {
+protected:
+    IoTempFolder folder;
+};
+
+TEST_F(ApplicationTest, ScriptedTouchesReachReceiversAsInHeadlessMode)
+{
+    const std::string text = "wait 1\ntap 100 200\ndrag 50 60 150 260 4\nquit\n";
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse(text, error)) << error;
+    const std::vector<std::string> expected = {"1:began 100,200", "2:ended 100,200", "2:began 50,60",
+                                               "3:moved 75,110",  "4:moved 100,160", "5:moved 125,210",
+                                               "6:moved 150,260", "6:ended 150,260"};
+
+    // Headless: the same script straight into the director's dispatcher.
+    TouchLog headlessFirst, headlessSecond;
+    {
+        ScriptTarget target;
+        ScriptRunner runner(script, target);
+        SceneGame game([&](Scene*) { return addReceivers(headlessFirst, headlessSecond); });
+        ASSERT_TRUE(game.applicationDidFinishLaunching());
+        Director* director = Director::getInstance();
+        for (int frame = 0; frame < 30 && !director->isEnded(); ++frame) {
+            runner.runFrame();
+            director->mainLoop(HeadlessApplication::FIXED_STEP);
+        }
+        EXPECT_TRUE(director->isEnded()) << "quit ends the game";
+        removeReceivers(headlessFirst, headlessSecond);
+    }
+    tearDownEngine();
+
+    // Windowed, in a square window: the design area sits between borders.
+    TouchLog first, second;
+    SceneGame game([&](Scene*) { return addReceivers(first, second); });
+    Application app(fixedConfig(30, 800, 800));
+    app.setScript(script);
+    ASSERT_EQ(app.run(game), 0);
+    EXPECT_LT(app.getFramesRun(), 30u) << "quit ends the loop";
+    removeReceivers(first, second);
+
+    EXPECT_EQ(headlessFirst.log, expected);
+    EXPECT_EQ(first.log, expected);
+    EXPECT_TRUE(second.log.empty()) << "the swallowed touches reach nobody else";
+    EXPECT_TRUE(headlessSecond.log.empty());
+}
+
+TEST_F(ApplicationTest, ScriptedTapShowsInTheScreenshots)
+{
+    // A receiver that turns the layer green when the finger lifts.
+    class Switch : public TargetedTouchDelegate {
+    public:
+        bool onTouchBegan(Touch*) override { return true; }
+        void onTouchEnded(Touch*) override { layer->setColor(Color3B(0, 255, 0)); }
+        LayerColor* layer = nullptr;
+    } button;
+    SceneGame game([&](Scene* scene) {
+        button.layer = LayerColor::create(Color4B(255, 0, 0, 255));
+        scene->addChild(button.layer);
+        Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(&button, 0, true);
+        return true;
+    });
+    InputScript script;
+    std::string error;
+    std::string before = folder.file("before.png");
+    std::string after = folder.file("after dir/after.png");
+    std::filesystem::create_directories(folder.file("after dir"));
+    ASSERT_TRUE(script.parse("wait 2\nshot " + before + "\ntap 240 400\nwait 1\nshot " + after + "\nwait 1\nquit\n",
+                             error));
+    Application::Config config = fixedConfig(100);
+    config.screenshotFile = folder.file("last.png");
+    Application app(config);
+    app.setScript(script);
+    ASSERT_EQ(app.run(game), 0);
+    Director::getInstance()->getTouchDispatcher()->removeDelegate(&button);
+
+    Rgba red = readPng(before).atDesign({240, 400});
+    EXPECT_TRUE(near(red, 255, 0, 0)) << red;
+    Rgba green = readPng(after).atDesign({240, 400});
+    EXPECT_TRUE(near(green, 0, 255, 0)) << green;
+    Rgba last = readPng(config.screenshotFile).atDesign({240, 400});
+    EXPECT_TRUE(near(last, 0, 255, 0)) << "the last frame before quitting: " << last;
+}
+
+TEST_F(ApplicationTest, MouseKeysAndWindowEventsReachTheGame)
+{
+    TouchLog first, second;
+    BackLog back;
+    SceneGame game([&](Scene* scene) {
+        scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+        Director::getInstance()->getBackKeyDispatcher()->addDelegate(&back);
+        return addReceivers(first, second);
+    });
+    auto push = [](SDL_Event event) { SDL_PushEvent(&event); };
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        push(e);
+    };
+    auto key = [&](SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        push(e);
+    };
+    auto window = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        push(e);
+    };
+    FrameHook hook([&](uint64_t frame) {
+        // Events pushed now are handled before the next frame.
+        switch (frame) {
+        case 1: mouse(SDL_MOUSEBUTTONDOWN, 400, 400); break; // window 800 x 800: design (240, 400)
+        case 2: mouse(SDL_MOUSEMOTION, 410, 380); break;
+        case 3: mouse(SDL_MOUSEBUTTONUP, 420, 360); break;
+        case 4: key(SDLK_ESCAPE); key(SDLK_AC_BACK); key(SDLK_a); break;
+        case 5: mouse(SDL_MOUSEBUTTONDOWN, 400, 400); window(SDL_WINDOWEVENT_MINIMIZED); break;
+        default: break;
+        }
+    });
+    Application::Config config = fixedConfig(12, 800, 800);
+    config.screenshotFile = folder.file("frame.png");
+    Application app(config);
+    ASSERT_EQ(app.run(game), 0);
+    removeReceivers(first, second);
+    Director::getInstance()->getBackKeyDispatcher()->removeDelegate(&back);
+
+    EXPECT_EQ(first.log, (std::vector<std::string>{"2:began 240,400", "3:moved 250,420", "4:ended 260,440",
+                                                   "6:began 240,400", "6:cancelled 240,400"}));
+    EXPECT_EQ(back.count, 2) << "Escape and the back key";
+    EXPECT_EQ(game.backgrounds, 1);
+    EXPECT_TRUE(app.isInBackground());
+    EXPECT_FALSE(Director::getInstance()->isAnimating());
+
+    // Show-all in a square window: black borders left and right, the scene between.
+    Picture frame = readPng(config.screenshotFile);
+    ASSERT_EQ(frame.width, 800);
+    EXPECT_TRUE(near(frame.at(80, 400), 0, 0, 0)) << frame.at(80, 400);
+    EXPECT_TRUE(near(frame.at(720, 400), 0, 0, 0)) << frame.at(720, 400);
+    EXPECT_TRUE(near(frame.at(400, 400), 255, 0, 0)) << frame.at(400, 400);
+}
+
+} // namespace
+} // namespace engine::test

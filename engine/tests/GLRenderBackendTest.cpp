@@ -177,5 +177,67 @@ TEST_F(GLRenderBackendTest, KnownSceneHasTheExpectedColours)
     EXPECT_EQ(around, 0);
 }
 
+TEST_F(GLRenderBackendTest, PictureThatCannotBeLoadedDrawsNothingAndIsLoggedOnce)
+{
+    // A valid PNG header (so the texture has a size) followed by rubbish.
+    std::string good = folder.file("good.png");
+    ASSERT_TRUE(Screenshot::savePng(good, framedPicture(8, 0, {0, 0, 0, 255}, {0, 0, 0, 255}), 8, 8));
+    std::string bytes = folder.read("good.png").substr(0, 33) + std::string(64, 'x');
+    std::string broken = folder.write("broken.png", bytes);
+
+    SceneGame game([&](Scene* scene) {
+        scene->addChild(LayerColor::create(Color4B(0, 0, 128, 255)));
+        for (int i = 0; i < 2; ++i) {
+            Sprite* sprite = Sprite::create(broken);
+            if (!sprite)
+                return false;
+            sprite->setScale(20.0f);
+            sprite->setPosition(240, 400);
+            scene->addChild(sprite);
+        }
+        return true;
+    });
+    Application::Config config = fixedConfig(4);
+    config.screenshotFile = folder.file("frame.png");
+    Application app(config);
+    ::testing::internal::CaptureStderr();
+    int code = app.run(game);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0);
+
+    Rgba c = readPng(config.screenshotFile).atDesign({240, 400});
+    EXPECT_TRUE(near(c, 0, 0, 128)) << c;
+    std::size_t mentions = 0;
+    for (std::size_t at = log.find(broken); at != std::string::npos; at = log.find(broken, at + 1))
+        ++mentions;
+    EXPECT_EQ(mentions, 1u) << log;
+}
+
+TEST_F(GLRenderBackendTest, TexturesAreUploadedOnceAndFreedWhenReleased)
+{
+    Sprite* first = nullptr;
+    SceneGame game([&](Scene* scene) {
+        Texture2D* shared = halvesTexture({255, 0, 0, 255}, {0, 0, 255, 255});
+        for (int i = 0; i < 3; ++i)
+            scene->addChild(Sprite::createWithTexture(shared));
+        first = Sprite::createWithTexture(halvesTexture({0, 255, 0, 255}, {0, 255, 0, 255}));
+        scene->addChild(first);
+        return true;
+    });
+    std::vector<std::size_t> counts;
+    Director::addFrameHook("texture-count", [&](float) {
+        GLRenderBackend* gl = GLRenderBackend::fromBackend(*Director::getInstance()->getRenderBackend());
+        counts.push_back(gl ? gl->getTextureCount() : 99);
+        if (counts.size() == 3)
+            first->removeFromParent();
+    });
+    Application app(fixedConfig(5));
+    int code = app.run(game);
+    Director::removeFrameHook("texture-count");
+    ASSERT_EQ(code, 0);
+    // Frame 1 sees nothing yet (the scene starts in it), then two textures, then one.
+    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 2, 2, 1, 1}));
+}
+
 } // namespace
 } // namespace engine::test

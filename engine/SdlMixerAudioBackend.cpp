@@ -34,7 +34,8 @@ std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::open()
 {
     if (!openDevice()) {
         std::fprintf(stderr, "audio: no sound device (%s); continuing without sound output\n", SDL_GetError());
-        SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+        // Override: an SDL_AUDIODRIVER set in the environment would win over a plain hint.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!openDevice()) {
             std::fprintf(stderr, "audio: the dummy driver fails too (%s); sound is off\n", SDL_GetError());
             return nullptr;

@@ -3,7 +3,9 @@
 #include "engine/ApplicationDelegate.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Application.h"
 #include "engine/HeadlessApplication.h"
+#include "engine/InputScript.h"
 #include "engine/HttpClient.h"
 #include "engine/LayerColor.h"
 #include "engine/Scene.h"
@@ -41,7 +43,7 @@ void printUsage(std::FILE* out)
                "  --headless         no window and no sound\n"
                "  --fixed-step       every frame advances exactly 1/60 s\n"
                "  --frames N         quit after N frames\n"
-               "  --script FILE      play the scripted input in FILE (windowed only)\n"
+               "  --script FILE      play the scripted input in FILE (see README; windowed only)\n"
                "  --screenshot FILE  save the last frame as a PNG (windowed only)\n"
                "  --help             show this text\n",
                out);
@@ -134,15 +136,19 @@ int main(int argc, char** argv)
         printUsage(stdout);
         return 0;
     }
-    if (!options.headless)
-        std::fputs("pocketpool: this build has no window yet; running headless\n", stderr);
-    // Both need the windowed backend; refuse rather than silently do nothing.
-    if (!options.screenshotFile.empty()) {
+    // Both need the window; refuse rather than silently do nothing.
+    if (options.headless && !options.screenshotFile.empty()) {
         std::fputs("pocketpool: --screenshot needs a window and cannot be used headless\n", stderr);
         return EXIT_USAGE;
     }
-    if (!options.scriptFile.empty()) {
-        std::fputs("pocketpool: --script is not supported by this build yet\n", stderr);
+    if (options.headless && !options.scriptFile.empty()) {
+        std::fputs("pocketpool: --script needs a window and cannot be used headless\n", stderr);
+        return EXIT_USAGE;
+    }
+    // A bad script stops the start before anything runs.
+    engine::InputScript script;
+    if (!options.scriptFile.empty() && !script.loadFile(options.scriptFile, error)) {
+        std::fprintf(stderr, "pocketpool: %s\n", error.c_str());
         return EXIT_USAGE;
     }
 
@@ -165,7 +171,17 @@ int main(int argc, char** argv)
     {
         // Torn down before the director: the game's services still reach it.
         GameApplication game;
-        code = application.run(game);
+        if (options.headless) {
+            code = application.run(game);
+        } else {
+            engine::Application::Config windowConfig;
+            windowConfig.maxFrames = options.frames;
+            windowConfig.fixedStep = options.fixedStep;
+            windowConfig.screenshotFile = options.screenshotFile;
+            engine::Application window(windowConfig);
+            window.setScript(script);
+            code = window.run(game);
+        }
     }
     engine::Director::purge();
     engine::HttpClient::destroyInstance();

@@ -10,6 +10,7 @@
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
+#include "engine/Sprite.h"
 #include "physics/GameEngine.h"
 
 #include <box2d/b2_body.h>

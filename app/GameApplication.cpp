@@ -24,6 +24,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 
 #ifndef POCKETPOOL_DEFAULT_RES_DIR
 #define POCKETPOOL_DEFAULT_RES_DIR "res"
@@ -72,16 +73,23 @@ GameApplication::~GameApplication()
 void GameApplication::connectServices()
 {
 	ServiceHooks& hooks = ServiceHooks::get();
+	hooks.reset();
 	hooks.getDeviceId = [] { return ::getDeviceId(); };
 	hooks.getPhoneNumber = [] { return ::getPhoneNumber(); };
 	hooks.getDeviceCountry = [] { return ::getDeviceCountry(); };
 	hooks.getDeviceLanguage = [] { return ::getDeviceLanguage(); };
-	hooks.appTimeMs = [] {
+	// Before the manager exists the services keep their own device-based clock.
+	std::function<int64_t()> deviceClock = hooks.appTimeMs;
+	hooks.appTimeMs = [deviceClock] {
 		AppManager* manager = AppManager::sharedAppManagerIfExists();
 		if (!manager)
-			return int64_t(0);
+			return deviceClock();
 		_timeData now = manager->getTime();
 		return utils::_gettimems(&now);
+	};
+	hooks.receiveGift = [](int giftIdx) {
+		if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+			manager->receiveGift(giftIdx);
 	};
 	GameServiceChannel::setHandler([](const Json::Value& command) { return vxPlayGameMessage(command); });
 }

@@ -3,6 +3,7 @@
 #include "app/GameApplication.h"
 #include "app/LayerListener.h"
 #include "app/NativeMethods.h"
+#include "app/SaveData.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Scene.h"
@@ -228,6 +229,48 @@ TEST_F(GameApplicationTest, HostCanAskForTheAgreementScene)
 	manager->checkAndroidAgree(0.0f);
 	frames(1);
 	EXPECT_EQ(director()->getRunningScene()->getTag(), AGREE_TAG);
+}
+
+} // namespace
+
+namespace {
+
+class CapturingService : public host::GameService
+{
+public:
+	explicit CapturingService(std::vector<std::string>* seen) : m_seen(seen) {}
+	std::string vxPlayGameMessage(const std::string& command) override
+	{
+		m_seen->push_back(command);
+		return "{\"ret_code\": \"0\"}";
+	}
+
+private:
+	std::vector<std::string>* m_seen;
+};
+
+TEST_F(GameApplicationTest, ServicesUseTheManagersClockAndTheHostsGameService)
+{
+	GameApplication app;
+	std::vector<std::string> seen;
+	host::GameService::setCurrent(std::make_unique<CapturingService>(&seen));
+	// Before the manager exists: the device clock shifted by nine hours.
+	int64_t early = ServiceHooks::get().appTimeMs();
+	int64_t expected = (static_cast<int64_t>(std::time(nullptr)) + AppManager::CLOCK_SHIFT_S) * 1000;
+	EXPECT_NEAR(static_cast<double>(early), static_cast<double>(expected), 2000.0);
+
+	AppManager* manager = AppManager::sharedAppManager();
+	manager->setSvrTimeMs(1000);
+	manager->tick(0.5f);
+	EXPECT_EQ(ServiceHooks::get().appTimeMs(), 1000000);
+
+	manager->getSaveData()->setWin(3);
+	manager->setMyWinLose();
+	ASSERT_EQ(seen.size(), 1u);
+	EXPECT_NE(seen[0].find("changejavadata"), std::string::npos);
+	manager->sendMyWinLose();
+	ASSERT_EQ(seen.size(), 2u);
+	EXPECT_NE(seen[1].find("sendsavedata"), std::string::npos);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "quest/QuestFile.h"
 #include "quest/QuestKey.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -182,7 +181,6 @@ float QuestData::fileToY(double v)
 
 int32_t QuestData::readInt(const std::string& field)
 {
-	errno = 0;
 	const long long v = std::strtoll(field.c_str(), nullptr, 10);
 	if (v > INT32_MAX)
 		return INT32_MAX;

@@ -58,6 +58,20 @@ bool PlaceholderTitleScene::init()
 	return true;
 }
 
+void PlaceholderTitleScene::onEnter()
+{
+	VxLayer::onEnter();
+	if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+		manager->titleShowing = true;
+}
+
+void PlaceholderTitleScene::onExit()
+{
+	if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+		manager->titleShowing = false;
+	VxLayer::onExit();
+}
+
 bool PlaceholderTitleScene::onBackKey()
 {
 	if (!isTouchEnabled() || !isEntered())

@@ -17,6 +17,9 @@ public:
 	bool init() override;
 
 	bool onBackKey() override;
+	// Tells the application manager while the title is on stage.
+	void onEnter() override;
+	void onExit() override;
 	// The quit question's answers.
 	void onQuitYes();
 	void onQuitNo();

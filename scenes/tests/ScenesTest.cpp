@@ -95,6 +95,8 @@ TEST_F(ScenesTest, LogoStaysThreeSecondsThenTheTitleSlidesIn)
 	EXPECT_NE(dynamic_cast<engine::TransitionScene*>(director()->getRunningScene()), nullptr);
 	EXPECT_NE(waitFor<PlaceholderTitleScene>(), nullptr);
 	EXPECT_EQ(screensLogged(), (std::vector<std::string> {"LOGO", "TITLE"}));
+	frames(1);
+	EXPECT_TRUE(AppManager::sharedAppManager()->titleShowing);
 }
 
 TEST_F(ScenesTest, LogoLeavesOnlyOnce)

@@ -4,6 +4,7 @@
 #include "app/AppScenes.h"
 
 #include "engine/Director.h"
+#include "engine/LayerColor.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/TransitionSlideIn.h"
@@ -55,10 +56,9 @@ bool Logo::init()
 	engine::Vec2 origin = director->getVisibleOrigin();
 	engine::Vec2 centre(origin.x + visible.width / 2, origin.y + visible.height / 2);
 
-	if (engine::Sprite* white = engine::Sprite::create()) {
-		white->setTextureRect(engine::Rect(0, 0, 480, 800));
-		white->setColor(engine::Color3B::WHITE());
-		white->setPosition(centre);
+	// A plain white 480 x 800 backdrop centred on the screen.
+	if (engine::LayerColor* white = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), 480, 800)) {
+		white->setPosition(centre.x - 240.0f, centre.y - 400.0f);
 		addChild(white);
 	}
 	if (engine::Sprite* logo = engine::Sprite::create("logo/logo_m.png")) {

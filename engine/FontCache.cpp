@@ -1,6 +1,7 @@
 #include "engine/FontCache.h"
 
 #include "engine/FileUtils.h"
+#include "engine/LanguageFonts.h"
 
 #include <SDL_ttf.h>
 
@@ -54,7 +55,9 @@ const std::vector<std::string>& FontCache::fallbackFontPaths()
     static const std::vector<std::string> paths = {
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
         "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+        LanguageFonts::THAI_FONT,
+        LanguageFonts::DEVANAGARI_FONT,
+        LanguageFonts::CJK_COLLECTION,
     };
     return paths;
 }
@@ -78,9 +81,12 @@ TTF_Font* FontCache::open(const std::string& fullPath, int size)
         }
         m_startedTtf = true;
     }
-    TTF_Font* font = TTF_OpenFont(fullPath.c_str(), size);
+    // The collection's face follows the language; Thai and Devanagari are shaped as such.
+    TTF_Font* font = TTF_OpenFontIndex(fullPath.c_str(), size, LanguageFonts::faceIndexFor(fullPath));
     if (!font)
         logOnce("cannot open font " + fullPath);
+    else if (const char* script = LanguageFonts::scriptFor(fullPath))
+        TTF_SetFontScriptName(font, script);
     m_fonts[key] = font;
     return font;
 }
@@ -103,6 +109,15 @@ TTF_Font* FontCache::getFont(const std::string& fontFile, float pixelSize)
     }
     logOnce("no font available");
     return nullptr;
+}
+
+int FontCache::getPixelSize(TTF_Font* font) const
+{
+    for (const auto& [key, opened] : m_fonts) {
+        if (opened && opened == font)
+            return key.second;
+    }
+    return 0;
 }
 
 TTF_Font* FontCache::fontForText(TTF_Font* font, float pixelSize, const std::u32string& text)

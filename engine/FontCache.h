@@ -33,6 +33,9 @@ public:
     // else the first fallback font at the same size that has them all, else `font`.
     TTF_Font* fontForText(TTF_Font* font, float pixelSize, const std::u32string& text);
 
+    // The pixel size `font` was opened at; 0 for a font this cache did not open.
+    int getPixelSize(TTF_Font* font) const;
+
     // Full paths of the packaged fonts, in fallback order.
     static const std::vector<std::string>& fallbackFontPaths();
 

@@ -4,6 +4,7 @@
 #include "engine/QuadGeometry.h"
 #include "engine/RenderBackend.h"
 #include "engine/Texture2D.h"
+#include "engine/TextRuns.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -22,11 +23,8 @@ float textWidth(TTF_Font* font, const std::u32string& text)
 {
     if (text.empty())
         return 0.0f;
-    int w = 0;
-    int h = 0;
-    if (TTF_SizeUTF8(font, FontCache::encodeUtf8(text).c_str(), &w, &h) != 0)
-        return 0.0f;
-    return float(w);
+    // Characters the font lacks are set in a fallback font.
+    return float(TextRuns::measure(font, FontCache::encodeUtf8(text)));
 }
 
 // Greedy wrapping of one paragraph into lines no wider than `maxWidth`.
@@ -238,11 +236,11 @@ Texture2D* Label::renderToTexture() const
         || height > MAX_TEXTURE_SIDE)
         return nullptr;
     std::vector<uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4, 0);
-    SDL_Color white{255, 255, 255, 255};
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].text.empty())
             continue;
-        SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, m_lines[i].text.c_str(), white);
+        int runTop = 0;
+        SDL_Surface* rendered = TextRuns::render(font, m_lines[i].text, runTop);
         if (!rendered)
             continue;
         SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
@@ -252,7 +250,7 @@ Texture2D* Label::renderToTexture() const
         Vec2 origin = getLineOrigin(i);
         // Texture rows run top down; the line's top is origin.y + line height in node space.
         int left = int(std::lround(origin.x));
-        int top = height - int(std::lround(origin.y + m_lineHeight));
+        int top = height - int(std::lround(origin.y + m_lineHeight)) + runTop;
         SDL_LockSurface(surface);
         for (int y = 0; y < surface->h; ++y) {
             int row = top + y;

@@ -73,7 +73,6 @@ GameApplication::~GameApplication()
 void GameApplication::connectServices()
 {
 	ServiceHooks& hooks = ServiceHooks::get();
-	hooks.reset();
 	hooks.getDeviceId = [] { return ::getDeviceId(); };
 	hooks.getPhoneNumber = [] { return ::getPhoneNumber(); };
 	hooks.getDeviceCountry = [] { return ::getDeviceCountry(); };

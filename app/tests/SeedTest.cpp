@@ -186,7 +186,6 @@ TEST(Seed, DecryptRejectsMalformedInput)
 		{"padding byte 17", blockEnding(std::string(1, '\x11'))},
 		{"padding byte 255", blockEnding(std::string(1, '\xFF'))},
 		{"padding bytes that differ", blockEnding("\x03\x02\x03")},
-		{"beyond the work buffer", std::string(size_t(utils::SEED_DECRYPT_MAX_INPUT) + 16, 'c')},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -204,23 +203,31 @@ TEST(Seed, DecryptRejectsMalformedInput)
 	EXPECT_EQ(decrypt(key, iv, blockEnding("\x02\x02"), out), 14);
 }
 
-TEST(Seed, DecryptTakesAFullWorkBuffer)
+TEST(Seed, DecryptTakesAFullWorkBufferAndNoMore)
 {
 	const std::string key(16, '\x42');
 	const std::string iv(16, '\x24');
-	const std::string plain(size_t(utils::SEED_DECRYPT_MAX_INPUT) - 1, 'z');
-	// Built from blocks: longer than the encryption limit, so chained by hand.
 	uint32_t roundKeys[SEED_ROUND_KEY_WORDS];
 	SeedRoundKey(roundKeys, reinterpret_cast<const unsigned char*>(key.data()));
-	std::string padded = plain + '\x01';
-	std::string chain = iv;
-	for (size_t off = 0; off < padded.size(); off += 16) {
-		for (int i = 0; i < 16; ++i)
-			padded[off + i] = static_cast<char>(padded[off + i] ^ chain[i]);
-		SeedEncrypt(reinterpret_cast<unsigned char*>(padded.data() + off), roundKeys);
-		chain = padded.substr(off, 16);
-	}
+	// Longer than the encryption limit, so chained by hand.
+	auto cipherOf = [&](const std::string& plain) {
+		std::string padded = plain + '\x01';
+		std::string chain = iv;
+		for (size_t off = 0; off < padded.size(); off += 16) {
+			for (int i = 0; i < 16; ++i)
+				padded[off + i] = static_cast<char>(padded[off + i] ^ chain[i]);
+			SeedEncrypt(reinterpret_cast<unsigned char*>(padded.data() + off), roundKeys);
+			chain = padded.substr(off, 16);
+		}
+		return padded;
+	};
+	const std::string plain(size_t(utils::SEED_DECRYPT_MAX_INPUT) - 1, 'z');
 	std::string out;
-	ASSERT_EQ(decrypt(key, iv, padded, out), int(plain.size()));
+	ASSERT_EQ(decrypt(key, iv, cipherOf(plain), out), int(plain.size()));
 	EXPECT_EQ(out.substr(0, plain.size()), plain);
+
+	// One block more is refused, although it is well formed.
+	const std::string longer = plain + std::string(16, 'z');
+	EXPECT_EQ(decrypt(key, iv, cipherOf(longer), out), -1);
+	EXPECT_EQ(out.find('z'), std::string::npos);
 }

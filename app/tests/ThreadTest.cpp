@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 
 namespace {
+
+// Generous: only a thread that never signals gets near it.
+constexpr std::chrono::seconds WATCHDOG {30};
 
 class SignallingThread : public UThread
 {
@@ -65,12 +69,14 @@ TEST(UThread, DeletesItselfWhenFinished)
 	std::promise<void> gone;
 	auto* thread = new SignallingThread(gone);
 	ASSERT_TRUE(thread->StartThread());
-	gone.get_future().wait();
+	ASSERT_EQ(gone.get_future().wait_for(WATCHDOG), std::future_status::ready);
 
 	std::promise<int> result;
 	ASSERT_TRUE(UThread::StartThread([](void* arg) { static_cast<std::promise<int>*>(arg)->set_value(7); },
 	                                 &result));
-	EXPECT_EQ(result.get_future().get(), 7);
+	std::future<int> value = result.get_future();
+	ASSERT_EQ(value.wait_for(WATCHDOG), std::future_status::ready);
+	EXPECT_EQ(value.get(), 7);
 	EXPECT_FALSE(UThread::StartThread(nullptr, nullptr));
 }
 
@@ -79,7 +85,7 @@ TEST(UTimer, CallsOnTimerUntilClosed)
 	CountingTimer timer;
 	timer.setDeleteWhenFinished(false);
 	ASSERT_TRUE(timer.Start(100, true));
-	timer.twice.get_future().wait();
+	EXPECT_EQ(timer.twice.get_future().wait_for(WATCHDOG), std::future_status::ready);
 	timer.Close();
 	const int fired = timer.fired.load();
 	EXPECT_GE(fired, 2);

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <ctime>
+#include <random>
 
 namespace {
 
@@ -142,11 +143,54 @@ TEST(UtilsTime, OutOfRangeFieldsGiveADefinedResult)
 		EXPECT_EQ(utils::_gettimems(&t), c.ms);
 	}
 
-	// Huge day and second counts carry into years without walking month by month.
-	_timeData t = fields(0, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 1970);
-	const int64_t ms = utils::_gettimems(&t);
-	ASSERT_GT(ms, 0);
-	_timeData back {};
-	utils::gettime(&back, ms);
-	expectFields(back, 0, t.sec, t.min, t.hour, t.day, t.month, t.year);
+	// Huge field values carry into years at once; the C library is the reference.
+	const _timeData huge[] = {
+		fields(0, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 1970),
+		fields(0, 0, 0, 0, 1000000000, 0, 1970),
+		fields(0, 0, 0, 0, -700000000, 0, 2000000),
+		fields(0, 0, 0, 0, 1, 1200000000, 1970),
+	};
+	for (const _timeData& in : huge) {
+		_timeData t = in;
+		const int64_t ms = utils::_gettimems(&t);
+		std::tm tm {};
+		tm.tm_sec = in.sec;
+		tm.tm_min = in.min;
+		tm.tm_hour = in.hour;
+		tm.tm_mday = in.day;
+		tm.tm_mon = in.month;
+		tm.tm_year = in.year - 1900;
+		const int64_t expected = int64_t(timegm(&tm)) * 1000;
+		EXPECT_EQ(ms, expected) << "day " << in.day << " month " << in.month;
+		EXPECT_EQ(t.year, tm.tm_year + 1900);
+		EXPECT_EQ(t.day, tm.tm_mday);
+	}
+}
+
+TEST(UtilsTime, NormalisationMatchesTheCLibrary)
+{
+	std::mt19937 random(1970);
+	auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+	for (int i = 0; i < 20000; ++i) {
+		const _timeData given = fields(in(0, 999), in(-200000, 200000), in(-200000, 200000), in(-100000, 100000),
+		                               in(-2000000, 2000000), in(-2400, 2400), in(1970, 2400));
+		std::tm tm {};
+		tm.tm_sec = given.sec;
+		tm.tm_min = given.min;
+		tm.tm_hour = given.hour;
+		tm.tm_mday = given.day;
+		tm.tm_mon = given.month;
+		tm.tm_year = given.year - 1900;
+		const int64_t expected = int64_t(timegm(&tm)) * 1000;
+		if (tm.tm_year + 1900 < 0)
+			continue;
+		_timeData t = given;
+		const int64_t ms = utils::_gettimems(&t);
+		if (ms != expected || t.year != tm.tm_year + 1900 || t.month != tm.tm_mon || t.day != tm.tm_mday ||
+		    t.hour != tm.tm_hour || t.min != tm.tm_min || t.sec != tm.tm_sec || t.ms != given.ms) {
+			ADD_FAILURE() << "fields " << given.sec << " " << given.min << " " << given.hour << " " << given.day
+			              << " " << given.month << " " << given.year << " give " << ms << ", expected " << expected;
+			return;
+		}
+	}
 }

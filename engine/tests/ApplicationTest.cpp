@@ -244,5 +244,42 @@ TEST_F(ApplicationTest, MouseKeysAndWindowEventsReachTheGame)
     EXPECT_TRUE(near(frame.at(400, 400), 255, 0, 0)) << frame.at(400, 400);
 }
 
+// Needs a real window: the offscreen driver's GL surface keeps its first size.
+// ctest runs it under xvfb-run.
+TEST_F(ApplicationTest, ResizedWindowKeepsTheWholePicture)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::string(driver) == "offscreen")
+        GTEST_SKIP() << "the offscreen video driver does not resize its surface";
+    SceneGame game([&](Scene* scene) {
+        scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+        return true;
+    });
+    FrameHook hook([&](uint64_t frame) {
+        if (frame == 2)
+            SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 960, 600);
+    });
+    Application::Config config = fixedConfig(6);
+    config.screenshotFile = folder.file("frame.png");
+    Application app(config);
+    ASSERT_EQ(app.run(game), 0);
+
+    // 960 x 600 shows the design area at 0.75: 360 x 600, centred between borders.
+    EXPECT_EQ(Director::getInstance()->getFrameSize(), Size(960, 600));
+    Picture frame = readPng(config.screenshotFile);
+    ASSERT_EQ(frame.width, 960);
+    ASSERT_EQ(frame.height, 600);
+    struct Sample {
+        int x, y;
+        Rgba expected;
+    };
+    const Sample samples[] = {{295, 300, {0, 0, 0, 255}},   {305, 5, {255, 0, 0, 255}},
+                              {655, 595, {255, 0, 0, 255}}, {665, 300, {0, 0, 0, 255}},
+                              {480, 300, {255, 0, 0, 255}}};
+    for (const Sample& s : samples)
+        EXPECT_TRUE(near(frame.at(s.x, s.y), s.expected.r, s.expected.g, s.expected.b))
+            << s.x << "," << s.y << ": " << frame.at(s.x, s.y);
+}
+
 } // namespace
 } // namespace engine::test

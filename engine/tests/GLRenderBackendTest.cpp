@@ -2,7 +2,9 @@
 #include "IoTempFolder.h"
 #include "WindowTestSupport.h"
 
+#include "engine/GLProgram.h"
 #include "engine/GLRenderBackend.h"
+#include "engine/ShaderCache.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/RenderBackend.h"
@@ -11,6 +13,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 
+#include <GLES2/gl2.h>
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -237,6 +240,82 @@ TEST_F(GLRenderBackendTest, TexturesAreUploadedOnceAndFreedWhenReleased)
     ASSERT_EQ(code, 0);
     // Frame 1 sees nothing yet (the scene starts in it), then two textures, then one.
     EXPECT_EQ(counts, (std::vector<std::size_t>{0, 2, 2, 1, 1}));
+}
+
+// Draws two overlapping squares with its own GL calls and depth testing, the
+// far one last: where they overlap the near one must show.
+class DepthNode : public Node {
+public:
+    static DepthNode* create()
+    {
+        auto* node = new DepthNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(RenderBackend& backend, const AffineTransform& nodeToWorld) override
+    {
+        GLRenderBackend* gl = GLRenderBackend::fromBackend(backend);
+        if (!gl || !gl->beginCustomDraw(nodeToWorld))
+            return;
+        GLProgram* program = ShaderCache::getInstance()->getProgram(ShaderCache::SHADER_POSITION_COLOR);
+        program->use();
+        program->setUniformsForBuiltins();
+        // Node space: squares of 40 x 40; the projection looks down -z, so larger z is nearer.
+        const float near[] = {0, 0, 10, 40, 0, 10, 0, 40, 10, 40, 40, 10};
+        const float far[] = {20, 20, -10, 60, 20, -10, 20, 60, -10, 60, 60, -10};
+        const uint8_t green[] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+        const uint8_t red[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+        glEnable(GL_DEPTH_TEST);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORDS);
+        for (auto [positions, colors] : {std::pair(near, green), std::pair(far, red)}) {
+            glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, positions);
+            glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        gl->endCustomDraw();
+    }
+};
+
+TEST_F(GLRenderBackendTest, NodeDrawsWithItsOwnMatrixAndDepthTest)
+{
+    SceneGame game([&](Scene* scene) {
+        scene->addChild(LayerColor::create(Color4B(0, 0, 128, 255)));
+        DepthNode* node = DepthNode::create();
+        node->setScale(2.0f); // node space (0..60) lands on world 100..220
+        node->setPosition(100, 300);
+        scene->addChild(node);
+        // Drawn after the custom node: the batches work again and ignore depth.
+        Sprite* after = Sprite::createWithTexture(halvesTexture({255, 255, 0, 255}, {255, 255, 0, 255}));
+        after->setScale(2.0f);
+        after->setPosition(170, 370);
+        scene->addChild(after);
+        return true;
+    });
+    Application::Config config = fixedConfig(3);
+    config.screenshotFile = folder.file("frame.png");
+    Application app(config);
+    ASSERT_EQ(app.run(game), 0);
+    Picture frame = readPng(config.screenshotFile);
+    struct Sample {
+        const char* what;
+        Vec2 point;
+        Rgba expected;
+    };
+    const Sample samples[] = {
+        {"near square alone", {110, 310}, {0, 255, 0, 255}},
+        {"overlap: the near square wins though drawn first", {160, 350}, {0, 255, 0, 255}},
+        {"far square alone", {210, 410}, {255, 0, 0, 255}},
+        {"sprite drawn after the custom node", {170, 370}, {255, 255, 0, 255}},
+        {"outside both", {90, 300}, BACKGROUND},
+    };
+    for (const Sample& s : samples) {
+        Rgba c = frame.atDesign(s.point);
+        EXPECT_TRUE(near(c, s.expected.r, s.expected.g, s.expected.b))
+            << s.what << " at (" << s.point.x << ", " << s.point.y << "): " << c << ", expected " << s.expected;
+    }
 }
 
 } // namespace

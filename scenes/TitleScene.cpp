@@ -278,12 +278,20 @@ void TitleScene::onEnter()
 void TitleScene::onEnterTransitionDidFinish()
 {
 	VxLayer::onEnterTransitionDidFinish();
+	m_enterFinished = true;
 	// No cross-promotion entries in this build: the bottom advert shows at once.
 	showAd(0);
 }
 
+void TitleScene::onExitTransitionDidStart()
+{
+	m_enterFinished = false;
+	VxLayer::onExitTransitionDidStart();
+}
+
 void TitleScene::onExit()
 {
+	m_enterFinished = false;
 	if (AppManager* manager = AppManager::sharedAppManagerIfExists()) {
 		manager->removeVxPlayGameListener(this);
 		manager->titleShowing = false;

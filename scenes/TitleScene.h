@@ -134,9 +134,10 @@ public:
 	bool isQuitShown() const { return m_quitShown; }
 	// The button with this tag, or null.
 	TouchSprite* getButton(int tag) const;
-	engine::Node* getSidePanel() const { return m_sidePanel; }
-	engine::Node* getOptionPanel() const { return m_optionPanel; }
-	engine::Node* getBackdrop() const { return m_backdrop; }
+	engine::Sprite* getSidePanel() const { return m_sidePanel; }
+	engine::Scale9Sprite* getOptionPanel() const { return m_optionPanel; }
+	// The backdrop's button (its picture is the dimming rectangle).
+	TouchSprite* getBackdrop() const { return m_backdropButton; }
 	// The popup open on the scene now (newest), or null.
 	PopLayer* getTopPopup() const;
 
@@ -155,6 +156,7 @@ public:
 	bool onBackKey() override;
 	void onEnter() override;
 	void onEnterTransitionDidFinish() override;
+	void onExitTransitionDidStart() override;
 	void onExit() override;
 
 	// Popup answers.
@@ -213,6 +215,8 @@ protected:
 	bool m_sideBarMoving = false;
 	bool m_optionShown = false;
 	bool m_quitShown = false;
+	// Between the end of the enter transition and the start of the exit one.
+	bool m_enterFinished = false;
 
 	engine::Sprite* m_background = nullptr;  // child
 	engine::Sprite* m_backdrop = nullptr;     // normal picture of the backdrop button

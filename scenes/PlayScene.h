@@ -13,6 +13,8 @@
 
 #include "quest/QuestData.h"
 
+#include "engine/Sprite.h"
+
 #include <cstdint>
 #include <string>
 
@@ -100,6 +102,9 @@ public:
 	// --- States and results ---
 	void checkGameSt() override;
 	void changeGameSt(float dt);
+	// Cancels the pending call after a banner.
+	void cancelBanner();
+	bool isBannerPending() const;
 	// kind 0 banner (variant 0 start, 1 foul), 1 game over, 2 stage clear, 3 player result (variant 0-3).
 	void showEffectLayer(int kind, int variant);
 	void hideEffectLayer(float dt = 0.0f);
@@ -174,7 +179,7 @@ public:
 	GameManager* getManager() const { return manager; }
 	engine::Node* getLayer(int index) const;
 	engine::Sprite* getTablePicture() const { return m_table; }
-	engine::Node* getPowerGauge() const { return m_powerGauge; }
+	engine::Sprite* getPowerGauge() const { return m_powerGauge; }
 	TouchSprite* getPowerHandle() const { return m_powerHandle; }
 	TouchSprite* getPauseButton() const { return m_pauseButton; }
 	TouchSprite* getAngButton() const { return m_angButton; }

@@ -6,6 +6,7 @@
 #include "engine/Application.h"
 #include "engine/HeadlessApplication.h"
 #include "engine/InputScript.h"
+#include "engine/LanguageFonts.h"
 #include "engine/HttpClient.h"
 #include "engine/LayerColor.h"
 #include "engine/Scene.h"
@@ -165,6 +166,8 @@ int main(int argc, char** argv)
     engine::HeadlessApplication application(config);
     host::DeviceInfo::setLanguageOverride(options.lang);
     host::DeviceInfo::setCountryOverride(options.country);
+    // Labels take the CJK face of the device language.
+    engine::LanguageFonts::setLanguage(host::DeviceInfo::getLanguage());
     engine::FileUtils::getInstance()->setResourceRoot(GameApplication::defaultResourceRoot());
     registerGameScenes();
     int code = 0;

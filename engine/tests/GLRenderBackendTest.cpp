@@ -318,5 +318,65 @@ TEST_F(GLRenderBackendTest, NodeDrawsWithItsOwnMatrixAndDepthTest)
     }
 }
 
+// Restricts its children to a world rectangle.
+class ClipNode : public Node {
+public:
+    static ClipNode* create(const Rect& worldRect)
+    {
+        auto* node = new ClipNode();
+        node->init();
+        node->m_rect = worldRect;
+        node->autorelease();
+        return node;
+    }
+    void visit(RenderBackend& backend, const AffineTransform& parentToWorld) override
+    {
+        backend.pushClip(m_rect);
+        Node::visit(backend, parentToWorld);
+        backend.popClip();
+    }
+
+private:
+    Rect m_rect;
+};
+
+TEST_F(GLRenderBackendTest, ClipsNestAndEnd)
+{
+    SceneGame game([&](Scene* scene) {
+        scene->addChild(LayerColor::create(Color4B(0, 0, 128, 255)));
+        ClipNode* outer = ClipNode::create(Rect(100, 100, 100, 100));
+        outer->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 480, 800));
+        ClipNode* inner = ClipNode::create(Rect(150, 150, 200, 200));
+        inner->addChild(LayerColor::create(Color4B(0, 255, 0, 255), 480, 800));
+        outer->addChild(inner);
+        scene->addChild(outer);
+        // After the clips: drawn whole.
+        scene->addChild(LayerColor::create(Color4B(255, 255, 0, 255), 480, 50));
+        return true;
+    });
+    Application::Config config = fixedConfig(3);
+    config.screenshotFile = folder.file("frame.png");
+    Application app(config);
+    ASSERT_EQ(app.run(game), 0);
+    Picture frame = readPng(config.screenshotFile);
+    struct Sample {
+        const char* what;
+        Vec2 point;
+        Rgba expected;
+    };
+    const Sample samples[] = {
+        {"outer clip only", {120, 120}, {255, 0, 0, 255}},
+        {"both clips", {175, 175}, {0, 255, 0, 255}},
+        {"inner clip outside the outer one", {250, 250}, BACKGROUND},
+        {"outside both", {90, 300}, BACKGROUND},
+        {"drawn after the clips ended", {400, 25}, {255, 255, 0, 255}},
+    };
+    for (const Sample& s : samples) {
+        Rgba c = frame.atDesign(s.point);
+        EXPECT_TRUE(near(c, s.expected.r, s.expected.g, s.expected.b))
+            << s.what << " at (" << s.point.x << ", " << s.point.y << "): " << c << ", expected " << s.expected;
+    }
+}
+
 } // namespace
 } // namespace engine::test

@@ -147,8 +147,9 @@ private:
 	std::unique_ptr<GameEngine> table;
 };
 
-// Hand-laid teaching stages: a straight pot, a cut, the guide line, spin, a
-// block, a covered pocket, the black ball alone, balls in number order.
+// Hand-laid teaching stages: a straight pot, a cut, the guide line, (spin is
+// drawn by spinLesson), a block, a covered pocket, the black ball alone,
+// balls in number order.
 Layout teaching(int index)
 {
 	Layout l;
@@ -166,10 +167,6 @@ Layout teaching(int index)
 	case 2:  // two balls: follow the guide line to each pocket
 		l.cue = {320, 300};
 		l.balls = {{200, 700}, {440, 300}};
-		break;
-	case 3:  // ball in line with the corner: stop the cue ball with draw
-		l.cue = {380, 560};
-		l.balls = {{240, 780}, {420, 200}};
 		break;
 	case 4:  // a block beside the path
 		l.cue = {320, 250};
@@ -202,10 +199,41 @@ int clampi(int v, int lo, int hi)
 {
 	return std::max(lo, std::min(hi, v));
 }
+
+constexpr int kSpinLesson = 3;
+
+// One ball within reach of a corner and the cue ball placed so that a
+// centre-ball shot sends it after the object ball or into another pocket;
+// the solver keeps the layout only if follow, draw or side is needed.
+std::string spinLesson(uint64_t attempt)
+{
+	std::mt19937_64 rng(0x5EED5A1Dull + attempt * 0x9E3779B97F4A7C15ull);
+	for (;;)
+	{
+		Placer place(rng);
+		Layout l;
+		l.shots = 5;
+		// The ball a hand's width from the top left corner, the cue ball further down.
+		const Pos ball{place.uniform(160, 280), place.uniform(740, 850)};
+		const Pos cue{place.uniform(200, 480), place.uniform(450, 680)};
+		if (!place.ballAt(1, ball) || !place.ballAt(0, cue))
+			continue;
+		l.cue = cue;
+		l.balls = {ball};
+		return entryOf(l);
+	}
+}
 }  // namespace
+
+bool StageGenerator::needsSpin(int index)
+{
+	return index == kSpinLesson;
+}
 
 std::string StageGenerator::make(int index, uint64_t attempt)
 {
+	if (index == kSpinLesson)
+		return spinLesson(attempt);
 	if (index < TEACHING_STAGES && attempt == 0)
 		return entryOf(teaching(index));
 

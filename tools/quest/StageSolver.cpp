@@ -15,6 +15,8 @@ constexpr float kPockets[6][2] = {{48.25f, 679.0f}, {29.5f, 363.25f}, {361.75f, 
                                   {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f}};
 constexpr float kPi = 3.14159265f;
 constexpr int kSuccessesPerShot = 3;  // alternatives kept at each shot before backing up
+constexpr float kAimTolerance = 0.15f * kPi / 180.0f;  // radians either side
+constexpr int kPowerTolerance = 2;                     // power steps either way
 
 struct Candidate
 {
@@ -87,7 +89,7 @@ std::vector<Candidate> aims(QuestTable& t)
 class Search
 {
 public:
-	Search(const QuestData& s, int b) : stage(s), budget(b) {}
+	Search(const QuestData& s, int b, bool sp) : stage(s), budget(b), spin(sp) {}
 
 	bool run(std::vector<QuestShot>& prefix, int depth)
 	{
@@ -101,7 +103,7 @@ public:
 		static const int powers[] = {30, 50, 18, 75, 100};
 		static const float spins[][2] = {{0.0f, 0.0f}, {0.0f, -40.0f}, {0.0f, 40.0f}, {30.0f, 0.0f}, {-30.0f, 0.0f}};
 		int successes = 0;
-		for (int pass = 0; pass < 3; ++pass)
+		for (int pass = 0; pass < (spin ? 3 : 2); ++pass)
 		{
 			for (const Candidate& c : list)
 			{
@@ -168,7 +170,7 @@ private:
 	}
 
 	// 10 clears, 0 pots something and plays on, anything else is useless.
-	int tryShot(const std::vector<QuestShot>& prefix, const QuestShot& shot)
+	int strike(const std::vector<QuestShot>& prefix, const QuestShot& shot)
 	{
 		QuestTable t(stage);
 		if (!replay(t, prefix))
@@ -182,15 +184,37 @@ private:
 		return -1;
 	}
 
+	// A shot counts only when a player's near miss does the same: the aim a
+	// little to either side and the power a step either way.
+	int tryShot(const std::vector<QuestShot>& prefix, const QuestShot& shot)
+	{
+		const int r = strike(prefix, shot);
+		if (r < 0)
+			return r;
+		const float c = std::cos(kAimTolerance), s = std::sin(kAimTolerance);
+		QuestShot near[4] = {shot, shot, shot, shot};
+		near[0].dirX = shot.dirX * c - shot.dirY * s;
+		near[0].dirY = shot.dirX * s + shot.dirY * c;
+		near[1].dirX = shot.dirX * c + shot.dirY * s;
+		near[1].dirY = -shot.dirX * s + shot.dirY * c;
+		near[2].power = std::min(100, shot.power + kPowerTolerance);
+		near[3].power = std::max(1, shot.power - kPowerTolerance);
+		for (const QuestShot& n : near)
+			if (strike(prefix, n) != r)
+				return -1;
+		return r;
+	}
+
 	const QuestData& stage;
 	int budget;
+	bool spin;
 };
 }  // namespace
 
-StageSolver::Result StageSolver::solve(const QuestData& stage, int budget)
+StageSolver::Result StageSolver::solve(const QuestData& stage, int budget, bool spin)
 {
 	Result result;
-	Search search(stage, budget);
+	Search search(stage, budget, spin);
 	std::vector<QuestShot> shots;
 	result.solved = search.run(shots, 0);
 	result.simulatedShots = search.used;

@@ -18,6 +18,7 @@ public:
 		int simulatedShots = 0;  // shots struck on the engine, prefixes included
 	};
 
-	// budget: shots struck on the engine before giving up.
-	static Result solve(const QuestData& stage, int budget);
+	// budget: shots struck on the engine before giving up; without spin only
+	// centre-ball shots are tried.
+	static Result solve(const QuestData& stage, int budget, bool spin = true);
 };

@@ -1,7 +1,8 @@
 // pocketpool-questgen: generates the quest campaign and proves every stage
 // solvable on the game's own engine, or replays the committed solutions.
 //   generate OUTDIR [--count N] [--threads N] [--budget N]
-//   verify STAGES SOLUTIONS [--threads N] [--stages LIST]
+//   verify STAGES SOLUTIONS [--threads N]
+//   solve ENTRY [--budget N] [--no-spin]
 
 #include "quest/QuestData.h"
 #include "quest/QuestTable.h"
@@ -31,9 +32,11 @@ int usage()
 	std::fprintf(stderr,
 	             "usage: pocketpool-questgen generate OUTDIR [--count N] [--threads N] [--budget N]\n"
 	             "       pocketpool-questgen verify STAGES SOLUTIONS [--threads N]\n"
+	             "       pocketpool-questgen solve ENTRY [--budget N] [--no-spin]\n"
 	             "generate  lays out N stages (default 700), solves each on the engine and writes\n"
 	             "          OUTDIR/stages.txt and OUTDIR/solutions.txt\n"
-	             "verify    replays every stored solution from a fresh layout; exit 1 if any fails\n");
+	             "verify    replays every stored solution from a fresh layout; exit 1 if any fails\n"
+	             "solve     searches one entry and prints its winning shots (exit 1 if none found)\n");
 	return 2;
 }
 
@@ -86,6 +89,13 @@ int generate(const std::string& dir, int count, int threads, int budget)
 			{
 				QuestTable check(stage);
 				if (check.refusedBalls() != 0 || check.refusedBlocks() != 0)
+					continue;
+			}
+			if (StageGenerator::needsSpin(i))
+			{
+				const StageSolver::Result plain = StageSolver::solve(stage, budget, false);
+				simulated += plain.simulatedShots;
+				if (plain.solved)
 					continue;
 			}
 			StageSolver::Result r = StageSolver::solve(stage, budget);
@@ -189,6 +199,24 @@ int verify(const std::string& stagesPath, const std::string& solutionsPath, int 
 	std::printf("%ld shots replayed, %d stages failed\n", shots.load(), bad);
 	return bad == 0 ? 0 : 1;
 }
+int solveOne(const std::string& entry, int budget, bool spin)
+{
+	QuestData stage;
+	if (!stage.setData(entry))
+	{
+		std::fprintf(stderr, "pocketpool-questgen: the entry is malformed\n");
+		return 1;
+	}
+	QuestTable table(stage);
+	std::printf("refused balls %d, refused blocks %d\n", table.refusedBalls(), table.refusedBlocks());
+	const auto t0 = Clock::now();
+	const StageSolver::Result r = StageSolver::solve(stage, budget, spin);
+	std::printf("%s after %d simulated shots, %.2f s\n", r.solved ? "solved" : "not solved", r.simulatedShots,
+	            seconds(t0, Clock::now()));
+	if (r.solved)
+		std::printf("%s\n", QuestShot::formatList(r.shots).c_str());
+	return r.solved ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -205,6 +233,7 @@ int main(int argc, char** argv)
 	int count = 700;
 	int threads = int(std::max(1u, std::thread::hardware_concurrency()));
 	int budget = 4000;
+	bool spin = true;
 	for (int i = 2; i < argc; ++i)
 	{
 		const std::string a = argv[i];
@@ -220,11 +249,17 @@ int main(int argc, char** argv)
 		};
 		if (a == "--count" ? !number(count) : a == "--threads" ? !number(threads) : a == "--budget" ? !number(budget) : false)
 			return usage();
+		if (a == "--no-spin")
+			spin = false;
+		else if (a.rfind("--", 0) == 0 && a != "--count" && a != "--threads" && a != "--budget")
+			return usage();
 		if (a.rfind("--", 0) != 0)
 			positional.push_back(a);
 	}
 	if (cmd == "generate" && positional.size() == 1)
 		return generate(positional[0], count, threads, budget);
+	if (cmd == "solve" && positional.size() == 1)
+		return solveOne(positional[0], budget, spin);
 	if (cmd == "verify" && positional.size() == 2)
 		return verify(positional[0], positional[1], threads);
 	return usage();

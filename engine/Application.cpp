@@ -163,10 +163,15 @@ int Application::run(ApplicationDelegate& delegate)
                 m_runner->runFrame();
             float dt = FIXED_STEP;
             if (!m_config.fixedStep) {
-                // Without vsync (or when the swap returns early) wait out the frame interval.
-                auto interval = std::chrono::duration<double>(director->getAnimationInterval());
-                std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(interval));
+                // With vsync the swap has already waited; without it (or when the swap
+                // returns at once, as offscreen) wait out the frame interval.
+                auto interval = std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(director->getAnimationInterval()));
                 Clock::time_point now = Clock::now();
+                if (now < last + interval / 2) {
+                    std::this_thread::sleep_until(last + interval);
+                    now = Clock::now();
+                }
                 dt = m_clockReset ? FIXED_STEP : std::chrono::duration<float>(now - last).count();
                 m_clockReset = false;
                 last = now;

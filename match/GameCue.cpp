@@ -6,6 +6,8 @@
 #include "match/MatchBall.h"
 #include "match/MatchHost.h"
 
+#include "ui/TouchSprite.h"
+
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/RenderBackend.h"
@@ -50,7 +52,12 @@ bool GameCue::initCue(GameManager* owner, int kind)
 		return false;
 	manager = owner;
 	cueKind = kind;
-	engine::assignRetained(cuePicture, makeSprite("game/cue.png"));
+	TouchSprite* button = TouchSprite::create("game/cue.png", nullptr, nullptr, this,
+	                                          click_selector(GameCue::OnClick_Cue));
+	if (button == nullptr)
+		button = TouchSprite::createWithSprites(engine::Sprite::create(), nullptr, nullptr, this,
+		                                        click_selector(GameCue::OnClick_Cue));
+	engine::assignRetained(cuePicture, button);
 	engine::assignRetained(cueShadow, makeSprite("game/cue.png"));
 	engine::assignRetained(ghostBall, makeSprite("game/guide_ball.png"));
 	engine::assignRetained(objectLine, makeSprite("game/guide_lineY.png"));
@@ -236,7 +243,7 @@ std::string GameCue::getPowerText() const
 	return powerLabel ? powerLabel->getString() : std::string();
 }
 
-bool GameCue::OnClick_Cue(engine::Node*, engine::Touch* touch, int phase, int, bool inside)
+bool GameCue::OnClick_Cue(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_ID phase, int, bool inside)
 {
 	if (touch == nullptr)
 		return false;

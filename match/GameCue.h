@@ -4,6 +4,9 @@
 // is in degrees counter-clockwise from +x; node rotations are clockwise.
 #pragma once
 
+#include "ui/ClickEvent.h"
+#include "ui/TouchSprite.h"
+
 #include "engine/Node.h"
 #include "engine/Types.h"
 
@@ -49,9 +52,9 @@ public:
 	void setSpin(float x, float y);
 	// Shows the pull-back for power p (clamped to 0..100).
 	void setPower(float p);
-	// Power drag on the cue picture; phase 0 began, 1 moved, 2 ended. Returns
-	// whether the cue keeps the touch.
-	bool OnClick_Cue(engine::Node* sender, engine::Touch* touch, int phase, int tag, bool inside);
+	// Click callback of the cue picture: the power drag. Returns whether the
+	// cue keeps the touch.
+	bool OnClick_Cue(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
 	// The same with the point already in the cue node's space (table px).
 	bool onCueTouch(const engine::Vec2& pt, int phase, bool inside);
 	bool changeCue(int kind) { return false; }
@@ -59,7 +62,7 @@ public:
 	void drawCueLine(engine::RenderBackend* backend,
 	                 const engine::AffineTransform& nodeToWorld = engine::AffineTransform::IDENTITY());
 
-	engine::Sprite* getCuePicture() const { return cuePicture; }
+	TouchSprite* getCuePicture() const { return cuePicture; }
 	engine::Sprite* getCueShadow() const { return cueShadow; }
 	engine::Sprite* getGhostBall() const { return ghostBall; }
 	engine::Sprite* getObjectLine() const { return objectLine; }
@@ -93,7 +96,7 @@ protected:
 	static void layPicture(engine::Node* picture, engine::Vec2 c, float s, float pull, float r);
 
 	GameManager* manager = nullptr;  // not owned
-	engine::Sprite* cuePicture = nullptr;  // retained
+	TouchSprite* cuePicture = nullptr;  // retained
 	engine::Sprite* cueShadow = nullptr;
 	engine::Sprite* ghostBall = nullptr;
 	engine::Sprite* objectLine = nullptr;

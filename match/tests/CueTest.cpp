@@ -7,6 +7,7 @@
 
 #include "engine/Label.h"
 #include "engine/RenderBackend.h"
+#include "engine/Touch.h"
 
 namespace
 {
@@ -395,4 +396,20 @@ TEST_F(CueTest, StraightCutGoesWhereTheGuideSays)
 		EXPECT_LT(closest, 8.0f);
 		restart();
 	}
+}
+
+TEST_F(CueTest, CuePictureIsAButtonThatStartsThePowerDrag)
+{
+	aimAt(MODE_TWO_PLAYER, CUE_X, 500.0f);
+	point();
+	TouchSprite* picture = cue()->getCuePicture();
+	auto* touch = new engine::Touch();
+	// Window pixels, y down: (200, 700) is (200, 100) on the table.
+	touch->setTouchInfo(1, CUE_X, 700.0f);
+	EXPECT_TRUE(picture->OnClick(picture, touch, CLICK_BEGAN, 0, true));
+	EXPECT_TRUE(cue()->powerDrag);
+	touch->moveTo(CUE_X, 725.0f);
+	picture->OnClick(picture, touch, CLICK_MOVED, 0, true);
+	EXPECT_FLOAT_EQ(cue()->power, 50.0f);
+	touch->release();
 }

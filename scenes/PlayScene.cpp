@@ -236,7 +236,7 @@ void PlayScene::onTouchesEnded(const std::vector<engine::Touch*>& touches) { rou
 
 void PlayScene::routeTouch(const std::vector<engine::Touch*>& touches, int phase)
 {
-	if (touches.empty() || !manager || !engine::Layer::isTouchEnabled())
+	if (touches.empty() || !manager || !touchesOn())
 		return;
 	if (manager->state != GST_MOVE_BALL && manager->state != GST_AIM)
 		return;

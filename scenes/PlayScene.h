@@ -161,7 +161,10 @@ public:
 	PlayerDataInfo* getMyPlayerData() override;
 	PlayerDataInfo* getOppPlayerData() override;
 	MatchBall* createBall(GameManager& manager, int index) override;
-	bool isTouchEnabled() override { return engine::Layer::isTouchEnabled(); }
+	bool isTouchEnabled() override { return touchesOn(); }
+	// Touches are on and the scene is not on its way out.
+	bool touchesOn() const { return engine::Layer::isTouchEnabled() && !m_leaving; }
+	bool isLeaving() const { return m_leaving; }
 
 	// --- Touches, frame, drawing ---
 	void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
@@ -260,6 +263,7 @@ protected:
 	ProgressTimerProc* m_progress = nullptr;
 	QuestData m_questData;
 	bool m_invited = false;
+	bool m_leaving = false; // a fade to another scene has started
 	bool m_myTimeWarn = false;
 	bool m_oppTimeWarn = false;
 	int m_myWarnSound = -1;

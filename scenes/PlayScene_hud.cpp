@@ -349,7 +349,7 @@ bool PlayScene::onClick_Shot(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_
 
 bool PlayScene::powerTouch(const engine::Vec2& point, float sceneX, tagCLICK_EVENT_ID phase, bool inside)
 {
-	if (!engine::Layer::isTouchEnabled() || !manager)
+	if (!touchesOn() || !manager)
 		return false;
 	if (m_gamemode == MODE_ONLINE && manager->turnIndex != 0)
 		return false;
@@ -427,7 +427,7 @@ void PlayScene::OnClick_SpinEnd()
 
 bool PlayScene::OnClick_SpinChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	if (!engine::Layer::isTouchEnabled() || !inside || !manager || manager->state != GST_AIM)
+	if (!touchesOn() || !inside || !manager || manager->state != GST_AIM)
 		return false;
 	if (m_gamemode == MODE_ONLINE && manager->turnIndex != 0)
 		return false;
@@ -441,7 +441,7 @@ bool PlayScene::OnClick_SpinChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_
 
 bool PlayScene::OnClick_AngChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	if (!engine::Layer::isTouchEnabled() || !inside || !manager || manager->state != GST_AIM)
+	if (!touchesOn() || !inside || !manager || manager->state != GST_AIM)
 		return false;
 	if (manager->inputMode != 0 || (m_gamemode == MODE_ONLINE && manager->turnIndex != 0))
 		return false;
@@ -463,7 +463,7 @@ void PlayScene::showPocketChooser()
 
 bool PlayScene::onClick_pocket(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int tag, bool inside)
 {
-	if (!engine::Layer::isTouchEnabled() || !manager || manager->state != GST_CHOOSE_POCKET || !inside)
+	if (!touchesOn() || !manager || manager->state != GST_CHOOSE_POCKET || !inside)
 		return false;
 	bool keep = false;
 	if (!buttonDue(phase, inside, keep))
@@ -520,7 +520,7 @@ void PlayScene::showFreeballButton()
 
 bool PlayScene::onClick_freeballend(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	if (!engine::Layer::isTouchEnabled() || !manager || manager->state != GST_MOVE_BALL || !inside)
+	if (!touchesOn() || !manager || manager->state != GST_MOVE_BALL || !inside)
 		return false;
 	bool keep = false;
 	if (buttonDue(phase, inside, keep)) {

@@ -295,6 +295,8 @@ void PlayScene::fadeTo(engine::Scene* next, float seconds)
 {
 	if (!next)
 		return;
+	// A popup closing after this would switch the touches back on.
+	m_leaving = true;
 	engine::Director* director = engine::Director::getInstance();
 	if (engine::Scene* fade = engine::TransitionFade::create(seconds, next))
 		director->replaceScene(fade);
@@ -305,8 +307,8 @@ void PlayScene::fadeTo(engine::Scene* next, float seconds)
 bool PlayScene::OnClick_gameover_worldmap(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
 	bool keep = false;
-	if (!engine::Layer::isTouchEnabled() || !buttonDue(phase, inside, keep))
-		return keep && engine::Layer::isTouchEnabled();
+	if (!touchesOn() || !buttonDue(phase, inside, keep))
+		return keep && touchesOn();
 	playSound("BTN_CLICK");
 	setTouchEnabled(false);
 	hideAd();
@@ -318,8 +320,8 @@ bool PlayScene::OnClick_gameover_worldmap(engine::Ref*, engine::Touch*, tagCLICK
 bool PlayScene::OnClick_gameover_retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
 	bool keep = false;
-	if (!engine::Layer::isTouchEnabled() || !buttonDue(phase, inside, keep))
-		return keep && engine::Layer::isTouchEnabled();
+	if (!touchesOn() || !buttonDue(phase, inside, keep))
+		return keep && touchesOn();
 	playSound("BTN_CLICK");
 	hideAd();
 	hideMidAd();
@@ -333,8 +335,8 @@ bool PlayScene::OnClick_gameover_retry(engine::Ref*, engine::Touch*, tagCLICK_EV
 bool PlayScene::OnClick_stageclear_worldmap(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
 	bool keep = false;
-	if (!engine::Layer::isTouchEnabled() || !buttonDue(phase, inside, keep))
-		return keep && engine::Layer::isTouchEnabled();
+	if (!touchesOn() || !buttonDue(phase, inside, keep))
+		return keep && touchesOn();
 	playSound("BTN_CLICK");
 	setTouchEnabled(false);
 	hideMidAd();
@@ -346,8 +348,8 @@ bool PlayScene::OnClick_stageclear_worldmap(engine::Ref*, engine::Touch*, tagCLI
 bool PlayScene::OnClick_stageclear_next(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
 	bool keep = false;
-	if (!engine::Layer::isTouchEnabled() || !buttonDue(phase, inside, keep))
-		return keep && engine::Layer::isTouchEnabled();
+	if (!touchesOn() || !buttonDue(phase, inside, keep))
+		return keep && touchesOn();
 	playSound("BTN_CLICK");
 	hideAd();
 	hideMidAd();
@@ -359,8 +361,8 @@ bool PlayScene::OnClick_stageclear_next(engine::Ref*, engine::Touch*, tagCLICK_E
 bool PlayScene::OnClick_playerresult_menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
 	bool keep = false;
-	if (!engine::Layer::isTouchEnabled() || !buttonDue(phase, inside, keep))
-		return keep && engine::Layer::isTouchEnabled();
+	if (!touchesOn() || !buttonDue(phase, inside, keep))
+		return keep && touchesOn();
 	playSound("BTN_CLICK");
 	setTouchEnabled(false);
 	fadeTo(AppScenes::make(AppScenes::title()), 0.5f);
@@ -370,8 +372,8 @@ bool PlayScene::OnClick_playerresult_menu(engine::Ref*, engine::Touch*, tagCLICK
 bool PlayScene::OnClick_playerresult_retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
 	bool keep = false;
-	if (!engine::Layer::isTouchEnabled() || !buttonDue(phase, inside, keep))
-		return keep && engine::Layer::isTouchEnabled();
+	if (!touchesOn() || !buttonDue(phase, inside, keep))
+		return keep && touchesOn();
 	playSound("BTN_CLICK");
 	if (!manager)
 		return false;
@@ -387,8 +389,8 @@ bool PlayScene::OnClick_playerresult_retry(engine::Ref*, engine::Touch*, tagCLIC
 bool PlayScene::onClick_GoShare(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
 	bool keep = false;
-	if (!engine::Layer::isTouchEnabled() || !buttonDue(phase, inside, keep))
-		return keep && engine::Layer::isTouchEnabled();
+	if (!touchesOn() || !buttonDue(phase, inside, keep))
+		return keep && touchesOn();
 	sendTrackerInfo("PLAY", "GAMESHARED", "SELECT", "SHARED", 1);
 	playSound("BTN_CLICK");
 	goshare();
@@ -409,7 +411,7 @@ void PlayScene::onClick_GameReviewEnd()
 
 bool PlayScene::OnClick_Pause(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	if (!engine::Layer::isTouchEnabled() || !manager || manager->state == GST_RESULT)
+	if (!touchesOn() || !manager || manager->state == GST_RESULT)
 		return false;
 	bool keep = false;
 	if (buttonDue(phase, inside, keep)) {
@@ -488,7 +490,7 @@ PopLayer* PlayScene::makePopup(const char* key)
 
 bool PlayScene::onBackKey()
 {
-	if (!engine::Layer::isTouchEnabled() || !isEntered())
+	if (!touchesOn() || !isEntered() || isUpLayerExistAndModal())
 		return false;
 	float h = 0.0f;
 	if (m_gamemode != MODE_ONLINE) {

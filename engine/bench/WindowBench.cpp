@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+// The replaced operator new and delete below pair malloc with free; GCC cannot
+// see that once they are inlined into the callers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 std::atomic<bool> g_counting{false};

@@ -86,8 +86,11 @@ bool TitleScene::clickDue(int tag, tagCLICK_EVENT_ID phase, bool inside, bool& r
 	return phase == CLICK_ENDED;
 }
 
-bool TitleScene::onClick_Main(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int tag, bool inside)
+bool TitleScene::onClick_Main(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside)
 {
+	// Where the open side panel covers a main button, the panel is on top.
+	if (phase == CLICK_BEGAN && touch && m_sideBarShown && inSidePanel(convertToNodeSpace(touch->getLocation())))
+		return false;
 	bool result = false;
 	if (clickDue(tag, phase, inside, result))
 		performAction(tag);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/Ref.h"
+
+#include <cstdint>
+#include <string>
+
+// A player's public record. Autoreleased at creation; owners retain it.
+class PlayerDataInfo : public engine::Ref
+{
+public:
+	static PlayerDataInfo* create();
+
+	// All strings empty, all numbers 0.
+	void reset();
+	// Copies realName, name and playerId from other (null is ignored).
+	void setUserInfo(const PlayerDataInfo* other);
+
+	std::string realName;   // local player's display name from the game service
+	std::string name;
+	std::string playerId;   // the game service's player id
+	std::string country;    // country code
+	int32_t winCount = 0;   // online wins
+	int32_t loseCount = 0;  // online losses
+
+protected:
+	PlayerDataInfo() = default;
+};

@@ -8,7 +8,7 @@
 #include "match/GamePlayer.h"
 #include "match/MatchBall.h"
 #include "match/MatchHost.h"
-#include "match/PlayerDataInfo.h"
+#include "app/PlayerDataInfo.h"
 
 #include "app/utils.h"
 #include "physics/GameEngine.h"

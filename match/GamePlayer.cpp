@@ -3,7 +3,7 @@
 #include "match/GameCue.h"
 #include "match/GameManager.h"
 #include "match/MatchBall.h"
-#include "match/PlayerDataInfo.h"
+#include "app/PlayerDataInfo.h"
 
 #include "engine/Sprite.h"
 #include "physics/GameEngine.h"

@@ -5,7 +5,7 @@
 #include "match/GamePlayer.h"
 #include "match/MatchBall.h"
 #include "match/MatchHost.h"
-#include "match/PlayerDataInfo.h"
+#include "app/PlayerDataInfo.h"
 
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"

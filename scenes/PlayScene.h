@@ -67,6 +67,8 @@ public:
 	static engine::Scene* scene();
 	// A two-player 8-ball match (sets the class-wide settings first).
 	static engine::Scene* twoPlayerScene();
+	// Makes the title's two-player button start twoPlayerScene.
+	static void registerWithTitle();
 	static PlayScene* create();
 	bool init() override;
 

@@ -1,12 +1,24 @@
 #include "scenes/TitleDestinations.h"
 
+#include "scenes/PlayScene.h"
 #include "scenes/StageScene.h"
+
+#include "match/GameSt.h"
 
 namespace {
 
 TitleDestinations::Factory defaultStageMap()
 {
 	return [] { return StageScene::scene(); };
+}
+
+TitleDestinations::Factory defaultTwoPlayerGame()
+{
+	return [] {
+		PlayScene::m_gamemode = MODE_TWO_PLAYER;
+		PlayScene::m_gamekind = 0; // 8-ball
+		return PlayScene::scene();
+	};
 }
 
 } // namespace
@@ -19,7 +31,7 @@ TitleDestinations::Factory& TitleDestinations::stageMap()
 
 TitleDestinations::Factory& TitleDestinations::twoPlayerGame()
 {
-	static Factory factory;
+	static Factory factory = defaultTwoPlayerGame();
 	return factory;
 }
 
@@ -32,6 +44,6 @@ TitleDestinations::Factory& TitleDestinations::crossPromotion()
 void TitleDestinations::reset()
 {
 	stageMap() = defaultStageMap();
-	twoPlayerGame() = nullptr;
+	twoPlayerGame() = defaultTwoPlayerGame();
 	crossPromotion() = nullptr;
 }

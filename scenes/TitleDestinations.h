@@ -17,7 +17,8 @@ public:
 
 	// Defaults to StageScene::scene.
 	static Factory& stageMap();
-	// Empty until the play scene is linked in; an empty factory leaves the title as it is.
+	// Defaults to an 8-ball two-player PlayScene. A factory that is empty or
+	// gives no scene leaves the title as it is.
 	static Factory& twoPlayerGame();
 	// Empty: no cross-promotion screens in this build.
 	static Factory& crossPromotion();

@@ -1,5 +1,6 @@
 #include "app/tests/ShellFixture.h"
 
+#include "scenes/PlayScene.h"
 #include "scenes/StageScene.h"
 #include "scenes/TitleDestinations.h"
 #include "scenes/TitleScene.h"
@@ -9,6 +10,8 @@
 #include "ui/TouchSprite.h"
 
 #include "app/BuildConstants.h"
+
+#include "match/GameSt.h"
 
 #include "engine/BackKeyDispatcher.h"
 #include "engine/Label.h"
@@ -769,9 +772,21 @@ TEST_F(TitleSceneTest, TwoPlayerStartsTheGameThroughAFade)
 	EXPECT_EQ(std::find(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(title)), listeners.end());
 }
 
+TEST_F(TitleSceneTest, TwoPlayerAsksThePlaySceneForEightBallBetweenTwoPlayers)
+{
+	PlayScene::m_gamemode = MODE_ONLINE;
+	PlayScene::m_gamekind = 1;
+	TitleScene* title = start();
+	ASSERT_NE(title, nullptr);
+	press(title, TitleScene::TAG_TWO_PLAYER);
+	EXPECT_EQ(PlayScene::m_gamemode, MODE_TWO_PLAYER);
+	EXPECT_EQ(PlayScene::m_gamekind, 0);
+}
+
 TEST_F(TitleSceneTest, WithoutADestinationTheTitleStaysUsable)
 {
 	TitleDestinations::stageMap() = [] { return static_cast<engine::Scene*>(nullptr); };
+	TitleDestinations::twoPlayerGame() = nullptr;
 	TitleScene* title = start();
 	ASSERT_NE(title, nullptr);
 	press(title, TitleScene::TAG_QUEST);

@@ -208,7 +208,10 @@ TEST_F(InputTest, SpinGoesToTheStrikeAndIsThenCleared)
 {
 	aimUp(true);
 	manager->setSpin(33.0f, -22.0f);
+	host.showSpinControl(true);
 	manager->setPower(40);
+	// The strike closes the spin panel.
+	EXPECT_EQ(manager->inputMode, 0);
 	BallData* data = table()->getBallData(0);
 	EXPECT_NEAR(data->followX, 33.0f * 14.625f / 66.0f, 1e-4f);
 	EXPECT_NEAR(data->followY, -22.0f * 14.625f / 66.0f, 1e-4f);

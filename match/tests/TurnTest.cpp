@@ -558,3 +558,46 @@ TEST_F(TurnTest, OnlinePocketCountsAfterTheLocalTurn)
 	manager->Hole_EventEnd();
 	EXPECT_EQ(host.savedCounts.size(), 1u);
 }
+
+TEST_F(TurnTest, QuestShotsPlayOnWithoutTimersUntilTheStageEnds)
+{
+	struct Case
+	{
+		const char* name;
+		std::vector<Capture> captures;
+		int state;
+	};
+	const Case cases[] = {
+	    {"nothing potted: play on", {}, GST_AIM},
+	    {"a ball potted: play on", {{3, 2}}, GST_AIM},
+	    {"the cue ball potted: stage failed", {{0, 2}}, GST_QUEST_OVER},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		make(MODE_QUEST, 0);
+		host.finishBanner();
+		clearTable(200.0f, 150.0f);
+		placeBall(2, 100.0f, 500.0f);
+		placeBall(3, 300.0f, 500.0f);
+		table()->setQuestRuleKind(0);
+		host.toasts.clear();
+		finishShot(0, c.captures);
+		EXPECT_EQ(manager->state, c.state);
+		EXPECT_EQ(manager->turnIndex, 0);
+		EXPECT_TRUE(host.toasts.empty());
+		if (c.state == GST_QUEST_OVER)
+		{
+			EXPECT_EQ(host.checkedStates.back(), GST_QUEST_OVER);
+		}
+		else
+		{
+			// No turn timer in a quest.
+			for (int i = 0; i < 100; ++i)
+				manager->update(1.0f);
+			EXPECT_EQ(manager->state, GST_AIM);
+			EXPECT_TRUE(manager->getMyPlayer()->cue->cueVisible);
+		}
+		restart();
+	}
+}

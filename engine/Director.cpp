@@ -20,7 +20,8 @@ Director* g_director = nullptr;
 
 struct FrameHook {
     std::string key;
-    std::function<void(float)> hook;
+    // Shared so a frame can snapshot the list without copying the callables.
+    std::shared_ptr<std::function<void(float)>> hook;
 };
 
 std::vector<FrameHook>& frameHooks()
@@ -318,11 +319,11 @@ void Director::addFrameHook(const std::string& key, std::function<void(float)> h
         return;
     for (FrameHook& existing : frameHooks()) {
         if (existing.key == key) {
-            existing.hook = std::move(hook);
+            existing.hook = std::make_shared<std::function<void(float)>>(std::move(hook));
             return;
         }
     }
-    frameHooks().push_back({key, std::move(hook)});
+    frameHooks().push_back({key, std::make_shared<std::function<void(float)>>(std::move(hook))});
 }
 
 void Director::removeFrameHook(const std::string& key)
@@ -332,10 +333,15 @@ void Director::removeFrameHook(const std::string& key)
 
 void Director::runFrameHooks(float dt)
 {
-    // Copies: a hook may add or remove hooks.
-    std::vector<FrameHook> hooks = frameHooks();
-    for (FrameHook& hook : hooks)
-        hook.hook(dt);
+    // A snapshot, because a hook may add or remove hooks; the buffer keeps its
+    // capacity so a steady frame allocates nothing.
+    static std::vector<std::shared_ptr<std::function<void(float)>>> snapshot;
+    snapshot.clear();
+    for (const FrameHook& entry : frameHooks())
+        snapshot.push_back(entry.hook);
+    for (const auto& hook : snapshot)
+        (*hook)(dt);
+    snapshot.clear();
 }
 
 } // namespace engine

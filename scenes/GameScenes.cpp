@@ -2,7 +2,7 @@
 
 #include "scenes/AgreeScene.h"
 #include "scenes/Logo.h"
-#include "scenes/PlaceholderTitleScene.h"
+#include "scenes/TitleScene.h"
 
 #include "app/AppScenes.h"
 
@@ -11,5 +11,5 @@ void registerGameScenes()
 	AppScenes::logo() = [] { return Logo::scene(); };
 	AppScenes::agree() = [] { return AgreeScene::scene(); };
 	if (!AppScenes::title())
-		AppScenes::title() = [] { return PlaceholderTitleScene::scene(); };
+		AppScenes::title() = [] { return TitleScene::scene(); };
 }

@@ -3,7 +3,7 @@
 #include "scenes/AgreeScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Logo.h"
-#include "scenes/PlaceholderTitleScene.h"
+#include "scenes/TitleScene.h"
 
 #include "ui/PopLayer.h"
 #include "ui/TouchSprite.h"
@@ -93,7 +93,7 @@ TEST_F(ScenesTest, LogoStaysThreeSecondsThenTheTitleSlidesIn)
 	EXPECT_EQ(runningLayer<Logo>(), logo);
 	frames(40);
 	EXPECT_NE(dynamic_cast<engine::TransitionScene*>(director()->getRunningScene()), nullptr);
-	EXPECT_NE(waitFor<PlaceholderTitleScene>(), nullptr);
+	EXPECT_NE(waitFor<TitleScene>(), nullptr);
 	EXPECT_EQ(screensLogged(), (std::vector<std::string> {"LOGO", "TITLE"}));
 	frames(1);
 	EXPECT_TRUE(AppManager::sharedAppManager()->titleShowing);
@@ -232,7 +232,7 @@ TEST_F(ScenesTest, KoreanFirstLaunchGoesThroughTheAgreementToTheLogo)
 	tapServiceBox();
 	tapPersonalBox();
 	ASSERT_NE(waitFor<Logo>(), nullptr);
-	ASSERT_NE(waitFor<PlaceholderTitleScene>(), nullptr);
+	ASSERT_NE(waitFor<TitleScene>(), nullptr);
 	EXPECT_EQ(screensLogged(), (std::vector<std::string> {"AGREE", "LOGO", "TITLE"}));
 }
 
@@ -241,7 +241,7 @@ TEST_F(ScenesTest, TitleBackKeyOpensTheQuitQuestionAndNoClosesIt)
 	host::DeviceInfo::setLanguageOverride("en");
 	GameApplication app;
 	ASSERT_TRUE(app.applicationDidFinishLaunching());
-	PlaceholderTitleScene* title = waitFor<PlaceholderTitleScene>();
+	TitleScene* title = waitFor<TitleScene>();
 	ASSERT_NE(title, nullptr);
 	frames(1);
 
@@ -253,15 +253,15 @@ TEST_F(ScenesTest, TitleBackKeyOpensTheQuitQuestionAndNoClosesIt)
 	EXPECT_FALSE(title->isTouchEnabled());
 	frames(1);
 
-	// No sits at (280, 65) on the panel, whose lower-left corner is at (40, 260).
-	tap(40 + 280, 260 + 65);
+	// No sits at (67.5, 65) on the 450-wide panel, whose lower-left corner is at (15, 60).
+	tap(15 + 67.5f, 60 + 65);
 	EXPECT_TRUE(title->getChildLayers().empty());
 	EXPECT_TRUE(title->isTouchEnabled());
 	EXPECT_FALSE(director()->isEnded());
 
 	director()->getBackKeyDispatcher()->dispatchBackKey();
 	frames(1);
-	tap(40 + 120, 260 + 65); // Yes
+	tap(15 + 382.5f, 60 + 65); // Yes
 	frames(1);
 	EXPECT_TRUE(director()->isEnded());
 }

@@ -133,6 +133,6 @@ private:
 
     std::vector<float> m_texCoordBuffer;
     std::vector<float> m_positionBuffer;
-    engine::GLProgram* m_program = nullptr; // the cache's; not retained
+    engine::GLProgram* m_program = nullptr; // the shader cache's, looked up at each draw
     bool m_drawing = false; // inside draw with a GL context
 };

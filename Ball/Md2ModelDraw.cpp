@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 void Md2Model::draw(engine::RenderBackend& backend, const engine::AffineTransform& nodeToWorld)
 {
@@ -18,8 +19,10 @@ void Md2Model::draw(engine::RenderBackend& backend, const engine::AffineTransfor
     engine::GLRenderBackend* gl = engine::GLRenderBackend::fromBackend(backend);
     if (!gl || !m_model)
         return;
-    if (!m_program)
-        m_program = engine::ShaderCache::getInstance()->getProgram(engine::ShaderCache::SHADER_POSITION_TEXTURE);
+    // Looked up every time (the cache may be rebuilt with a new context); the
+    // key is made once so that drawing allocates nothing.
+    static const std::string programKey = engine::ShaderCache::SHADER_POSITION_TEXTURE;
+    m_program = engine::ShaderCache::getInstance()->getProgram(programKey);
     if (!m_program) {
         std::fprintf(stderr, "No shader program set for this node\n");
         return;

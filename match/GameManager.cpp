@@ -310,7 +310,7 @@ void GameManager::setFirstTurn()
 		else
 			firstTurn = localWon ? 0 : 1;
 		if (firstBreak)
-			sendMsg_initGame(cueStartX, cueStartY);
+			sendMsg_initGame(0, cueStartX, cueStartY);
 	}
 	else
 	{

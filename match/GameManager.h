@@ -128,15 +128,20 @@ public:
 	// Draws no children of its own.
 	void visit(engine::RenderBackend& backend, const engine::AffineTransform& parentToWorld) override {}
 
-	// --- Online sending (filled in by the online protocol) ---
-	virtual void sendMsg_initGame(float cueX, float cueY) {}
-	virtual void sendMsg_TurnEnd(const float* x, const float* y, const bool* alive) {}
+	// --- Online sending (the online protocol fills these in; never reached in
+	// the other modes). Positions in table px, spin in spin-control px. ---
+	virtual void sendMsg_initGame(int unused, float x, float y) {}
+	virtual void sendMsg_BallPos(int index, float x, float y) {}
+	virtual void sendMsg_Control(float cueX, float cueY, float cueAng, float spinX, float spinY, int power) {}
+	// Every ball's position and on-table flag, 16 of each.
+	virtual void sendMsg_TurnEnd(float* x16, float* y16, bool* alive16) {}
 	virtual void sendMsg_TurnEnd_ACk() {}
-	virtual void sendMsg_Control(float dirX, float dirY, float ang, float spinX, float spinY, int power) {}
-	virtual void sendMsg_TimeOver(int kind) {}
 	virtual void sendMsg_TargetHole(int pocket) {}
+	virtual void sendMsg_TimeOver() {}
 	virtual void sendMsg_Pause() {}
 	virtual void sendMsg_Resume() {}
+	virtual void sendMsg_Giveup() {}
+	virtual void sendMsg_Retry() {}
 
 	GameEngine* getEngine() const { return engine; }
 	MatchHost* getScene() const { return scene; }

@@ -305,7 +305,7 @@ void GameManager::setTimeOver(TIMEOVERKIND kind)
 	case TIMEOVER_AIM:
 	{
 		if (gameMode == MODE_ONLINE && turnIndex == 0)
-			sendMsg_TimeOver(kind);
+			sendMsg_TimeOver();
 		GameCue* cue = getCurrentCue();
 		const float side = cue ? cue->spinX * GameCue::SPIN_SCALE : 0.0f;
 		const float vert = cue ? cue->spinY * GameCue::SPIN_SCALE : 0.0f;

@@ -147,14 +147,14 @@ class RecordingManager : public GameManager
 {
 public:
 	using GameManager::GameManager;
-	void sendMsg_initGame(float x, float y) override { sent.push_back("initGame"); }
-	void sendMsg_TurnEnd(const float*, const float*, const bool*) override { sent.push_back("TurnEnd"); }
+	void sendMsg_initGame(int, float x, float y) override { sent.push_back("initGame"); }
+	void sendMsg_TurnEnd(float*, float*, bool*) override { sent.push_back("TurnEnd"); }
 	void sendMsg_TurnEnd_ACk() override { sent.push_back("TurnEndAck"); }
 	void sendMsg_Control(float, float, float, float, float, int power) override
 	{
 		sent.push_back("Control " + std::to_string(power));
 	}
-	void sendMsg_TimeOver(int kind) override { sent.push_back("TimeOver " + std::to_string(kind)); }
+	void sendMsg_TimeOver() override { sent.push_back("TimeOver"); }
 	void sendMsg_TargetHole(int pocket) override { sent.push_back("TargetHole " + std::to_string(pocket)); }
 	std::vector<std::string> sent;
 };

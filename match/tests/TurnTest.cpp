@@ -601,3 +601,25 @@ TEST_F(TurnTest, QuestShotsPlayOnWithoutTimersUntilTheStageEnds)
 		restart();
 	}
 }
+
+TEST_F(TurnTest, OnlineLocalTimeOutsAreReportedToThePeer)
+{
+	struct Case
+	{
+		int state;
+		const char* message;
+	};
+	for (const Case& c : {Case{GST_AIM, "TimeOver"}, Case{GST_CHOOSE_POCKET, "TargetHole 0"}})
+	{
+		SCOPED_TRACE(c.message);
+		make(MODE_ONLINE, 0);
+		host.finishBanner();
+		manager->state = c.state;
+		manager->resetGameTime(10.0f);
+		recording()->sent.clear();
+		for (int i = 0; i < 11; ++i)
+			manager->update(1.0f);
+		EXPECT_TRUE(contains(recording()->sent, c.message));
+		restart();
+	}
+}

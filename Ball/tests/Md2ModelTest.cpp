@@ -4,6 +4,7 @@
 
 #include "engine/AutoreleasePool.h"
 #include "engine/FileUtils.h"
+#include "engine/HeadlessRenderBackend.h"
 #include "engine/TextureCache.h"
 
 #include <gtest/gtest.h>
@@ -387,4 +388,20 @@ TEST_F(Md2ModelTest, AFailedLoadKeepsTheModelLoadedBefore)
     EXPECT_FALSE(load(withField(NUM_FRAMES, 9)));
     EXPECT_TRUE(model->isLoaded());
     EXPECT_EQ(model->GetPolygonCount(), 2);
+}
+
+TEST_F(Md2ModelTest, HeadlessDrawingDrawsNothingAndKeepsTheState)
+{
+    ASSERT_TRUE(load(valid()));
+    model->Render();
+    const std::vector<float> filled = model->getPositionBuffer();
+    model->SetAnimationSpeed(1.0f);
+    model->Update(0.5f);
+    engine::HeadlessRenderBackend backend;
+    backend.beginFrame(engine::Size(480, 800), engine::Rect(0, 0, 480, 800), engine::Color4F());
+    model->visit(backend, engine::AffineTransform::IDENTITY());
+    backend.endFrame();
+    // The buffers are only filled by Render; the animation state is untouched.
+    EXPECT_EQ(model->getPositionBuffer(), filled);
+    EXPECT_FLOAT_EQ(model->getInterpolation(), 0.5f);
 }

@@ -1,7 +1,9 @@
 // The play scene's break in a real window (SDL offscreen works): frame times
 // from one frame callback to the next (match step, HUD, drawing, swap) and a
 // screenshot of the last frame.
-// Usage: pocketpool-playwindow RESOURCE_DIR SCREENSHOT.png [FRAMES_AFTER_BREAK]
+// Usage: pocketpool-playwindow RESOURCE_DIR SCREENSHOT.png [FRAMES_AFTER_BREAK] [--check]
+// With --check the last frame must show the felt, a drawn HUD column and the
+// rack's places left empty by the break; the exit code is 3 otherwise.
 #include "scenes/PlayScene.h"
 
 #include "match/GameManager.h"
@@ -68,6 +70,47 @@ private:
 	std::chrono::steady_clock::time_point m_last;
 };
 
+// The default rack (table px, balls 1-15).
+constexpr float RACK[15][2] = {
+    {205.0f, 563.5f}, {133.0f, 533.5f}, {181.0f, 473.5f}, {229.0f, 533.5f}, {253.0f, 503.5f},
+    {301.0f, 563.5f}, {157.0f, 563.5f}, {205.0f, 503.5f}, {205.0f, 443.5f}, {157.0f, 503.5f},
+    {181.0f, 533.5f}, {253.0f, 563.5f}, {229.0f, 473.5f}, {277.0f, 533.5f}, {107.5f, 563.5f},
+};
+
+bool felt(const uint8_t* p) { return p[1] > p[0] + 30 && p[1] > p[2] + 10; }
+
+// Pixel statistics of the last frame; prints what it found.
+bool checkFrame(const std::vector<uint8_t>& rgba, int w, int h)
+{
+	if (w <= 0 || h <= 0 || rgba.size() < static_cast<std::size_t>(w) * h * 4)
+		return false;
+	const float sx = static_cast<float>(w) / 480.0f, sy = static_cast<float>(h) / 800.0f;
+	auto at = [&](float x, float y) {
+		const int px = std::clamp(static_cast<int>(x * sx), 0, w - 1);
+		const int py = std::clamp(static_cast<int>((800.0f - y) * sy), 0, h - 1);
+		return &rgba[(static_cast<std::size_t>(py) * w + px) * 4];
+	};
+	int feltCount = 0, samples = 0;
+	for (float y = 110.0f; y < 690.0f; y += 4.0f)
+		for (float x = 60.0f; x < 350.0f; x += 4.0f, ++samples)
+			feltCount += felt(at(x, y)) ? 1 : 0;
+	std::vector<int> colours;
+	for (float y = 10.0f; y < 720.0f; y += 3.0f)
+		for (float x = 420.0f; x < 470.0f; x += 3.0f) {
+			const uint8_t* p = at(x, y);
+			colours.push_back((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+		}
+	std::sort(colours.begin(), colours.end());
+	const long distinct = std::unique(colours.begin(), colours.end()) - colours.begin();
+	int emptied = 0;
+	for (const auto& spot : RACK)
+		emptied += felt(at(spot[0], spot[1])) ? 1 : 0;
+	const float feltShare = static_cast<float>(feltCount) / static_cast<float>(samples);
+	std::printf("{\"felt_share\": %.3f, \"hud_colours\": %ld, \"rack_places_emptied\": %d}\n", feltShare, distinct,
+	            emptied);
+	return feltShare > 0.6f && distinct >= 20 && emptied >= 8;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,5 +139,8 @@ int main(int argc, char** argv)
 	}
 	std::error_code ec;
 	std::filesystem::remove_all(pattern, ec);
+	const bool check = argc > 4 && std::string(argv[4]) == "--check";
+	if (rc == 0 && check && !checkFrame(app.getLastFramePixels(), app.getLastFrameWidth(), app.getLastFrameHeight()))
+		return 3;
 	return rc;
 }

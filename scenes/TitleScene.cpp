@@ -10,6 +10,7 @@
 
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/LayerColor.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -179,14 +180,18 @@ void TitleScene::buildMainScreen()
 	if (TouchSprite* channel = addButton(this, "title/youtube_btn.png", 240.0f, 30.0f, TAG_VIDEO_CHANNEL, main))
 		channel->setVisible(video);
 
-	if (engine::Sprite* shade = engine::Sprite::create()) {
-		shade->setTextureRect(engine::Rect(0, 0, 480, 800));
-		shade->setColor(engine::Color3B::BLACK());
-		shade->setOpacity(64);
+	// The backdrop's picture is an empty 480 x 800 sprite (its hit area); the
+	// dimming is a colour layer under it, which the drawing backend shows.
+	if (engine::Sprite* area = engine::Sprite::create()) {
+		area->setTextureRect(engine::Rect(0, 0, 480, 800));
+		area->setColor(engine::Color3B::BLACK());
+		area->setOpacity(64);
 		m_backdropButton =
-		    TouchSprite::createWithSprites(shade, nullptr, nullptr, this, click_selector(TitleScene::onClick_Backdrop));
+		    TouchSprite::createWithSprites(area, nullptr, nullptr, this, click_selector(TitleScene::onClick_Backdrop));
 		if (m_backdropButton) {
-			m_backdrop = shade;
+			m_backdrop = area;
+			if (engine::LayerColor* shade = engine::LayerColor::create(engine::Color4B(0, 0, 0, 64), 480, 800))
+				m_backdropButton->addChild(shade, -40);
 			m_backdropButton->setPosition(240.0f, 400.0f);
 			m_backdropButton->setTag(TAG_BACKDROP);
 			m_backdropButton->setVisible(false);

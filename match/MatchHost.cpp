@@ -25,6 +25,10 @@ void MatchHost::OnClick_Freeball_OKkEnd()
 	const int next = manager->stateAfterBallInHand;
 	if (next != GST_AIM && next != GST_CHOOSE_POCKET)
 		return;
+	GameEngine* table = manager->getEngine();
+	if (manager->gameMode == MODE_ONLINE)
+		manager->sendMsg_BallPos(0, table->getBallPosX(0) * GameEngine::PX_PER_METRE,
+		                         table->getBallPosY(0) * GameEngine::PX_PER_METRE);
 	GamePlayer* player = manager->getCurrentTurnPlayer();
 	manager->state = next;
 	float seconds = GameManager::AIM_TIME;

@@ -56,7 +56,8 @@ public:
 	virtual void showSpinControl(bool show);
 	virtual void Hole_TurnEvent(int pocket, int ball) {}
 	virtual void OnFirstBallCollide(int ball, float x, float y, float z) {}
-	// Confirms the placed cue ball (ball-in-hand confirmation).
+	// Confirms the placed cue ball (ball-in-hand confirmation); online it
+	// sends the cue ball's place first.
 	virtual void OnClick_Freeball_OKkEnd();
 	// Ends the pocket choice with the current player's called pocket.
 	virtual void pocketTouchEnd();

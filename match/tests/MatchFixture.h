@@ -149,6 +149,11 @@ public:
 	using GameManager::GameManager;
 	void sendMsg_initGame(int, float x, float y) override { sent.push_back("initGame"); }
 	void sendMsg_TurnEnd(float*, float*, bool*) override { sent.push_back("TurnEnd"); }
+	void sendMsg_BallPos(int index, float x, float y) override
+	{
+		sent.push_back("BallPos " + std::to_string(index) + " " + std::to_string(std::lround(x)) + " " +
+		               std::to_string(std::lround(y)));
+	}
 	void sendMsg_TurnEnd_ACk() override { sent.push_back("TurnEndAck"); }
 	void sendMsg_Control(float, float, float, float, float, int power) override
 	{

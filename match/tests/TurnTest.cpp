@@ -623,3 +623,20 @@ TEST_F(TurnTest, OnlineLocalTimeOutsAreReportedToThePeer)
 		restart();
 	}
 }
+
+TEST_F(TurnTest, OnlinePlacedCueBallIsSentBeforeAiming)
+{
+	make(MODE_ONLINE, 0);
+	host.finishBanner();
+	clearTable(200.0f, 150.0f);
+	placeBall(2, 100.0f, 500.0f);
+	manager->state = GST_MOVE_BALL;
+	manager->stateAfterBallInHand = GST_AIM;
+	manager->MouseDown(b2Vec2(200.0f, 150.0f));
+	manager->MouseMove(b2Vec2(230.0f, 170.0f));
+	recording()->sent.clear();
+	host.OnClick_Freeball_OKkEnd();
+	ASSERT_EQ(recording()->sent.size(), 1u);
+	EXPECT_EQ(recording()->sent[0], "BallPos 0 230 170");
+	EXPECT_EQ(manager->state, GST_AIM);
+}

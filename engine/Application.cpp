@@ -183,6 +183,10 @@ int Application::run(ApplicationDelegate& delegate)
                 captureFrame();
                 SDL_GL_SwapWindow(m_window->window);
             }
+            if (m_quitAfterFrame) {
+                m_quitAfterFrame = false;
+                director->end();
+            }
         }
         if (!m_config.screenshotFile.empty()) {
             if (m_lastFrame.empty())
@@ -317,7 +321,7 @@ void Application::screenshot(const std::string& file)
 
 void Application::quit()
 {
-    Director::getInstance()->end();
+    m_quitAfterFrame = true;
 }
 
 } // namespace engine

@@ -88,6 +88,8 @@ private:
     ApplicationDelegate* m_delegate = nullptr;
     bool m_background = false;
     bool m_clockReset = false;
+    // A scripted quit waits until the frame of its step is drawn, so a `shot` just before it is kept.
+    bool m_quitAfterFrame = false;
     uint64_t m_framesRun = 0;
     std::vector<std::string> m_pendingShots;
     std::vector<uint8_t> m_lastFrame;

@@ -25,6 +25,8 @@
 #include "host/UrlOpener.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <sstream>
 
@@ -548,6 +550,48 @@ TEST_F(TitleSceneTest, PictureNoticeWithAPathInItsNameLoadsNothing)
 	ASSERT_NE(title, nullptr);
 	EXPECT_NE(title->getTopPopup(), nullptr);
 	EXPECT_TRUE(files.empty());
+}
+
+// Pages reach the desktop's opener, here a script that writes down its argument.
+TEST_F(TitleSceneTest, NoticeLinkHelpAndSocialPagesOpenThroughTheOpener)
+{
+	std::string log = m_dir + "opened.txt";
+	std::string opener = m_dir + "opener.sh";
+	writeFile(opener, "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
+	std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+	host::UrlOpener::setOpenerProgram(opener);
+	// The opener runs on its own; wait until it has written `count` lines.
+	auto opened = [&](std::size_t count) {
+		std::vector<std::string> lines;
+		for (int i = 0; i < 500 && lines.size() < count; ++i) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+			lines.clear();
+			std::istringstream in(readFile(log));
+			for (std::string line; std::getline(in, line);)
+				lines.push_back(line);
+		}
+		return lines;
+	};
+
+	manager->setYoutubeShowOn(false);
+	vars->m_textNotice = true;
+	vars->setSVR_VAR_Notify_TxtValue("See the page");
+	vars->setSVR_VAR_Notify_Link("https://news.example.org/spring");
+	TitleScene* title = start();
+	ASSERT_NE(title, nullptr);
+	PopLayer* notice = title->getTopPopup();
+	ASSERT_NE(notice, nullptr);
+	frames(1);
+	tapOnPanel(notice, notice->getPopSize().width / 2, 65);
+	EXPECT_EQ(opened(1), (std::vector<std::string> {"https://news.example.org/spring"}));
+
+	press(title, TitleScene::TAG_OPTION);
+	press(title, TitleScene::TAG_HELP);
+	EXPECT_EQ(opened(2).back(), TitleSettings::HELP_URL);
+	press(title, TitleScene::TAG_OPTION_CLOSE);
+	press(title, TitleScene::TAG_SOCIAL_PAGE);
+	EXPECT_EQ(opened(3).back(), TitleSettings::SOCIAL_PAGE_URL);
+	EXPECT_EQ(eventItems().back(), "FACEBOOK");
 }
 
 TEST_F(TitleSceneTest, PendingInvitationSuppressesTheNoticeAndIsAcceptedOnce)

@@ -24,6 +24,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #ifndef POCKETPOOL_DEFAULT_RES_DIR
@@ -124,6 +125,16 @@ std::string GameApplication::defaultResourceRoot()
 	const char* fromEnvironment = std::getenv("POCKETPOOL_RES_DIR");
 	if (fromEnvironment && *fromEnvironment)
 		return fromEnvironment;
+	std::error_code error;
+	if (std::filesystem::is_directory(POCKETPOOL_DEFAULT_RES_DIR, error))
+		return POCKETPOOL_DEFAULT_RES_DIR;
+	// Installed: bin/pocketpool beside share/pocketpool.
+	std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+	if (!error) {
+		std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "pocketpool";
+		if (std::filesystem::is_directory(installed, error))
+			return installed.string();
+	}
 	return POCKETPOOL_DEFAULT_RES_DIR;
 }
 

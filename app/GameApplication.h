@@ -23,7 +23,7 @@ public:
 	// The search paths a device language adds after the resolution directory, in order.
 	static std::vector<std::string> languageSearchPaths(const std::string& language);
 	// Where the generated resources are: $POCKETPOOL_RES_DIR when set, else
-	// the build's resource folder.
+	// the build's resource folder, else share/pocketpool beside an installed bin/.
 	static std::string defaultResourceRoot();
 	// Points the services' device values, clock and game-service channel at
 	// the host and the application manager. Done by the constructor.

@@ -88,7 +88,7 @@ bool PlayScene::init()
 
 	for (int i = 0; i < LAYER_COUNT; ++i) {
 		m_layers[i] = engine::Node::create();
-		addChild(m_layers[i]);
+		addChild(m_layers[i], i >= LAYER_BANNER ? Z_EFFECT_LAYERS : Z_TABLE_LAYERS);
 	}
 	m_table = engine::Sprite::create("game/ui_table.png");
 	if (!m_table)

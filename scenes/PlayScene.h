@@ -62,6 +62,11 @@ public:
 	static constexpr float BANNER_TIME = 1.8f;       // s
 	static constexpr float WARN_FRACTION = 0.3f;     // turn time left that starts the warning
 	static constexpr float TIMER_BAR_WIDTH = 216.0f; // px
+	// z-orders in the scene: the table layers, the HUD buttons, then the
+	// banner and result layers, so that a result button is never under the HUD.
+	static constexpr int Z_TABLE_LAYERS = 0;
+	static constexpr int Z_HUD = 1;
+	static constexpr int Z_EFFECT_LAYERS = 2;
 
 	// A scene holding a new play scene, registered as the main layer; null on failure.
 	static engine::Scene* scene();
@@ -222,7 +227,7 @@ protected:
 	void buildTwoPlayerHud();
 	void buildBallRows();
 	void buildEffectLayers();
-	engine::Sprite* addDimmer(engine::Node* layer);
+	engine::Node* addDimmer(engine::Node* layer);
 	TouchSprite* addButton(engine::Node* parent, const char* picture, float x, float y, SEL_ClickHandler handler,
 	                       int z = 0);
 	void routeTouch(const std::vector<engine::Touch*>& touches, int phase);

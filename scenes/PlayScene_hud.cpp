@@ -115,7 +115,7 @@ void PlayScene::buildHud()
 	m_spinBall->addChild(m_spinPoint);
 
 	m_freeballButton = addButton(this, "game/ui_move001.png", 445.0f, 596.0f,
-	                             click_selector(PlayScene::onClick_freeballend), 1);
+	                             click_selector(PlayScene::onClick_freeballend), Z_HUD);
 	if (m_freeballButton) {
 		auto* grow = engine::Spawn::create(
 		    {engine::ScaleTo::create(0.25f, 1.05f), engine::TintTo::create(0.25f, 32, 0, 32)});
@@ -123,9 +123,9 @@ void PlayScene::buildHud()
 		    {engine::ScaleTo::create(0.25f, 1.0f), engine::TintTo::create(0.25f, 255, 255, 255)});
 		m_freeballButton->runAction(engine::RepeatForever::create(engine::Sequence::create({grow, back})));
 	}
-	m_pauseButton = addButton(this, "game/ui_pause.png", 444.0f, 692.0f, click_selector(PlayScene::OnClick_Pause), 1);
-	m_angButton = addButton(this, "game/ui_detail.png", 444.0f, 114.0f, click_selector(PlayScene::OnClick_AngChange), 1);
-	m_spinButton = addButton(this, "game/ui_spin.png", 444.0f, 33.0f, click_selector(PlayScene::OnClick_SpinChange), 1);
+	m_pauseButton = addButton(this, "game/ui_pause.png", 444.0f, 692.0f, click_selector(PlayScene::OnClick_Pause), Z_HUD);
+	m_angButton = addButton(this, "game/ui_detail.png", 444.0f, 114.0f, click_selector(PlayScene::OnClick_AngChange), Z_HUD);
+	m_spinButton = addButton(this, "game/ui_spin.png", 444.0f, 33.0f, click_selector(PlayScene::OnClick_SpinChange), Z_HUD);
 
 	std::vector<engine::SpriteFrame*> frames;
 	for (int i = 0; i < 5; ++i)
@@ -169,7 +169,7 @@ void PlayScene::buildPowerControl()
 	m_powerGauge = picture("game/ui_power000.png");
 	m_powerGauge->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
 	m_powerGauge->setPosition(444.0f, 180.0f);
-	addChild(m_powerGauge, 1);
+	addChild(m_powerGauge, Z_HUD);
 
 	engine::Sprite* strip = plainSprite(60.0f, 350.0f);
 	m_powerHandle = TouchSprite::createWithSprites(strip, nullptr, nullptr, this, click_selector(PlayScene::onClick_Shot));

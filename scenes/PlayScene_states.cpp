@@ -23,6 +23,7 @@
 
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/LayerColor.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -49,17 +50,15 @@ std::string withCounter(const char* pattern, int value)
 
 } // namespace
 
-engine::Sprite* PlayScene::addDimmer(engine::Node* layer)
+engine::Node* PlayScene::addDimmer(engine::Node* layer)
 {
-	engine::Sprite* dimmer = engine::Sprite::create();
+	// A colour layer draws the untextured black rectangle at half opacity.
+	engine::LayerColor* dimmer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 128), 480.0f, 800.0f);
 	if (!dimmer)
 		return nullptr;
-	dimmer->setTextureRect(engine::Rect(0.0f, 0.0f, 480.0f, 800.0f));
-	dimmer->setColor(engine::Color3B(0, 0, 0));
-	dimmer->setOpacity(128);
 	const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
 	const engine::Size size = engine::Director::getInstance()->getVisibleSize();
-	dimmer->setPosition(origin.x + size.width / 2, origin.y + size.height / 2);
+	dimmer->setPosition(origin.x + (size.width - 480.0f) / 2, origin.y + (size.height - 800.0f) / 2);
 	layer->addChild(dimmer);
 	return dimmer;
 }

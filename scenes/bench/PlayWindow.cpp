@@ -1,7 +1,9 @@
 // The play scene's break in a real window (SDL offscreen works): frame times
 // from one frame callback to the next (match step, HUD, drawing, swap) and a
 // screenshot of the last frame.
-// Usage: pocketpool-playwindow RESOURCE_DIR SCREENSHOT.png [FRAMES_AFTER_BREAK] [--check]
+// Usage: pocketpool-playwindow RESOURCE_DIR SCREENSHOT.png [FRAMES_AFTER_BREAK] [--check | --result]
+// --result ends the match half a second before the last frame (player 1 wins)
+// so that the picture shows the result screen.
 // With --check the last frame must show the felt, a drawn HUD column and the
 // rack's places left empty by the break; the exit code is 3 otherwise.
 #include "scenes/PlayScene.h"
@@ -56,6 +58,12 @@ public:
 		if (m_timing && manager->state == GST_SHOT)
 			frameMs.push_back(std::chrono::duration<double, std::milli>(now - m_last).count());
 		m_last = now;
+		if (m_timing && ++m_framesAfterBreak == resultAt) {
+			manager->localWon = true;
+			manager->gameOver = true;
+			manager->state = GST_MATCH_OVER;
+			play->checkGameSt();
+		}
 		if (!m_timing && manager->state == GST_AIM) {
 			manager->setPower(100);
 			m_timing = true;
@@ -63,8 +71,10 @@ public:
 	}
 
 	std::vector<double> frameMs;
+	int resultAt = -1; // frames after the break; -1 never
 
 private:
+	int m_framesAfterBreak = 0;
 	std::string m_resources, m_data;
 	bool m_timing = false;
 	std::chrono::steady_clock::time_point m_last;
@@ -125,9 +135,12 @@ int main(int argc, char** argv)
 	engine::Application::Config config;
 	config.fixedStep = true;
 	config.sound = false;
-	config.maxFrames = 120 + static_cast<uint64_t>(argc > 3 ? std::max(1, std::atoi(argv[3])) : 90);
+	const int after = argc > 3 ? std::max(1, std::atoi(argv[3])) : 90;
+	config.maxFrames = 120 + static_cast<uint64_t>(after);
 	config.screenshotFile = argv[2];
 	PlayDelegate delegate(argv[1], pattern);
+	if (argc > 4 && std::string(argv[4]) == "--result")
+		delegate.resultAt = std::max(1, after - 40);
 	engine::Application app(config);
 	const int rc = app.run(delegate);
 	std::vector<double>& ms = delegate.frameMs;

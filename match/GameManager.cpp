@@ -409,12 +409,22 @@ void GameManager::setTurnIndex(int index)
 
 bool GameManager::addPenaltyBoxBody(int hits, float x, float y, float width, float height)
 {
-	return engine->addPenaltyBoxBody(x, y, width * 0.5f, height * 0.5f) != nullptr;
+	b2Body* body = engine->addPenaltyBoxBody(x, y, width * 0.5f, height * 0.5f);
+	if (body == nullptr)
+		return false;
+	if (scene)
+		scene->questBlockAdded(body, hits, width, height, false);
+	return true;
 }
 
 bool GameManager::addPenaltyCircleBody(int hits, float x, float y, float radius)
 {
-	return engine->addPenaltyCircleBody(x, y, radius) != nullptr;
+	b2Body* body = engine->addPenaltyCircleBody(x, y, radius);
+	if (body == nullptr)
+		return false;
+	if (scene)
+		scene->questBlockAdded(body, hits, 2.0f * radius, 2.0f * radius, true);
+	return true;
 }
 
 void GameManager::removeAllPenaltyBody() { engine->removeAllPenaltyBody(); }

@@ -87,6 +87,9 @@ public:
 	virtual void questHoleCheck(int pocket, int ball) {}
 	// A shot used one of the stage's shots.
 	virtual void questShotStruck() {}
+	// A block's body was created: the quest code adds its picture and record
+	// (width and height in table px; a circle has width = height = its diameter).
+	virtual void questBlockAdded(b2Body* body, int hits, float width, float height, bool circle) {}
 	virtual void questDestroyPenaltyBody(b2Body* body, bool byHit) {}
 	virtual void questBlockCollide(b2Body* body) {}
 

@@ -36,6 +36,8 @@ struct HostRecords
 	std::vector<int> checkedStates;
 	std::vector<std::pair<int, int>> groups;
 	std::vector<Counts> savedCounts;
+	std::vector<b2Body*> blocksAdded;
+	std::vector<b2Body*> blocksRemoved;
 	int stateChecks = 0;
 	int timerRefreshes = 0;
 	int pocketChoosers = 0;
@@ -113,6 +115,11 @@ public:
 		spinPointX = x;
 		spinPointY = y;
 	}
+	void questBlockAdded(b2Body* body, int hits, float w, float h, bool circle) override
+	{
+		blocksAdded.push_back(body);
+	}
+	void questDestroyPenaltyBody(b2Body* body, bool byHit) override { blocksRemoved.push_back(body); }
 	void savePocketCounts(int pocketed, bool spin, bool angle) override
 	{
 		savedCounts.push_back({pocketed, spin, angle});

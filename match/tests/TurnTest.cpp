@@ -640,3 +640,20 @@ TEST_F(TurnTest, OnlinePlacedCueBallIsSentBeforeAiming)
 	EXPECT_EQ(recording()->sent[0], "BallPos 0 230 170");
 	EXPECT_EQ(manager->state, GST_AIM);
 }
+
+TEST_F(TurnTest, BlocksAreAddedWhereFreeAndRemovedWithANewRack)
+{
+	make(MODE_QUEST, 0);
+	clearTable(200.0f, 150.0f);
+	placeBall(3, 300.0f, 500.0f);
+	EXPECT_TRUE(manager->addPenaltyBoxBody(2, 150.0f, 400.0f, 74.25f, 74.25f));
+	EXPECT_TRUE(manager->addPenaltyCircleBody(1, 280.0f, 300.0f, 37.125f));
+	// On a ball, or sticking out of the table: refused and not announced.
+	EXPECT_FALSE(manager->addPenaltyBoxBody(2, 300.0f, 500.0f, 74.25f, 74.25f));
+	EXPECT_FALSE(manager->addPenaltyCircleBody(1, 20.0f, 300.0f, 37.125f));
+	ASSERT_EQ(host.blocksAdded.size(), 2u);
+	EXPECT_EQ(table()->penaltyBodies.size(), 2u);
+	manager->resetGame();
+	EXPECT_TRUE(table()->penaltyBodies.empty());
+	EXPECT_EQ(host.blocksRemoved, host.blocksAdded);
+}

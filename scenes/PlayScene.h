@@ -211,6 +211,7 @@ public:
 	TouchSprite* getShareButton() const { return m_shareButton; }
 	TouchSprite* getStageNextButton() const { return m_stageNext; }
 	PauseLayer* getPauseLayer() const { return m_pauseLayer; }
+	TiledSprite* getPingIcon() const { return m_pingIcon; }
 	ProgressTimerProc* getProgressTimerProc() const { return m_progress; }
 	bool isMyTimeWarning() const { return m_myTimeWarn; }
 	bool isOppTimeWarning() const { return m_oppTimeWarn; }
@@ -255,6 +256,7 @@ protected:
 	engine::Sprite* m_timerBars[2] = {};
 	engine::Sprite* m_flags[2] = {};
 	engine::Label* m_counters[4] = {}; // my wins, opp wins, my losses, opp losses
+	TiledSprite* m_pingIcon = nullptr; // online only
 	engine::Node* m_ballRows = nullptr;
 	engine::Node* m_solidsRow = nullptr;
 	engine::Node* m_stripesRow = nullptr;

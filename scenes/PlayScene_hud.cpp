@@ -12,6 +12,7 @@
 
 #include <box2d/b2_body.h>
 
+#include "ui/TiledSprite.h"
 #include "ui/TouchSprite.h"
 
 #include "app/AppManager.h"
@@ -250,9 +251,17 @@ void PlayScene::buildTwoPlayerHud()
 		m_timerBars[side]->setPosition(0.0f, frame->getContentSize().height / 2);
 		frame->addChild(m_timerBars[side]);
 	}
-	// Online, the ping icon of the liveness check ("game/ping0.png" ...) sits at (240, 787).
-	if (online)
+	if (online) {
 		batttle_winlose_reset();
+		// Connection quality, driven by the liveness check.
+		m_pingIcon = TiledSprite::create("game/ping0.png", "game/ping1.png", "game/ping2.png", "game/ping3.png",
+		                                 "game/ping4.png", nullptr);
+		if (m_pingIcon) {
+			m_pingIcon->setPosition(240.0f, 787.0f);
+			m_pingIcon->setTileIndex(m_pingIndex);
+			background->addChild(m_pingIcon);
+		}
+	}
 	buildBallRows();
 	checkDieballInfo();
 	resetDieballInfo();

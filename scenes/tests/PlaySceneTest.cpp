@@ -65,8 +65,10 @@ protected:
 		writePicture("game/ui_info000.png", 230, 70);
 		writePicture("game/ui_time000.png", 220, 12);
 		writePicture("game/ui_time001.png", 216, 8);
-		for (int i = 0; i < 5; ++i)
+		for (int i = 0; i < 5; ++i) {
 			writePicture("game/button_effect00" + std::to_string(i) + ".png", 70, 70);
+			writePicture("game/ping" + std::to_string(i) + ".png", 24, 16);
+		}
 		for (int i = 1; i <= 15; ++i)
 			writePicture("game/ball" + std::to_string(i) + ".png", 58, 58);
 		for (const char* file : {"game/small_menu.png", "game/small_retry.png", "game/small_world.png",
@@ -705,6 +707,63 @@ TEST_F(PlaySceneTest, TwoPlayerMatchFromBreakToResultAndRematch)
 	EXPECT_EQ(manager->state, GST_AIM);
 	for (int ball = 1; ball < 16; ++ball)
 		EXPECT_TRUE(manager->getEngine()->getBallData(ball)->onTable) << ball;
+}
+
+} // namespace
+
+namespace {
+
+class PlaySceneModeTest : public PlaySceneTest
+{
+protected:
+	void startIn(int mode)
+	{
+		PlayScene::m_gamemode = mode;
+		PlayScene::m_gamekind = 0;
+		director()->runWithScene(PlayScene::scene());
+		frames(1);
+		play = dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().front());
+		ASSERT_NE(play, nullptr);
+		manager = play->getManager();
+		ASSERT_NE(manager, nullptr);
+		frames(120);
+	}
+	void TearDown() override
+	{
+		PlaySceneTest::TearDown();
+		PlayScene::m_gamemode = MODE_TWO_PLAYER;
+	}
+};
+
+TEST_F(PlaySceneModeTest, OnlineControlsIgnoreTouchesOnTheOpponentsTurn)
+{
+	startIn(MODE_ONLINE);
+	ASSERT_NE(play->getPingIcon(), nullptr);
+	EXPECT_EQ(play->getPingIcon()->getTileIndex(), 4);
+	manager->state = GST_AIM;
+	manager->turnIndex = 1;
+	const bool coarse = manager->coarseAim;
+	tapNode(play->getSpinButton());
+	tapNode(play->getAngButton());
+	EXPECT_EQ(manager->inputMode, 0);
+	EXPECT_EQ(manager->coarseAim, coarse);
+	EXPECT_FALSE(play->powerTouch(engine::Vec2(30.0f, 20.0f), 444.0f, CLICK_BEGAN, true));
+	EXPECT_FALSE(play->powerTouch(engine::Vec2(30.0f, 20.0f), 444.0f, CLICK_ENDED, true));
+	EXPECT_EQ(manager->state, GST_AIM);
+	EXPECT_TRUE(played.empty());
+}
+
+TEST_F(PlaySceneModeTest, QuestModeHasNoTimersNoBallRowsAndShowsTheCovers)
+{
+	startIn(MODE_QUEST);
+	EXPECT_EQ(play->getTimerBar(0), nullptr);
+	EXPECT_EQ(play->getBallRows(), nullptr);
+	EXPECT_TRUE(play->getLayer(PlayScene::LAYER_POCKET_COVERS)->isVisible());
+	play->checkTimer();
+	play->checkDieballInfo();
+	EXPECT_FALSE(play->isMyTimeWarning());
+	// No quest data file here: the stage is not read.
+	EXPECT_FALSE(play->load_q_file(0));
 }
 
 } // namespace

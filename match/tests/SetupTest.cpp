@@ -213,3 +213,21 @@ TEST_F(MatchTest, QuestHasOnePlayerAndNoTurnToast)
 	EXPECT_EQ(manager->getCurrentTurnPlayer(), manager->getMyPlayer());
 	EXPECT_TRUE(host.toasts.empty());
 }
+
+TEST_F(MatchTest, EightBallRackPlacesAreFreeAndShown)
+{
+	make(MODE_TWO_PLAYER, 0);
+	for (int i = 1; i <= 15; ++i)
+	{
+		SCOPED_TRACE(i);
+		EXPECT_TRUE(table()->getBallData(i)->onTable);
+		EXPECT_TRUE(manager->getBall(i)->getBallNode()->isVisible());
+		EXPECT_FALSE(table()->givenPosCollide(i, ballPx(i).x, ballPx(i).y));
+		for (int j = i + 1; j <= 15; ++j)
+			EXPECT_FALSE(squaresOverlap(ballPx(i), ballPx(j))) << j;
+	}
+	// The cue points at the 9 for the break.
+	EXPECT_EQ(cue()->targetBall, 9);
+	const b2Vec2 toNine = ballPx(9) - ballPx(0);
+	EXPECT_NEAR(std::atan2(toNine.y, toNine.x) * 57.29578f, cue()->cueAng, 1e-3f);
+}

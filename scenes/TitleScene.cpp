@@ -43,6 +43,8 @@ engine::Sprite* greyedCopy(const char* picture)
 
 } // namespace
 
+int TitleScene::s_titlesOnStage = 0;
+
 engine::Scene* TitleScene::scene()
 {
 	engine::Scene* scene = engine::Scene::create();
@@ -274,8 +276,13 @@ void TitleScene::onEnter()
 	if (AppManager* manager = AppManager::sharedAppManagerIfExists()) {
 		manager->removeVxPlayGameListener(this);
 		manager->addVxPlayGameListener(this);
-		manager->titleShowing = true;
 	}
+	if (!m_onStage) {
+		m_onStage = true;
+		++s_titlesOnStage;
+	}
+	if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+		manager->titleShowing = true;
 	checkVarVersion();
 	showAd(0);
 }
@@ -297,9 +304,14 @@ void TitleScene::onExitTransitionDidStart()
 void TitleScene::onExit()
 {
 	m_enterFinished = false;
+	if (m_onStage) {
+		m_onStage = false;
+		--s_titlesOnStage;
+	}
+	// A title replacing this one through a transition is on stage already.
 	if (AppManager* manager = AppManager::sharedAppManagerIfExists()) {
 		manager->removeVxPlayGameListener(this);
-		manager->titleShowing = false;
+		manager->titleShowing = s_titlesOnStage > 0;
 	}
 	VxLayer::onExit();
 }

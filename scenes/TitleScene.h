@@ -217,6 +217,9 @@ protected:
 	bool m_quitShown = false;
 	// Between the end of the enter transition and the start of the exit one.
 	bool m_enterFinished = false;
+	// Between onEnter and onExit; s_titlesOnStage counts such scenes.
+	bool m_onStage = false;
+	static int s_titlesOnStage;
 
 	engine::Sprite* m_background = nullptr;  // child
 	engine::Sprite* m_backdrop = nullptr;     // normal picture of the backdrop button

@@ -795,6 +795,22 @@ TEST_F(TitleSceneTest, BackKeyWaitsForTheEnterTransition)
 	EXPECT_TRUE(title->isQuitShown());
 }
 
+TEST_F(TitleSceneTest, ATitleReplacingATitleKeepsTheTitleShowing)
+{
+	TitleScene* first = start();
+	ASSERT_NE(first, nullptr);
+	engine::Scene* scene = TitleScene::scene();
+	ASSERT_NE(scene, nullptr);
+	auto* second = dynamic_cast<TitleScene*>(scene->getChildren().front());
+	director()->replaceScene(engine::TransitionFade::create(0.5f, scene));
+	frames(40);
+	ASSERT_EQ(running<TitleScene>(), second);
+	EXPECT_TRUE(manager->titleShowing);
+	const std::vector<VxPlayGameListener*>& listeners = manager->getVxPlayGameListener();
+	EXPECT_EQ(std::count(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(second)), 1);
+	EXPECT_EQ(std::count(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(first)), 0);
+}
+
 TEST_F(TitleSceneTest, TwoPlayerStartsTheGameThroughAFade)
 {
 	int made = 0;

@@ -767,3 +767,28 @@ TEST_F(PlaySceneModeTest, QuestModeHasNoTimersNoBallRowsAndShowsTheCovers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlaySceneTest, TableDragAimsOnlyWhileAimingOrPlacingTheBall)
+{
+	startAiming();
+	const float before = cue()->cueAng;
+	// Clear of the balls, which take their own touches.
+	touchBegin(80.0f, 380.0f);
+	touchMove(80.0f, 340.0f);
+	touchMove(80.0f, 300.0f);
+	touchEnd(80.0f, 300.0f);
+	EXPECT_NE(cue()->cueAng, before);
+	EXPECT_EQ(manager->state, GST_AIM);
+
+	// During a shot the table ignores the finger.
+	manager->state = GST_SHOT;
+	const float during = cue()->cueAng;
+	touchBegin(80.0f, 380.0f);
+	touchMove(80.0f, 300.0f);
+	touchEnd(80.0f, 300.0f);
+	EXPECT_EQ(cue()->cueAng, during);
+}
+
+} // namespace

@@ -413,3 +413,20 @@ TEST_F(CueTest, CuePictureIsAButtonThatStartsThePowerDrag)
 	EXPECT_FLOAT_EQ(cue()->power, 50.0f);
 	touch->release();
 }
+
+TEST_F(CueTest, AimingLineFollowsTheCueLayerOnScreen)
+{
+	aimAt(MODE_TWO_PLAYER, CUE_X, 500.0f);
+	point();
+	// The cue layer drawn 10 right and 20 up: the line moves with it.
+	host.cueLayer->setPosition(10.0f, 20.0f);
+	host.cueLayer->visit(backend, engine::AffineTransform::IDENTITY());
+	ASSERT_EQ(backend.lines.size(), 1u);
+	EXPECT_NEAR(backend.lines[0].from.x, CUE_X + 10.0f, 1e-3f);
+	EXPECT_NEAR(backend.lines[0].from.y, CUE_Y + 20.0f, 1e-3f);
+	// Hiding the layer hides the line and the ghost ball.
+	host.cueLayer->setVisible(false);
+	cue()->drawCueLine(&backend);
+	EXPECT_EQ(backend.lines.size(), 1u);
+	EXPECT_FALSE(cue()->getGhostBall()->isVisible());
+}

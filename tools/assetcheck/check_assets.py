@@ -190,6 +190,23 @@ def _calls(code, literals, names):
         yield m.group(1), first, second
 
 
+def unchecked_calls(root):
+    """"<file>:<line>: <call>" for each lookup whose key is not a literal (a forwarder's
+    own parameter, or a key chosen at run time), which the check cannot follow."""
+    names = STRING_LOOKUPS + SOUND_LOOKUPS
+    pattern = re.compile(r"(?:->|\.|\b)(%s)\s*\(\s*([^\s\")][^,)]*)" % "|".join(names))
+    found = []
+    for full, rel in source_files(root):
+        with open(full, encoding="utf-8", errors="replace") as f:
+            code, _ = scan(f.read())
+        for m in pattern.finditer(code):
+            arg = m.group(2).strip()
+            if re.match(r"(const\s+)?(char|std::string|SEL_CallFunc)\b", arg):
+                continue  # a declaration, not a call
+            found.append("%s:%d: %s(%s)" % (rel, code.count("\n", 0, m.start()) + 1, m.group(1), arg))
+    return found
+
+
 class Finder:
     """Resource lookups in one generated tree, through the game's search orders."""
 
@@ -329,11 +346,16 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--source", required=True, help="the project's source folder")
     parser.add_argument("--res", required=True, help="the generated resource tree")
+    parser.add_argument("--verbose", action="store_true",
+                        help="also list the lookups whose key is not a literal (not checked)")
     args = parser.parse_args(argv)
     if not os.path.isdir(args.res):
         print("resource tree %s does not exist; build the resources first" % args.res)
         return 1
     problems = check(args.source, args.res)
+    if args.verbose:
+        for call in unchecked_calls(args.source):
+            print("not checked: " + call)
     for p in problems:
         print(p)
     if problems:

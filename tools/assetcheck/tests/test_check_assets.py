@@ -163,6 +163,13 @@ class Keys(Trees):
             'match/Match.cpp:3: sound key "NONE" is not in raw/SoundEffects.plist',
         ])
 
+    def test_lookups_with_keys_chosen_at_run_time_are_listed_as_unchecked(self):
+        self.source("scenes/Scene.cpp", 'std::string Scene::getString(const char* key)\n{\n'
+                                        '    return app->getstringData(key);\n}\n'
+                                        'void f() { playSound(keys[i]); getString("hello"); }\n')
+        self.assertEqual(ca.unchecked_calls(self.src), [
+            "scenes/Scene.cpp:3: getstringData(key)", "scenes/Scene.cpp:5: playSound(keys[i])"])
+
     def test_command_fails_and_lists_what_is_missing(self):
         self.source("scenes/Scene.cpp", 'show("game/nowhere.png");\n')
         run = subprocess.run([sys.executable, "-B", TOOL, "--source", self.src, "--res", self.res],

@@ -254,8 +254,7 @@ TEST_F(TitleSceneTest, BuiltWithPanelsClosedAndTheServiceButtonsSignedOut)
 	EXPECT_FALSE(title->getButton(TitleScene::TAG_SOCIAL_SIGN_OUT)->isVisible());
 	EXPECT_FALSE(title->getButton(TitleScene::TAG_POSTING)->isEnabled());
 
-	manager->signedIn = true;
-	title->onLoginSuccess();
+	manager->VxPlayGameMessageEnd("{\"command\": \"googlelogin\", \"ret_code\": \"0\"}");
 	EXPECT_FALSE(title->getButton(TitleScene::TAG_SIGN_IN)->isVisible());
 	EXPECT_TRUE(title->getButton(TitleScene::TAG_SIGN_OUT)->isVisible());
 	EXPECT_TRUE(title->getButton(TitleScene::TAG_SIDE_INVITE)->isEnabled());
@@ -611,6 +610,16 @@ TEST_F(TitleSceneTest, PendingInvitationSuppressesTheNoticeAndIsAcceptedOnce)
 	frames(40);
 	EXPECT_TRUE(again->getChildLayers().empty());
 	EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
+}
+
+TEST_F(TitleSceneTest, InvitationArrivingOnTheTitleIsAcceptedAtOnce)
+{
+	TitleScene* title = start();
+	ASSERT_NE(title, nullptr);
+	manager->VxPlayGameMessageEnd("{\"command\": \"googleinviteed\", \"ret_code\": \"0\"}");
+	EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
+	EXPECT_FALSE(manager->invited);
+	EXPECT_EQ(running<TitleScene>(), title);
 }
 
 TEST_F(TitleSceneTest, InvitationAcceptedAtSignInGoesFirst)

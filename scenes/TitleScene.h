@@ -163,6 +163,8 @@ public:
 	void OnClick_Quit_Yes();
 	void OnClick_Quit_No();
 	void OnClick_Quit_More();
+	// The quit dialog's more-games button (not its OK, which the back key would press).
+	bool onClick_QuitMore(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
 	void OnClick_Update_End();
 	void OnClick_OptionUpdate_End();
 	void OnClick_Notice_End();
@@ -242,4 +244,5 @@ protected:
 	std::string m_noticeFile;
 	engine::Node* m_noticeHolder = nullptr; // child of the notice popup
 	PopLayer* m_noticePopup = nullptr;      // child layer while open
+	PopLayer* m_quitPopup = nullptr;        // child layer while the quit dialog is open
 };

@@ -261,20 +261,44 @@ void TitleScene::showQuitDialog()
 	                 callfunc_selector(TitleScene::OnClick_Quit_Yes));
 	popup->addNoBtn("common/small_no.png", w * 0.25f - 45.0f, BUTTON_Y, this,
 	                callfunc_selector(TitleScene::OnClick_Quit_No));
-	popup->addOkBtn("title/more.png", w / 2, BUTTON_Y, this, callfunc_selector(TitleScene::OnClick_Quit_More));
+	// The back key answers No and then presses a dialog's OK when it has no
+	// close button, so more-games is a button of its own here.
+	if (popup->getPanel())
+		if (TouchSprite* more = TouchSprite::create("title/more.png", nullptr, nullptr, this,
+		                                            click_selector(TitleScene::onClick_QuitMore))) {
+			more->setSelectedImageAutoCreate();
+			more->setPosition(w / 2, BUTTON_Y);
+			popup->getPanel()->addChild(more, PopLayer::Z_OK);
+		}
+	m_quitPopup = popup;
 	AppManager::sharedAppManager()->playSoundEffect("POP_WARN");
 	addLayer(popup, true, POPUP_Z);
+}
+
+bool TitleScene::onClick_QuitMore(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
+{
+	PopLayer* popup = m_quitPopup;
+	if (!popup || popup->isClosed() || !popup->isTouchEnabled() || !inside)
+		return false;
+	if (phase != CLICK_ENDED)
+		return true;
+	AppManager::sharedAppManager()->playSoundEffect("BTN_CLICK");
+	OnClick_Quit_More();
+	popup->OnClick_Hide_End();
+	return true;
 }
 
 void TitleScene::OnClick_Quit_Yes()
 {
 	m_quitShown = false;
+	m_quitPopup = nullptr;
 	OnClick_AppEnd();
 }
 
 void TitleScene::OnClick_Quit_No()
 {
 	m_quitShown = false;
+	m_quitPopup = nullptr;
 	hideMidAd();
 	showAd(0);
 }

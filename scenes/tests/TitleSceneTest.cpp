@@ -730,6 +730,8 @@ TEST_F(TitleSceneTest, QuitDialogNoClosesItAndYesEndsTheGame)
 	director()->getBackKeyDispatcher()->dispatchBackKey();
 	EXPECT_FALSE(title->isQuitShown());
 	EXPECT_TRUE(title->getChildLayers().empty());
+	std::vector<std::string> items = eventItems();
+	EXPECT_EQ(std::find(items.begin(), items.end(), "END_CALLSHOP"), items.end());
 
 	// More games also takes the dialog down.
 	press(title, TitleScene::TAG_BACK);

@@ -1,7 +1,6 @@
 #include "scenes/PlayScene.h"
 
 #include "scenes/PauseLayer.h"
-#include "scenes/TitleDestinations.h"
 
 #include "Ball/GameBall.h"
 #include "match/GameManager.h"
@@ -55,11 +54,6 @@ engine::Scene* PlayScene::twoPlayerScene()
 	m_gamemode = MODE_TWO_PLAYER;
 	m_gamekind = 0;
 	return scene();
-}
-
-void PlayScene::registerWithTitle()
-{
-	TitleDestinations::twoPlayerGame() = [] { return twoPlayerScene(); };
 }
 
 PlayScene* PlayScene::create()

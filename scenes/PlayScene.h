@@ -72,8 +72,6 @@ public:
 	static engine::Scene* scene();
 	// A two-player 8-ball match (sets the class-wide settings first).
 	static engine::Scene* twoPlayerScene();
-	// Makes the title's two-player button start twoPlayerScene.
-	static void registerWithTitle();
 	static PlayScene* create();
 	bool init() override;
 

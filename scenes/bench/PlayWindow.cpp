@@ -4,6 +4,8 @@
 // Usage: pocketpool-playwindow RESOURCE_DIR SCREENSHOT.png [FRAMES_AFTER_BREAK] [--check | --result]
 // --result ends the match half a second before the last frame (player 1 wins)
 // so that the picture shows the result screen.
+// Or: pocketpool-playwindow --check-png FILE: the same pixel statistics on a
+// screenshot of a break (exit code 3 when they fail, 1 when it cannot be read).
 // With --check the last frame must show the felt, a drawn HUD column and the
 // rack's places left empty by the break; the exit code is 3 otherwise.
 #include "scenes/PlayScene.h"
@@ -18,10 +20,13 @@
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,8 +128,35 @@ bool checkFrame(const std::vector<uint8_t>& rgba, int w, int h)
 
 } // namespace
 
+// Reads a PNG as RGBA8, top row first.
+bool readPng(const char* file, std::vector<uint8_t>& rgba, int& w, int& h)
+{
+	SDL_Surface* loaded = IMG_Load(file);
+	if (!loaded)
+		return false;
+	SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+	SDL_FreeSurface(loaded);
+	if (!surface)
+		return false;
+	w = surface->w;
+	h = surface->h;
+	rgba.resize(static_cast<std::size_t>(w) * h * 4);
+	for (int y = 0; y < h; ++y)
+		std::memcpy(&rgba[static_cast<std::size_t>(y) * w * 4], static_cast<uint8_t*>(surface->pixels) + y * surface->pitch,
+		            static_cast<std::size_t>(w) * 4);
+	SDL_FreeSurface(surface);
+	return true;
+}
+
 int main(int argc, char** argv)
 {
+	if (argc == 3 && std::string(argv[1]) == "--check-png") {
+		std::vector<uint8_t> rgba;
+		int w = 0, h = 0;
+		if (!readPng(argv[2], rgba, w, h))
+			return 1;
+		return checkFrame(rgba, w, h) ? 0 : 3;
+	}
 	if (argc < 3) {
 		std::fprintf(stderr, "usage: %s RESOURCE_DIR SCREENSHOT.png [FRAMES_AFTER_BREAK]\n", argv[0]);
 		return 2;

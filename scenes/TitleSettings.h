@@ -1,7 +1,7 @@
 // Addresses the title screen opens that the build fixes beside the host's
 // (host/HostSettings.h: store, share, maker and video pages): the help page
 // in Korean, Japanese and every other language, and the maker's social page.
-// Each can be set with a CMake cache variable of the same name.
+// Each can be set with a CMake cache variable of the same name (scenes/CMakeLists.txt).
 #pragma once
 
 #ifndef POCKETPOOL_HELP_URL_KO

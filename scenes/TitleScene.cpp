@@ -70,6 +70,8 @@ TitleScene* TitleScene::create()
 
 TitleScene::~TitleScene()
 {
+	if (m_onStage)
+		--s_titlesOnStage;
 	hideMidAd();
 	unscheduleAllCallbacks();
 	if (AppManager* manager = AppManager::sharedAppManagerIfExists())

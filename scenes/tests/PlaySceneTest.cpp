@@ -246,6 +246,12 @@ TEST_F(PlaySceneTest, StartBannerWithHintsThenAimingAfterItsTime)
 	EXPECT_EQ(manager->state, GST_AIM);
 	EXPECT_FALSE(play->getLayer(PlayScene::LAYER_BANNER)->isVisible());
 	EXPECT_FALSE(play->getHint(0)->isVisible());
+	// The shooter's cue is up on the cue layer.
+	ASSERT_NE(cue(), nullptr);
+	ASSERT_NE(cue()->getCuePicture(), nullptr);
+	EXPECT_TRUE(cue()->getCuePicture()->isVisible());
+	EXPECT_TRUE(TouchSprite::getIsParentVisible(cue()->getCuePicture()));
+	EXPECT_EQ(cue()->getCuePicture()->getParent(), play->getLayer(PlayScene::LAYER_CUE));
 }
 
 TEST_F(PlaySceneTest, PowerHandleDragsFiresAndCancels)

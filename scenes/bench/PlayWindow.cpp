@@ -19,6 +19,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"
+#include "engine/Screenshot.h"
 
 #include <SDL_image.h>
 
@@ -175,6 +176,13 @@ int main(int argc, char** argv)
 		delegate.resultAt = std::max(1, after - 40);
 	engine::Application app(config);
 	const int rc = app.run(delegate);
+	// The frame buffer keeps the alpha of translucent layers (the result
+	// screen's dimmer); the picture on disk is the opaque screen.
+	std::vector<uint8_t> opaque = app.getLastFramePixels();
+	for (std::size_t i = 3; i < opaque.size(); i += 4)
+		opaque[i] = 255;
+	if (rc == 0 && !opaque.empty() && !config.screenshotFile.empty())
+		engine::Screenshot::savePng(config.screenshotFile, opaque, app.getLastFrameWidth(), app.getLastFrameHeight());
 	std::vector<double>& ms = delegate.frameMs;
 	if (!ms.empty()) {
 		std::sort(ms.begin(), ms.end());

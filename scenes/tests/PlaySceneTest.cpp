@@ -677,12 +677,15 @@ TEST_F(PlaySceneTest, TwoPlayerMatchFromBreakToResultAndRematch)
 	float startX[16];
 	for (int ball = 0; ball < 16; ++ball)
 		startX[ball] = manager->getEngine()->getBallPosX(ball);
-	for (int i = 0; i < 60 * 40 && manager->state == GST_SHOT; ++i)
-		frames(1);
-	ASSERT_NE(manager->state, GST_SHOT);
+	// Watched during the shot: a break that drops the 8 re-racks every ball
+	// back to where it started.
 	bool moved = false;
-	for (int ball = 1; ball < 16; ++ball)
-		moved = moved || manager->getEngine()->getBallPosX(ball) != startX[ball];
+	for (int i = 0; i < 60 * 40 && manager->state == GST_SHOT; ++i) {
+		frames(1);
+		for (int ball = 1; ball < 16; ++ball)
+			moved = moved || manager->getEngine()->getBallPosX(ball) != startX[ball];
+	}
+	ASSERT_NE(manager->state, GST_SHOT);
 	EXPECT_TRUE(moved);
 	// Whatever came of it (turn, foul, pocket call), play on until aiming.
 	for (int i = 0; i < 300 && manager->state != GST_AIM; ++i) {

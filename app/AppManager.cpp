@@ -30,107 +30,107 @@ constexpr const char* AGREE_CHECK_KEY = "AppManager::checkAndroidAgree";
 
 engine::UserDefault* settings()
 {
-	return engine::UserDefault::getInstance();
+    return engine::UserDefault::getInstance();
 }
 
 std::string achievementKey(int achievement)
 {
-	char key[64] = {};
-	std::snprintf(key, sizeof key, AppManager::KEY_ACHIEVEMENT_FORMAT, achievement);
-	return key;
+    char key[64] = {};
+    std::snprintf(key, sizeof key, AppManager::KEY_ACHIEVEMENT_FORMAT, achievement);
+    return key;
 }
 
 } // namespace
 
 AppManager* AppManager::sharedAppManager()
 {
-	if (s_firstCall) {
-		if (!s_sharedAppManager) {
-			s_sharedAppManager = new AppManager();
-			s_sharedAppManager->init();
-		}
-		s_firstCall = false;
-	}
-	return s_sharedAppManager;
+    if (s_firstCall) {
+        if (!s_sharedAppManager) {
+            s_sharedAppManager = new AppManager();
+            s_sharedAppManager->init();
+        }
+        s_firstCall = false;
+    }
+    return s_sharedAppManager;
 }
 
 AppManager* AppManager::sharedAppManagerIfExists()
 {
-	return s_sharedAppManager;
+    return s_sharedAppManager;
 }
 
 void AppManager::purgeSharedAppManager()
 {
-	if (!s_sharedAppManager)
-		return;
-	AppManager* manager = s_sharedAppManager;
-	s_sharedAppManager = nullptr;
-	manager->release();
+    if (!s_sharedAppManager)
+        return;
+    AppManager* manager = s_sharedAppManager;
+    s_sharedAppManager = nullptr;
+    manager->release();
 }
 
 void AppManager::resetSingleton()
 {
-	purgeSharedAppManager();
-	s_firstCall = true;
+    purgeSharedAppManager();
+    s_firstCall = true;
 }
 
 AppManager::AppManager()
 {
-	m_saveData = new SaveData();
-	firstBreak = new bool(false);
-	engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-	scheduler->schedule([this](float dt) { tick(dt); }, this, 1.0f / 60.0f, false, TICK_KEY);
-	scheduler->schedule([this](float dt) { gameMessageTimer(dt); }, this, GAME_MESSAGE_INTERVAL, false,
-	                    MESSAGE_KEY);
+    m_saveData = new SaveData();
+    firstBreak = new bool(false);
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    scheduler->schedule([this](float dt) { tick(dt); }, this, 1.0f / 60.0f, false, TICK_KEY);
+    scheduler->schedule([this](float dt) { gameMessageTimer(dt); }, this, GAME_MESSAGE_INTERVAL, false,
+                        MESSAGE_KEY);
 }
 
 void AppManager::init()
 {
-	playPaused = false;
-	setSvrTimeMs(static_cast<int>(std::time(nullptr) + CLOCK_SHIFT_S));
+    playPaused = false;
+    setSvrTimeMs(static_cast<int>(std::time(nullptr) + CLOCK_SHIFT_S));
 
-	VarList::getInstance()->setInitVar();
+    VarList::getInstance()->setInitVar();
 
-	m_myInfo = PlayerDataInfo::create();
-	m_myInfo->retain();
-	m_oppInfo = PlayerDataInfo::create();
-	m_oppInfo->retain();
-	m_listeners.clear();
-	m_listeners.push_back(this);
+    m_myInfo = PlayerDataInfo::create();
+    m_myInfo->retain();
+    m_oppInfo = PlayerDataInfo::create();
+    m_oppInfo->retain();
+    m_listeners.clear();
+    m_listeners.push_back(this);
 
-	soundLoad();
-	stringLoad();
-	utils::srand();
+    soundLoad();
+    stringLoad();
+    utils::srand();
 
-	crossButtonOn = false;
-	loginInvited = false;
-	invited = false;
-	titleShowing = false;
-	playShowing = false;
-	signedIn = false;
+    crossButtonOn = false;
+    loginInvited = false;
+    invited = false;
+    titleShowing = false;
+    playShowing = false;
+    signedIn = false;
 
-	loadSaveData();
-	m_myInfo->winCount = m_saveData->getWin();
-	m_myInfo->loseCount = m_saveData->getLose();
+    loadSaveData();
+    m_myInfo->winCount = m_saveData->getWin();
+    m_myInfo->loseCount = m_saveData->getLose();
 
-	setYoutubeShowOn(true);
+    setYoutubeShowOn(true);
 }
 
 AppManager::~AppManager()
 {
-	checkDownImgFiles();
-	soundUnLoad();
-	removeVxPlayGameListener(this);
-	engine::releaseAndClear(m_oppInfo);
-	engine::releaseAndClear(m_myInfo);
-	if (engine::Director* director = engine::Director::getInstanceIfExists())
-		director->getScheduler()->unscheduleAllForTarget(this);
-	{
-		std::lock_guard<std::mutex> lock(s_queueMutex);
-		s_vxPlayGameMessageArr.clear();
-	}
-	delete m_saveData;
-	delete firstBreak;
+    checkDownImgFiles();
+    soundUnLoad();
+    removeVxPlayGameListener(this);
+    engine::releaseAndClear(m_oppInfo);
+    engine::releaseAndClear(m_myInfo);
+    if (engine::Director* director = engine::Director::getInstanceIfExists())
+        director->getScheduler()->unscheduleAllForTarget(this);
+    {
+        std::lock_guard<std::mutex> lock(s_queueMutex);
+        s_vxPlayGameMessageArr.clear();
+    }
+    delete m_saveData;
+    delete firstBreak;
 }
 
 // --- Settings ---
@@ -146,13 +146,13 @@ void AppManager::setCloudRest(bool on) { settings()->setBoolForKey(KEY_CLOUD_RES
 
 bool AppManager::getAchivRegistered(int achievement) const
 {
-	return settings()->getBoolForKey(achievementKey(achievement), false);
+    return settings()->getBoolForKey(achievementKey(achievement), false);
 }
 
 void AppManager::setAchivRegistered(int achievement, bool registered)
 {
-	settings()->setBoolForKey(achievementKey(achievement), registered);
-	settings()->flush();
+    settings()->setBoolForKey(achievementKey(achievement), registered);
+    settings()->flush();
 }
 
 int AppManager::getPlayCnt() const { return settings()->getIntegerForKey(KEY_PLAY_COUNT, 0); }
@@ -161,8 +161,8 @@ bool AppManager::getReviewClicked() const { return settings()->getBoolForKey(KEY
 
 void AppManager::setReviewClicked(bool clicked)
 {
-	settings()->setBoolForKey(KEY_REVIEW_CLICKED, clicked);
-	settings()->flush();
+    settings()->setBoolForKey(KEY_REVIEW_CLICKED, clicked);
+    settings()->flush();
 }
 
 bool AppManager::getYoutubeShowOn() const { return settings()->getBoolForKey(KEY_YOUTUBE_SHOWN, false); }
@@ -171,72 +171,72 @@ int AppManager::getReviewPlayCnt() const { return settings()->getIntegerForKey(K
 
 void AppManager::setReviewPlayCnt(int count)
 {
-	settings()->setIntegerForKey(KEY_REVIEW_PLAY_COUNT, count);
-	settings()->flush();
+    settings()->setIntegerForKey(KEY_REVIEW_PLAY_COUNT, count);
+    settings()->flush();
 }
 
 // --- Main layer ---
 
 void AppManager::setMainLayer(VxLayer* layer, LayerListener* listener)
 {
-	m_mainLayer = layer;
-	m_mainLayerListener = listener;
+    m_mainLayer = layer;
+    m_mainLayerListener = listener;
 }
 
 // --- Clock ---
 
 void AppManager::setSvrTimeMs(int seconds)
 {
-	m_svrTimeMs = static_cast<int64_t>(seconds) * 1000;
-	m_clockRestMs = 0.0;
-	refreshTime();
+    m_svrTimeMs = static_cast<int64_t>(seconds) * 1000;
+    m_clockRestMs = 0.0;
+    refreshTime();
 }
 
 void AppManager::tick(float dt)
 {
-	// Truncating each frame would lose up to a millisecond a frame (60 frames
-	// of 1/60 s would make 960 ms); the rest is carried to the next frame.
-	double ms = static_cast<double>(dt) * 1000.0 + m_clockRestMs;
-	if (!(ms > 0.0)) {
-		m_clockRestMs = 0.0;
-		return;
-	}
-	double whole = std::floor(ms + 1e-6);
-	m_svrTimeMs += static_cast<int64_t>(whole);
-	m_clockRestMs = std::max(0.0, ms - whole);
+    // Truncating each frame would lose up to a millisecond a frame (60 frames
+    // of 1/60 s would make 960 ms); the rest is carried to the next frame.
+    double ms = static_cast<double>(dt) * 1000.0 + m_clockRestMs;
+    if (!(ms > 0.0)) {
+        m_clockRestMs = 0.0;
+        return;
+    }
+    double whole = std::floor(ms + 1e-6);
+    m_svrTimeMs += static_cast<int64_t>(whole);
+    m_clockRestMs = std::max(0.0, ms - whole);
 }
 
 void AppManager::refreshTime()
 {
-	utils::gettime(&m_currentTime, m_svrTimeMs);
+    utils::gettime(&m_currentTime, m_svrTimeMs);
 }
 
 _timeData AppManager::getTime()
 {
-	refreshTime();
-	return m_currentTime;
+    refreshTime();
+    return m_currentTime;
 }
 
 // --- Save data ---
 
 void AppManager::loadSaveData()
 {
-	SaveDataFile::load(*m_saveData);
+    SaveDataFile::load(*m_saveData);
 }
 
 void AppManager::saveSaveData()
 {
-	SaveDataFile::save(*m_saveData);
+    SaveDataFile::save(*m_saveData);
 }
 
 void AppManager::setMyWinLose()
 {
-	WinLoseReport::setMyWinLose(*m_saveData);
+    WinLoseReport::setMyWinLose(*m_saveData);
 }
 
 void AppManager::sendMyWinLose()
 {
-	WinLoseReport::sendMyWinLose(m_myInfo->winCount, m_myInfo->loseCount);
+    WinLoseReport::sendMyWinLose(m_myInfo->winCount, m_myInfo->loseCount);
 }
 
 // --- Door server ---
@@ -248,14 +248,14 @@ void AppManager::receiveGift(int) {}
 
 void AppManager::checkAndroidAgree(float)
 {
-	if (!continueAndroidAgree)
-		return;
-	engine::Director* director = engine::Director::getInstance();
-	director->getScheduler()->unschedule(AGREE_CHECK_KEY, this);
-	if (engine::Scene* scene = AppScenes::make(AppScenes::agree())) {
-		if (director->getRunningScene())
-			director->replaceScene(scene);
-		else
-			director->runWithScene(scene);
-	}
+    if (!continueAndroidAgree)
+        return;
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->unschedule(AGREE_CHECK_KEY, this);
+    if (engine::Scene* scene = AppScenes::make(AppScenes::agree())) {
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+    }
 }

@@ -25,171 +25,171 @@ class VxLayer;
 class AppManager : public engine::Ref, public VxPlayGameListener
 {
 public:
-	// Settings keys.
-	static constexpr const char* KEY_MUSIC_ON = "music_on";
-	static constexpr const char* KEY_SOUND_ON = "snd_on";
-	static constexpr const char* KEY_AGREE = "agree";
-	static constexpr const char* KEY_CLOUD_RESET = "clorest";
-	static constexpr const char* KEY_ACHIEVEMENT_FORMAT = "USERACHIV%d";
-	static constexpr const char* KEY_PLAY_COUNT = "plcnt";
-	static constexpr const char* KEY_REVIEW_CLICKED = "reviewclick";
-	static constexpr const char* KEY_YOUTUBE_SHOWN = "ytbshwn";
-	static constexpr const char* KEY_REVIEW_PLAY_COUNT = "reviewplay";
-	static constexpr const char* KEY_APP_NAME = "CDN_CROSS_NOTION_KOAPPNAME";
+    // Settings keys.
+    static constexpr const char* KEY_MUSIC_ON = "music_on";
+    static constexpr const char* KEY_SOUND_ON = "snd_on";
+    static constexpr const char* KEY_AGREE = "agree";
+    static constexpr const char* KEY_CLOUD_RESET = "clorest";
+    static constexpr const char* KEY_ACHIEVEMENT_FORMAT = "USERACHIV%d";
+    static constexpr const char* KEY_PLAY_COUNT = "plcnt";
+    static constexpr const char* KEY_REVIEW_CLICKED = "reviewclick";
+    static constexpr const char* KEY_YOUTUBE_SHOWN = "ytbshwn";
+    static constexpr const char* KEY_REVIEW_PLAY_COUNT = "reviewplay";
+    static constexpr const char* KEY_APP_NAME = "CDN_CROSS_NOTION_KOAPPNAME";
 
-	static constexpr const char* SOUND_LIST_FILE = "raw/SoundEffects.plist";
-	static constexpr const char* SOUND_FOLDER = "mfx/";
-	// Pictures downloaded into the writable path, listed for removal at exit.
-	static constexpr const char* DOWNLOAD_LIST_FILE = "kdownlist.lst";
-	// Device UTC plus this many seconds is the clock until the server's time arrives.
-	static constexpr int CLOCK_SHIFT_S = 32400;
-	// Seconds between event deliveries of gameMessageTimer.
-	static constexpr float GAME_MESSAGE_INTERVAL = 0.02f;
+    static constexpr const char* SOUND_LIST_FILE = "raw/SoundEffects.plist";
+    static constexpr const char* SOUND_FOLDER = "mfx/";
+    // Pictures downloaded into the writable path, listed for removal at exit.
+    static constexpr const char* DOWNLOAD_LIST_FILE = "kdownlist.lst";
+    // Device UTC plus this many seconds is the clock until the server's time arrives.
+    static constexpr int CLOCK_SHIFT_S = 32400;
+    // Seconds between event deliveries of gameMessageTimer.
+    static constexpr float GAME_MESSAGE_INTERVAL = 0.02f;
 
-	// Created and initialised on the first call; null after purgeSharedAppManager.
-	static AppManager* sharedAppManager();
-	static void purgeSharedAppManager();
-	// The manager if it exists; never creates one.
-	static AppManager* sharedAppManagerIfExists();
-	// Purges the manager and lets the next sharedAppManager create a new one
-	// (tests; a process normally creates one manager).
-	static void resetSingleton();
+    // Created and initialised on the first call; null after purgeSharedAppManager.
+    static AppManager* sharedAppManager();
+    static void purgeSharedAppManager();
+    // The manager if it exists; never creates one.
+    static AppManager* sharedAppManagerIfExists();
+    // Purges the manager and lets the next sharedAppManager create a new one
+    // (tests; a process normally creates one manager).
+    static void resetSingleton();
 
-	// --- Settings (every setter writes the store at once) ---
-	bool getMusicOn() const;
-	void setMusicOn(bool on);
-	bool getSoundOn() const;
-	void setSoundOn(bool on);
-	bool getAgree() const;
-	void setAgree(bool agreed);
-	bool getCloudRest() const;
-	void setCloudRest(bool on);
-	bool getAchivRegistered(int achievement) const;
-	void setAchivRegistered(int achievement, bool registered);
-	int getPlayCnt() const;
-	void setPlayCnt(int count);
-	bool getReviewClicked() const;
-	void setReviewClicked(bool clicked);
-	bool getYoutubeShowOn() const;
-	void setYoutubeShowOn(bool on);
-	int getReviewPlayCnt() const;
-	void setReviewPlayCnt(int count);
+    // --- Settings (every setter writes the store at once) ---
+    bool getMusicOn() const;
+    void setMusicOn(bool on);
+    bool getSoundOn() const;
+    void setSoundOn(bool on);
+    bool getAgree() const;
+    void setAgree(bool agreed);
+    bool getCloudRest() const;
+    void setCloudRest(bool on);
+    bool getAchivRegistered(int achievement) const;
+    void setAchivRegistered(int achievement, bool registered);
+    int getPlayCnt() const;
+    void setPlayCnt(int count);
+    bool getReviewClicked() const;
+    void setReviewClicked(bool clicked);
+    bool getYoutubeShowOn() const;
+    void setYoutubeShowOn(bool on);
+    int getReviewPlayCnt() const;
+    void setReviewPlayCnt(int count);
 
-	// --- Sound ---
-	bool soundLoad();
-	bool soundUnLoad();
-	// The effect id, or 0 when nothing played (sound off, unknown key).
-	unsigned int playSoundEffect(const char* key);
-	void stopSoundEffect(unsigned int id);
-	// Plays "mfx/" + name looping when music is on.
-	void playBackgroundTrack(const char* name);
-	void stopBackgroundTrack();
-	void soundResume();
-	void vibrate(int64_t ms);
+    // --- Sound ---
+    bool soundLoad();
+    bool soundUnLoad();
+    // The effect id, or 0 when nothing played (sound off, unknown key).
+    unsigned int playSoundEffect(const char* key);
+    void stopSoundEffect(unsigned int id);
+    // Plays "mfx/" + name looping when music is on.
+    void playBackgroundTrack(const char* name);
+    void stopBackgroundTrack();
+    void soundResume();
+    void vibrate(int64_t ms);
 
-	// --- String table ---
-	bool stringLoad();
-	bool stringUnLoad() { return true; }
-	// The localised string, or "" (never null); valid while the table lives.
-	const char* getstringData(const char* key);
-	// key's string in the dictionary file `file`, or ""; valid until the next call.
-	const char* getstringData(const char* file, const char* key);
-	// The string table file for a device language ("raw/string_e.xml" for any other).
-	static const char* stringTableFileForLanguage(const std::string& language);
+    // --- String table ---
+    bool stringLoad();
+    bool stringUnLoad() { return true; }
+    // The localised string, or "" (never null); valid while the table lives.
+    const char* getstringData(const char* key);
+    // key's string in the dictionary file `file`, or ""; valid until the next call.
+    const char* getstringData(const char* file, const char* key);
+    // The string table file for a device language ("raw/string_e.xml" for any other).
+    static const char* stringTableFileForLanguage(const std::string& language);
 
-	// --- Main layer (not owned; a layer clears itself when destroyed) ---
-	VxLayer* getMainLayer() const { return m_mainLayer; }
-	// Defined with VxLayer, which gives its pause and resume face.
-	void setMainLayer(VxLayer* layer);
-	void setMainLayer(VxLayer* layer, LayerListener* listener);
-	// The main layer's pause and resume face, or null.
-	LayerListener* getMainLayerListener() const { return m_mainLayerListener; }
+    // --- Main layer (not owned; a layer clears itself when destroyed) ---
+    VxLayer* getMainLayer() const { return m_mainLayer; }
+    // Defined with VxLayer, which gives its pause and resume face.
+    void setMainLayer(VxLayer* layer);
+    void setMainLayer(VxLayer* layer, LayerListener* listener);
+    // The main layer's pause and resume face, or null.
+    LayerListener* getMainLayerListener() const { return m_mainLayerListener; }
 
-	// --- Application clock (ms since 1970 of the server's local time) ---
-	void setSvrTimeMs(int seconds);
-	// Advances the clock by dt seconds, carrying the sub-millisecond rest.
-	void tick(float dt);
-	void refreshTime();
-	_timeData getTime();
-	int64_t getSvrTimeMs() const { return m_svrTimeMs; }
+    // --- Application clock (ms since 1970 of the server's local time) ---
+    void setSvrTimeMs(int seconds);
+    // Advances the clock by dt seconds, carrying the sub-millisecond rest.
+    void tick(float dt);
+    void refreshTime();
+    _timeData getTime();
+    int64_t getSvrTimeMs() const { return m_svrTimeMs; }
 
-	// --- Download list ---
-	// Records a plain file name of the writable path; other names are ignored.
-	void addDownImgFiles(const char* name);
-	// Deletes every listed file, then the list.
-	void checkDownImgFiles();
-	void removeDownImgFiles() {}
-	// True for a name that may be deleted from the writable path.
-	static bool isPlainFileName(const std::string& name);
+    // --- Download list ---
+    // Records a plain file name of the writable path; other names are ignored.
+    void addDownImgFiles(const char* name);
+    // Deletes every listed file, then the list.
+    void checkDownImgFiles();
+    void removeDownImgFiles() {}
+    // True for a name that may be deleted from the writable path.
+    static bool isPlainFileName(const std::string& name);
 
-	// --- Save data ---
-	void loadSaveData();
-	void saveSaveData();
-	void setMyWinLose();
-	void sendMyWinLose();
-	SaveData* getSaveData() const { return m_saveData; }
-	PlayerDataInfo* getMyInfo() const { return m_myInfo; }
-	PlayerDataInfo* getOppInfo() const { return m_oppInfo; }
+    // --- Save data ---
+    void loadSaveData();
+    void saveSaveData();
+    void setMyWinLose();
+    void sendMyWinLose();
+    SaveData* getSaveData() const { return m_saveData; }
+    PlayerDataInfo* getMyInfo() const { return m_myInfo; }
+    PlayerDataInfo* getOppInfo() const { return m_oppInfo; }
 
-	// --- Door server (its exchange comes with the door-server work) ---
-	void connectDoor();
-	void receiveGift(int giftIdx);
+    // --- Door server (its exchange comes with the door-server work) ---
+    void connectDoor();
+    void receiveGift(int giftIdx);
 
-	// --- Start-up ---
-	// Opens the agreement scene once the host asked for it.
-	void checkAndroidAgree(float dt);
+    // --- Start-up ---
+    // Opens the agreement scene once the host asked for it.
+    void checkAndroidAgree(float dt);
 
-	// --- Game-service listeners and events ---
-	void setVxPlayGameListener(const std::vector<VxPlayGameListener*>& listeners) { m_listeners = listeners; }
-	const std::vector<VxPlayGameListener*>& getVxPlayGameListener() const { return m_listeners; }
-	void addVxPlayGameListener(VxPlayGameListener* listener);
-	// Removes every entry equal to listener.
-	void removeVxPlayGameListener(VxPlayGameListener* listener);
-	// Delivers the oldest queued event unless playPaused.
-	void gameMessageTimer(float dt);
-	// Parses and dispatches one event; text that is not a JSON object is dropped.
-	void VxPlayGameMessageEnd(std::string event);
-	// Appends an event; any thread.
-	static void queueGameMessage(const std::string& event);
-	// Events waiting; any thread.
-	static std::size_t queuedGameMessageCount();
+    // --- Game-service listeners and events ---
+    void setVxPlayGameListener(const std::vector<VxPlayGameListener*>& listeners) { m_listeners = listeners; }
+    const std::vector<VxPlayGameListener*>& getVxPlayGameListener() const { return m_listeners; }
+    void addVxPlayGameListener(VxPlayGameListener* listener);
+    // Removes every entry equal to listener.
+    void removeVxPlayGameListener(VxPlayGameListener* listener);
+    // Delivers the oldest queued event unless playPaused.
+    void gameMessageTimer(float dt);
+    // Parses and dispatches one event; text that is not a JSON object is dropped.
+    void VxPlayGameMessageEnd(std::string event);
+    // Appends an event; any thread.
+    static void queueGameMessage(const std::string& event);
+    // Events waiting; any thread.
+    static std::size_t queuedGameMessageCount();
 
-	void onLoginInvited() override;
-	void onInvited() override;
+    void onLoginInvited() override;
+    void onInvited() override;
 
-	bool playPaused = false;
-	bool crossButtonOn = false;
-	bool loginInvited = false;
-	bool invited = false;
-	bool titleShowing = false;
-	bool playShowing = false;
-	bool signedIn = false;
-	bool* firstBreak = nullptr; // owned
+    bool playPaused = false;
+    bool crossButtonOn = false;
+    bool loginInvited = false;
+    bool invited = false;
+    bool titleShowing = false;
+    bool playShowing = false;
+    bool signedIn = false;
+    bool* firstBreak = nullptr; // owned
 
 private:
-	AppManager();
-	~AppManager() override;
-	void init();
+    AppManager();
+    ~AppManager() override;
+    void init();
 
-	std::string writablePathOf(const std::string& name) const;
-	void dispatch(void (*call)(VxPlayGameListener*, const std::string&), const std::string& argument);
+    std::string writablePathOf(const std::string& name) const;
+    void dispatch(void (*call)(VxPlayGameListener*, const std::string&), const std::string& argument);
 
-	_timeData m_currentTime {};
-	int64_t m_svrTimeMs = 0;
-	double m_clockRestMs = 0.0; // fraction of a millisecond not yet added
-	PlayerDataInfo* m_myInfo = nullptr;  // retained
-	PlayerDataInfo* m_oppInfo = nullptr; // retained
-	std::map<std::string, std::string> m_strings;
-	bool m_stringsLoaded = false;
-	std::string m_fileLookup; // result of the last getstringData(file, key)
-	std::map<std::string, std::string> m_sounds; // key -> file name
-	bool m_soundsLoaded = false;
-	std::map<std::string, bool> m_soundLoaded;
-	VxLayer* m_mainLayer = nullptr;
-	LayerListener* m_mainLayerListener = nullptr;
-	std::vector<VxPlayGameListener*> m_listeners;
-	SaveData* m_saveData = nullptr; // owned
+    _timeData m_currentTime {};
+    int64_t m_svrTimeMs = 0;
+    double m_clockRestMs = 0.0; // fraction of a millisecond not yet added
+    PlayerDataInfo* m_myInfo = nullptr;  // retained
+    PlayerDataInfo* m_oppInfo = nullptr; // retained
+    std::map<std::string, std::string> m_strings;
+    bool m_stringsLoaded = false;
+    std::string m_fileLookup; // result of the last getstringData(file, key)
+    std::map<std::string, std::string> m_sounds; // key -> file name
+    bool m_soundsLoaded = false;
+    std::map<std::string, bool> m_soundLoaded;
+    VxLayer* m_mainLayer = nullptr;
+    LayerListener* m_mainLayerListener = nullptr;
+    std::vector<VxPlayGameListener*> m_listeners;
+    SaveData* m_saveData = nullptr; // owned
 
-	static std::deque<std::string> s_vxPlayGameMessageArr;
-	static std::mutex s_queueMutex;
+    static std::deque<std::string> s_vxPlayGameMessageArr;
+    static std::mutex s_queueMutex;
 };

@@ -11,12 +11,12 @@ class Scene;
 class AppScenes
 {
 public:
-	using Factory = std::function<engine::Scene*()>;
+    using Factory = std::function<engine::Scene*()>;
 
-	static Factory& logo();
-	static Factory& agree();
-	static Factory& title();
+    static Factory& logo();
+    static Factory& agree();
+    static Factory& title();
 
-	// The factory's scene, or null when none is set or it fails.
-	static engine::Scene* make(const Factory& factory);
+    // The factory's scene, or null when none is set or it fails.
+    static engine::Scene* make(const Factory& factory);
 };

@@ -43,163 +43,163 @@ constexpr float DESIGN_HEIGHT = 800.0f;
 
 bool beginsWith(const std::string& text, const char* prefix)
 {
-	std::size_t n = 0;
-	for (; prefix[n]; ++n) {
-		if (n >= text.size())
-			return false;
-		if (std::tolower(static_cast<unsigned char>(text[n])) != std::tolower(static_cast<unsigned char>(prefix[n])))
-			return false;
-	}
-	return true;
+    std::size_t n = 0;
+    for (; prefix[n]; ++n) {
+        if (n >= text.size())
+            return false;
+        if (std::tolower(static_cast<unsigned char>(text[n])) != std::tolower(static_cast<unsigned char>(prefix[n])))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 GameApplication::GameApplication()
 {
-	continueAndroidAgree = false;
-	g_pauseApp = false;
-	connectServices();
+    continueAndroidAgree = false;
+    g_pauseApp = false;
+    connectServices();
 }
 
 GameApplication::~GameApplication()
 {
-	engine::AudioEngine::end();
-	AppManager::purgeSharedAppManager();
-	VarList::purgeSharedVarLIst();
-	engine::HttpClient::destroyInstance();
-	host::ToastOverlay::destroyInstance();
+    engine::AudioEngine::end();
+    AppManager::purgeSharedAppManager();
+    VarList::purgeSharedVarLIst();
+    engine::HttpClient::destroyInstance();
+    host::ToastOverlay::destroyInstance();
 }
 
 void GameApplication::connectServices()
 {
-	ServiceHooks& hooks = ServiceHooks::get();
-	hooks.getDeviceId = [] { return ::getDeviceId(); };
-	hooks.getPhoneNumber = [] { return ::getPhoneNumber(); };
-	hooks.getDeviceCountry = [] { return ::getDeviceCountry(); };
-	hooks.getDeviceLanguage = [] { return ::getDeviceLanguage(); };
-	// Before the manager exists the services keep their own device-based clock.
-	std::function<int64_t()> deviceClock = hooks.appTimeMs;
-	hooks.appTimeMs = [deviceClock] {
-		AppManager* manager = AppManager::sharedAppManagerIfExists();
-		if (!manager)
-			return deviceClock();
-		_timeData now = manager->getTime();
-		return utils::_gettimems(&now);
-	};
-	hooks.receiveGift = [](int giftIdx) {
-		if (AppManager* manager = AppManager::sharedAppManagerIfExists())
-			manager->receiveGift(giftIdx);
-	};
-	GameServiceChannel::setHandler([](const Json::Value& command) { return vxPlayGameMessage(command); });
+    ServiceHooks& hooks = ServiceHooks::get();
+    hooks.getDeviceId = [] { return ::getDeviceId(); };
+    hooks.getPhoneNumber = [] { return ::getPhoneNumber(); };
+    hooks.getDeviceCountry = [] { return ::getDeviceCountry(); };
+    hooks.getDeviceLanguage = [] { return ::getDeviceLanguage(); };
+    // Before the manager exists the services keep their own device-based clock.
+    std::function<int64_t()> deviceClock = hooks.appTimeMs;
+    hooks.appTimeMs = [deviceClock] {
+        AppManager* manager = AppManager::sharedAppManagerIfExists();
+        if (!manager)
+            return deviceClock();
+        _timeData now = manager->getTime();
+        return utils::_gettimems(&now);
+    };
+    hooks.receiveGift = [](int giftIdx) {
+        if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+            manager->receiveGift(giftIdx);
+    };
+    GameServiceChannel::setHandler([](const Json::Value& command) { return vxPlayGameMessage(command); });
 }
 
 const char* GameApplication::resolutionDirectory(float frameHeight)
 {
-	if (frameHeight > mediumResource.size.height)
-		return largeResource.directory;
-	if (frameHeight > smallResource.size.height)
-		return mediumResource.directory;
-	return smallResource.directory;
+    if (frameHeight > mediumResource.size.height)
+        return largeResource.directory;
+    if (frameHeight > smallResource.size.height)
+        return mediumResource.directory;
+    return smallResource.directory;
 }
 
 std::vector<std::string> GameApplication::languageSearchPaths(const std::string& language)
 {
-	const std::string fallback = defaultResource.directory;
-	if (beginsWith(language, "ko"))
-		return {"gfx/pocket/kor"};
-	if (beginsWith(language, "ja"))
-		return {"gfx/pocket/ja"};
-	if (beginsWith(language, "zh"))
-		return {fallback, beginsWith(language, "zh_CN") ? "gfx/pocket/zh_cn" : "gfx/pocket/zh"};
-	static const char* const codes[] = {"es", "ru", "pt", "de", "fr", "it", "th", "in", "vi", "hi", "tr"};
-	for (const char* code : codes) {
-		if (beginsWith(language, code))
-			return {fallback, std::string("gfx/pocket/") + code};
-	}
-	return {fallback, "gfx/pocket/en"};
+    const std::string fallback = defaultResource.directory;
+    if (beginsWith(language, "ko"))
+        return {"gfx/pocket/kor"};
+    if (beginsWith(language, "ja"))
+        return {"gfx/pocket/ja"};
+    if (beginsWith(language, "zh"))
+        return {fallback, beginsWith(language, "zh_CN") ? "gfx/pocket/zh_cn" : "gfx/pocket/zh"};
+    static const char* const codes[] = {"es", "ru", "pt", "de", "fr", "it", "th", "in", "vi", "hi", "tr"};
+    for (const char* code : codes) {
+        if (beginsWith(language, code))
+            return {fallback, std::string("gfx/pocket/") + code};
+    }
+    return {fallback, "gfx/pocket/en"};
 }
 
 std::string GameApplication::defaultResourceRoot()
 {
-	const char* fromEnvironment = std::getenv("POCKETPOOL_RES_DIR");
-	if (fromEnvironment && *fromEnvironment)
-		return fromEnvironment;
-	std::error_code error;
-	if (std::filesystem::is_directory(POCKETPOOL_DEFAULT_RES_DIR, error))
-		return POCKETPOOL_DEFAULT_RES_DIR;
-	// Installed: bin/pocketpool beside share/pocketpool.
-	std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-	if (!error) {
-		std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "pocketpool";
-		if (std::filesystem::is_directory(installed, error))
-			return installed.string();
-	}
-	return POCKETPOOL_DEFAULT_RES_DIR;
+    const char* fromEnvironment = std::getenv("POCKETPOOL_RES_DIR");
+    if (fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    std::error_code error;
+    if (std::filesystem::is_directory(POCKETPOOL_DEFAULT_RES_DIR, error))
+        return POCKETPOOL_DEFAULT_RES_DIR;
+    // Installed: bin/pocketpool beside share/pocketpool.
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "pocketpool";
+        if (std::filesystem::is_directory(installed, error))
+            return installed.string();
+    }
+    return POCKETPOOL_DEFAULT_RES_DIR;
 }
 
 bool GameApplication::applicationDidFinishLaunching()
 {
-	engine::Director* director = engine::Director::getInstance();
-	engine::Size frame = director->getFrameSize();
-	director->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
+    engine::Director* director = engine::Director::getInstance();
+    engine::Size frame = director->getFrameSize();
+    director->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
 
-	AppManager* manager = AppManager::sharedAppManager();
-	engine::HttpClient::getInstance();
-	utils::srand();
-	VarList* vars = VarList::getInstance();
+    AppManager* manager = AppManager::sharedAppManager();
+    engine::HttpClient::getInstance();
+    utils::srand();
+    VarList* vars = VarList::getInstance();
 
-	engine::FileUtils* files = engine::FileUtils::getInstance();
-	const char* resolution = resolutionDirectory(frame.height);
-	files->addSearchPath(resolution);
-	director->setContentScaleFactor(smallResource.size.height / DESIGN_HEIGHT);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const char* resolution = resolutionDirectory(frame.height);
+    files->addSearchPath(resolution);
+    director->setContentScaleFactor(smallResource.size.height / DESIGN_HEIGHT);
 
-	std::string language = vars->getSVR_VAR_Language();
-	for (const std::string& path : languageSearchPaths(language))
-		files->addSearchPath(path);
+    std::string language = vars->getSVR_VAR_Language();
+    for (const std::string& path : languageSearchPaths(language))
+        files->addSearchPath(path);
 
-	director->setAnimationInterval(1.0 / 60.0);
+    director->setAnimationInterval(1.0 / 60.0);
 
-	manager->setPlayCnt(manager->getPlayCnt() + 1);
+    manager->setPlayCnt(manager->getPlayCnt() + 1);
 
-	if (beginsWith(language, "ko") && !manager->getAgree()) {
-		if (engine::Scene* agree = AppScenes::make(AppScenes::agree()))
-			director->runWithScene(agree);
-		g_bAppInitEnd = true;
-		return true;
-	}
+    if (beginsWith(language, "ko") && !manager->getAgree()) {
+        if (engine::Scene* agree = AppScenes::make(AppScenes::agree()))
+            director->runWithScene(agree);
+        g_bAppInitEnd = true;
+        return true;
+    }
 
-	engine::UserDefault::getInstance()->setStringForKey(AppManager::KEY_APP_NAME, manager->getstringData("appname"));
-	engine::UserDefault::getInstance()->flush();
-	if (engine::Scene* logo = AppScenes::make(AppScenes::logo()))
-		director->runWithScene(logo);
-	g_bAppInitEnd = true;
-	return true;
+    engine::UserDefault::getInstance()->setStringForKey(AppManager::KEY_APP_NAME, manager->getstringData("appname"));
+    engine::UserDefault::getInstance()->flush();
+    if (engine::Scene* logo = AppScenes::make(AppScenes::logo()))
+        director->runWithScene(logo);
+    g_bAppInitEnd = true;
+    return true;
 }
 
 void GameApplication::applicationDidEnterBackground()
 {
-	g_pauseApp = true;
-	engine::Director* director = engine::Director::getInstance();
-	director->stopAnimation();
-	director->pause();
-	engine::AudioEngine::getInstance()->pauseBackgroundMusic();
-	engine::AudioEngine::getInstance()->pauseAllEffects();
-	AppManager* manager = AppManager::sharedAppManagerIfExists();
-	if (director->getRunningScene() && manager && manager->getMainLayerListener())
-		manager->getMainLayerListener()->onPause();
+    g_pauseApp = true;
+    engine::Director* director = engine::Director::getInstance();
+    director->stopAnimation();
+    director->pause();
+    engine::AudioEngine::getInstance()->pauseBackgroundMusic();
+    engine::AudioEngine::getInstance()->pauseAllEffects();
+    AppManager* manager = AppManager::sharedAppManagerIfExists();
+    if (director->getRunningScene() && manager && manager->getMainLayerListener())
+        manager->getMainLayerListener()->onPause();
 }
 
 void GameApplication::applicationWillEnterForeground()
 {
-	engine::Director* director = engine::Director::getInstance();
-	director->stopAnimation();
-	director->resume();
-	director->startAnimation();
-	AppManager* manager = AppManager::sharedAppManagerIfExists();
-	if (director->getRunningScene() && manager && manager->getMainLayerListener())
-		manager->getMainLayerListener()->onResume();
-	// On a desktop the host side is this program: it resumes the music as soon
-	// as the window is back.
-	NativeSetSoundResume();
+    engine::Director* director = engine::Director::getInstance();
+    director->stopAnimation();
+    director->resume();
+    director->startAnimation();
+    AppManager* manager = AppManager::sharedAppManagerIfExists();
+    if (director->getRunningScene() && manager && manager->getMainLayerListener())
+        manager->getMainLayerListener()->onResume();
+    // On a desktop the host side is this program: it resumes the music as soon
+    // as the window is back.
+    NativeSetSoundResume();
 }

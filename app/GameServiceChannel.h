@@ -9,10 +9,10 @@
 class GameServiceChannel
 {
 public:
-	using Handler = std::function<Json::Value(const Json::Value& command)>;
+    using Handler = std::function<Json::Value(const Json::Value& command)>;
 
-	// An empty handler restores the default.
-	static void setHandler(Handler handler);
-	// Hands command to the handler and returns its reply.
-	static Json::Value send(const Json::Value& command);
+    // An empty handler restores the default.
+    static void setHandler(Handler handler);
+    // Hands command to the handler and returns its reply.
+    static Json::Value send(const Json::Value& command);
 };

@@ -5,8 +5,8 @@
 class LayerListener
 {
 public:
-	virtual ~LayerListener() = default;
+    virtual ~LayerListener() = default;
 
-	virtual void onResume() = 0;
-	virtual void onPause() = 0;
+    virtual void onResume() = 0;
+    virtual void onPause() = 0;
 };

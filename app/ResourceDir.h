@@ -4,12 +4,12 @@
 // path relative to the resource root.
 struct ResourceDir
 {
-	struct
-	{
-		float width;
-		float height;
-	} size;
-	char directory[100];
+    struct
+    {
+        float width;
+        float height;
+    } size;
+    char directory[100];
 };
 
 // The resolution records and the default record; every size is 480 x 800.

@@ -11,22 +11,22 @@
 class ServiceHooks
 {
 public:
-	static ServiceHooks& get();
-	// Back to the defaults.
-	void reset();
+    static ServiceHooks& get();
+    // Back to the defaults.
+    void reset();
 
-	// Host device information.
-	std::function<std::string()> getDeviceId;
-	std::function<std::string()> getPhoneNumber;
-	std::function<std::string()> getDeviceCountry;
-	std::function<std::string()> getDeviceLanguage;
-	// Starts fetching url into the writable path as fileName (a bare file name).
-	std::function<void(const std::string& url, const std::string& fileName)> downloadImage;
-	// Asks the door server for gift number giftIdx.
-	std::function<void(int giftIdx)> receiveGift;
-	// The application clock in whole milliseconds since 1970.
-	std::function<int64_t()> appTimeMs;
+    // Host device information.
+    std::function<std::string()> getDeviceId;
+    std::function<std::string()> getPhoneNumber;
+    std::function<std::string()> getDeviceCountry;
+    std::function<std::string()> getDeviceLanguage;
+    // Starts fetching url into the writable path as fileName (a bare file name).
+    std::function<void(const std::string& url, const std::string& fileName)> downloadImage;
+    // Asks the door server for gift number giftIdx.
+    std::function<void(int giftIdx)> receiveGift;
+    // The application clock in whole milliseconds since 1970.
+    std::function<int64_t()> appTimeMs;
 
 private:
-	ServiceHooks();
+    ServiceHooks();
 };

@@ -4,7 +4,7 @@
 class ULock
 {
 public:
-	virtual ~ULock() = default;
-	virtual void Lock() {}
-	virtual void Unlock() {}
+    virtual ~ULock() = default;
+    virtual void Lock() {}
+    virtual void Unlock() {}
 };

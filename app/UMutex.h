@@ -8,9 +8,9 @@
 class UMutex : public ULock
 {
 public:
-	void Lock() override { m_mutex.lock(); }
-	void Unlock() override { m_mutex.unlock(); }
+    void Lock() override { m_mutex.lock(); }
+    void Unlock() override { m_mutex.unlock(); }
 
 private:
-	std::mutex m_mutex;
+    std::mutex m_mutex;
 };

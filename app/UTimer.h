@@ -9,19 +9,19 @@
 class UTimer : public UThread
 {
 public:
-	~UTimer() override;
+    ~UTimer() override;
 
-	// Stores the interval (ms, rounded down to a multiple of 100, at least 100)
-	// and the running flag, then starts the thread.
-	bool Start(int intervalMs, bool running);
-	int getTickCount() const { return m_ticks.load(); }
+    // Stores the interval (ms, rounded down to a multiple of 100, at least 100)
+    // and the running flag, then starts the thread.
+    bool Start(int intervalMs, bool running);
+    int getTickCount() const { return m_ticks.load(); }
 
 protected:
-	// On the timer thread.
-	virtual void OnTimer() {}
-	void _Run() override;
+    // On the timer thread.
+    virtual void OnTimer() {}
+    void _Run() override;
 
 private:
-	int m_intervalMs = 0;
-	std::atomic<int> m_ticks {0};
+    int m_intervalMs = 0;
+    std::atomic<int> m_ticks {0};
 };

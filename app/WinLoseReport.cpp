@@ -8,50 +8,50 @@ namespace {
 
 std::string styled(const Json::Value& value)
 {
-	Json::StyledWriter writer;
-	return writer.write(value);
+    Json::StyledWriter writer;
+    return writer.write(value);
 }
 
 } // namespace
 
 Json::Value WinLoseReport::makeMyWinLose(const SaveData& data)
 {
-	Json::Value record(Json::objectValue);
-	record["win"] = data.getWin();
-	record["lose"] = data.getLose();
-	record["qidx"] = data.getQuestIndex();
-	record["cqidx"] = data.getClearQuestIndex();
-	record["hlcnt"] = data.getHoleInCnt();
-	record["shlcnt"] = data.getSpinHoleInCnt();
-	record["ahlcnt"] = data.getAngleHoleInCnt();
+    Json::Value record(Json::objectValue);
+    record["win"] = data.getWin();
+    record["lose"] = data.getLose();
+    record["qidx"] = data.getQuestIndex();
+    record["cqidx"] = data.getClearQuestIndex();
+    record["hlcnt"] = data.getHoleInCnt();
+    record["shlcnt"] = data.getSpinHoleInCnt();
+    record["ahlcnt"] = data.getAngleHoleInCnt();
 
-	Json::Value command(Json::objectValue);
-	command["command"] = "changejavadata";
-	command["value"] = styled(record);
-	return command;
+    Json::Value command(Json::objectValue);
+    command["command"] = "changejavadata";
+    command["value"] = styled(record);
+    return command;
 }
 
 void WinLoseReport::setMyWinLose(const SaveData& data)
 {
-	GameServiceChannel::send(makeMyWinLose(data));
+    GameServiceChannel::send(makeMyWinLose(data));
 }
 
 Json::Value WinLoseReport::makeSendMyWinLose(int win, int lose, const std::string& country)
 {
-	Json::Value message(Json::objectValue);
-	message["command"] = "sendsavedata";
-	message["win"] = win;
-	message["lose"] = lose;
-	message["ver"] = 1;
-	message["country"] = country;
+    Json::Value message(Json::objectValue);
+    message["command"] = "sendsavedata";
+    message["win"] = win;
+    message["lose"] = lose;
+    message["ver"] = 1;
+    message["country"] = country;
 
-	Json::Value command(Json::objectValue);
-	command["command"] = "sendmessage";
-	command["ret_msg"] = styled(message);
-	return command;
+    Json::Value command(Json::objectValue);
+    command["command"] = "sendmessage";
+    command["ret_msg"] = styled(message);
+    return command;
 }
 
 void WinLoseReport::sendMyWinLose(int win, int lose)
 {
-	GameServiceChannel::send(makeSendMyWinLose(win, lose, VarList::getInstance()->getSVR_VAR_Country()));
+    GameServiceChannel::send(makeSendMyWinLose(win, lose, VarList::getInstance()->getSVR_VAR_Country()));
 }

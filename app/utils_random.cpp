@@ -15,21 +15,21 @@ namespace utils {
 
 void srand(unsigned seed)
 {
-	s_s0 = seed;
-	s_s1 = seed ^ build::RANDOM_MIX;
+    s_s0 = seed;
+    s_s1 = seed ^ build::RANDOM_MIX;
 }
 
 void srand()
 {
-	srand(static_cast<unsigned>(std::time(nullptr)));
+    srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
 unsigned rand()
 {
-	uint32_t r = (s_s0 >> 2) + (s_s0 << 2) + s_s1;
-	s_s0 = r;
-	s_s1 += r;
-	return r;
+    uint32_t r = (s_s0 >> 2) + (s_s0 << 2) + s_s1;
+    s_s0 = r;
+    s_s1 += r;
+    return r;
 }
 
 } // namespace utils

@@ -15,28 +15,28 @@ constexpr float RAD_PER_DEG = 0.017453292f;
 // 0 when either has length 0.
 inline float Vec2Angle(b2Vec2 a, b2Vec2 b)
 {
-	if (a.Length() == 0.0f || b.Length() == 0.0f)
-		return 0.0f;
-	constexpr float PI = 3.14159265358979f;
-	float angle = std::atan2(a.x, a.y) - std::atan2(b.x, b.y);
-	while (angle < 0.0f)
-		angle += 2.0f * PI;
-	if (angle > PI)
-		angle -= 2.0f * PI;
-	return angle;
+    if (a.Length() == 0.0f || b.Length() == 0.0f)
+        return 0.0f;
+    constexpr float PI = 3.14159265358979f;
+    float angle = std::atan2(a.x, a.y) - std::atan2(b.x, b.y);
+    while (angle < 0.0f)
+        angle += 2.0f * PI;
+    if (angle > PI)
+        angle -= 2.0f * PI;
+    return angle;
 }
 
 // Rotates p about c by angle radians, counter-clockwise.
 inline void rotate_coord(b2Vec2& p, b2Vec2 c, double angle)
 {
-	const double cs = std::cos(angle);
-	const double sn = std::sin(angle);
-	const double dx = p.x - c.x;
-	const double dy = p.y - c.y;
-	const float rx = static_cast<float>(dx * cs - dy * sn);
-	const float ry = static_cast<float>(dx * sn + dy * cs);
-	p.x = rx + c.x;
-	p.y = ry + c.y;
+    const double cs = std::cos(angle);
+    const double sn = std::sin(angle);
+    const double dx = p.x - c.x;
+    const double dy = p.y - c.y;
+    const float rx = static_cast<float>(dx * cs - dy * sn);
+    const float ry = static_cast<float>(dx * sn + dy * cs);
+    p.x = rx + c.x;
+    p.y = ry + c.y;
 }
 
 }  // namespace aimmath

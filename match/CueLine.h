@@ -8,11 +8,11 @@ class GameCue;
 class CueLine : public engine::Node
 {
 public:
-	// Autoreleased; the cue is not owned.
-	static CueLine* create(GameCue* cue);
-	void draw(engine::RenderBackend& backend, const engine::AffineTransform& nodeToWorld) override;
+    // Autoreleased; the cue is not owned.
+    static CueLine* create(GameCue* cue);
+    void draw(engine::RenderBackend& backend, const engine::AffineTransform& nodeToWorld) override;
 
 protected:
-	CueLine() = default;
-	GameCue* cue = nullptr;
+    CueLine() = default;
+    GameCue* cue = nullptr;
 };

@@ -25,195 +25,195 @@ class PlayerDataInfo;
 class GameManager : public engine::Node, public GameEngineListener
 {
 public:
-	static constexpr float AIM_TIME = 40.0f;        // s
-	static constexpr float FOUL_TIME = 12.0f;       // s
-	static constexpr float POCKET_TIME = 10.0f;     // s
-	static constexpr float ACK_TIMEOUT = 60.0f;     // s
-	static constexpr float SPIN_RADIUS = 56.0f;     // spin-control px
-	static constexpr float SPIN_DEAD_ZONE = 11.0f;  // spin-control px
+    static constexpr float AIM_TIME = 40.0f;        // s
+    static constexpr float FOUL_TIME = 12.0f;       // s
+    static constexpr float POCKET_TIME = 10.0f;     // s
+    static constexpr float ACK_TIMEOUT = 60.0f;     // s
+    static constexpr float SPIN_RADIUS = 56.0f;     // spin-control px
+    static constexpr float SPIN_DEAD_ZONE = 11.0f;  // spin-control px
 
-	// Takes the layers from the scene (not owned; it must outlive the manager),
-	// creates the engine and runs the set-up step. One reference for the caller.
-	GameManager(MatchHost* scene, int gameMode, int gameKind);
+    // Takes the layers from the scene (not owned; it must outlive the manager),
+    // creates the engine and runs the set-up step. One reference for the caller.
+    GameManager(MatchHost* scene, int gameMode, int gameKind);
 
-	// --- Set-up (racks, players) ---
-	void readyWaitGame();
-	void initGame();
-	void startGame() { initGame(); }
-	void setGame();
-	void resetGame();
-	void initGameBall();
-	void setFirstTurn();
-	void setBall(int index);
-	void init_ball();
-	void addOppUser(bool roomOwner);
-	void removeOppUser();
-	bool getOppUserIn() const;
-	bool getIsRoomOwner() const;
-	GamePlayer* getMyPlayer() const;
-	GamePlayer* getOppPlayer() const;
-	GamePlayer* getCurrentTurnPlayer() const;
-	// The cue of the player who has the turn, or null.
-	GameCue* getCurrentCue() const;
-	MatchBall* getBall(int number) const;
-	MatchBall* getTargetBall() const;
-	void setTurnIndex(int index);
-	bool addPenaltyBoxBody(int hits, float x, float y, float width, float height);
-	bool addPenaltyCircleBody(int hits, float x, float y, float radius);
-	void removeAllPenaltyBody();
-	void stopGame();
-	void checkGameSt() {}
-	// Table px of parking place n (1-15); (0, 0) otherwise.
-	static b2Vec2 getParkingPos(int ball);
-	// Table px of ball n (1-9) in the 9-ball diamond; (0, 0) otherwise.
-	static b2Vec2 getNineBallRackPos(int ball);
+    // --- Set-up (racks, players) ---
+    void readyWaitGame();
+    void initGame();
+    void startGame() { initGame(); }
+    void setGame();
+    void resetGame();
+    void initGameBall();
+    void setFirstTurn();
+    void setBall(int index);
+    void init_ball();
+    void addOppUser(bool roomOwner);
+    void removeOppUser();
+    bool getOppUserIn() const;
+    bool getIsRoomOwner() const;
+    GamePlayer* getMyPlayer() const;
+    GamePlayer* getOppPlayer() const;
+    GamePlayer* getCurrentTurnPlayer() const;
+    // The cue of the player who has the turn, or null.
+    GameCue* getCurrentCue() const;
+    MatchBall* getBall(int number) const;
+    MatchBall* getTargetBall() const;
+    void setTurnIndex(int index);
+    bool addPenaltyBoxBody(int hits, float x, float y, float width, float height);
+    bool addPenaltyCircleBody(int hits, float x, float y, float radius);
+    void removeAllPenaltyBody();
+    void stopGame();
+    void checkGameSt() {}
+    // Table px of parking place n (1-15); (0, 0) otherwise.
+    static b2Vec2 getParkingPos(int ball);
+    // Table px of ball n (1-9) in the 9-ball diamond; (0, 0) otherwise.
+    static b2Vec2 getNineBallRackPos(int ball);
 
-	// --- Turn flow ---
-	// The per-frame turn engine.
-	void update(float dt) override;
-	void checkTurn();
-	void changeTurn(bool turnPasses, bool foul);
-	void checkGameTime(float dt);
-	void initGameTime();
-	void resetGameTime(float seconds);
-	void setTimeOver(TIMEOVERKIND kind);
-	void checkTurnEndAck(float dt);
-	void setResult(bool won);
-	void setMyRetry(bool b);
-	void setOppRetry(bool b);
-	void setOppRetryCheckTimer(float dt);
-	void setMyGiveup();
-	void setGiveup(bool b);
-	void setPause();
-	void setResume();
-	void pauseTimeChkCB(float dt) {}
-	void checkAndSendPause();
-	void checkAndSendResume();
+    // --- Turn flow ---
+    // The per-frame turn engine.
+    void update(float dt) override;
+    void checkTurn();
+    void changeTurn(bool turnPasses, bool foul);
+    void checkGameTime(float dt);
+    void initGameTime();
+    void resetGameTime(float seconds);
+    void setTimeOver(TIMEOVERKIND kind);
+    void checkTurnEndAck(float dt);
+    void setResult(bool won);
+    void setMyRetry(bool b);
+    void setOppRetry(bool b);
+    void setOppRetryCheckTimer(float dt);
+    void setMyGiveup();
+    void setGiveup(bool b);
+    void setPause();
+    void setResume();
+    void pauseTimeChkCB(float dt) {}
+    void checkAndSendPause();
+    void checkAndSendResume();
 
-	// --- Listener operations ---
-	virtual void OnBallDie(int ball) override {}
-	virtual void OnFirstBallCollide(int ball, float x, float y, float z) override;
-	virtual void onBlockBodyCollide(b2Body* body) override;
-	virtual void OnDestroyPenaltyBody(b2Body* body, bool byHit) override;
-	virtual void Step(float dt) override {}
-	virtual void StepEnd(float dt) override;
-	virtual void BeginContact(b2Contact* contact) override {}
-	virtual void EndContact(b2Contact* contact) override {}
-	virtual void Turn_Run_start() override;
-	virtual void Turn_Run_end() override {}
-	virtual void Hole_TurnEvent(int pocket, int ball) override;
-	virtual void Hole_Event(int pocket, int ball, bool respotted) override;
-	virtual void Hole_EventEnd() override;
-	virtual void OnTargetBallDetermined(TargetBallKind current, TargetBallKind other) override;
+    // --- Listener operations ---
+    virtual void OnBallDie(int ball) override {}
+    virtual void OnFirstBallCollide(int ball, float x, float y, float z) override;
+    virtual void onBlockBodyCollide(b2Body* body) override;
+    virtual void OnDestroyPenaltyBody(b2Body* body, bool byHit) override;
+    virtual void Step(float dt) override {}
+    virtual void StepEnd(float dt) override;
+    virtual void BeginContact(b2Contact* contact) override {}
+    virtual void EndContact(b2Contact* contact) override {}
+    virtual void Turn_Run_start() override;
+    virtual void Turn_Run_end() override {}
+    virtual void Hole_TurnEvent(int pocket, int ball) override;
+    virtual void Hole_Event(int pocket, int ball, bool respotted) override;
+    virtual void Hole_EventEnd() override;
+    virtual void OnTargetBallDetermined(TargetBallKind current, TargetBallKind other) override;
 
-	// --- Shot input (points in the play scene's node space) ---
-	virtual bool MouseDown(const b2Vec2& pt);
-	void MouseMove(const b2Vec2& pt);
-	virtual void MouseUp(const b2Vec2& pt);
-	void setPower(int power);
-	void setPowerMsg(int power);
-	void setSpin(float x, float y);
-	void setSpinMsg(float x, float y);
-	void setCueRotate(float dx, float dy, float angle);
-	void setCueAngReverse(float x, float y);
-	void setMoveBall(bool on);
-	// The remote player of an online match has the turn.
-	bool isRemoteTurn() const;
+    // --- Shot input (points in the play scene's node space) ---
+    virtual bool MouseDown(const b2Vec2& pt);
+    void MouseMove(const b2Vec2& pt);
+    virtual void MouseUp(const b2Vec2& pt);
+    void setPower(int power);
+    void setPowerMsg(int power);
+    void setSpin(float x, float y);
+    void setSpinMsg(float x, float y);
+    void setCueRotate(float dx, float dy, float angle);
+    void setCueAngReverse(float x, float y);
+    void setMoveBall(bool on);
+    // The remote player of an online match has the turn.
+    bool isRemoteTurn() const;
 
-	// --- Cue and guide line ---
-	// Guide search for the current cue; writes the ghost point (table px).
-	void setCueTargetBall(b2Vec2& ghost);
-	// Shows only the aiming line of the current player while aiming.
-	void draw(engine::RenderBackend& backend, const engine::AffineTransform& nodeToWorld) override;
-	// Draws no children of its own.
-	void visit(engine::RenderBackend& backend, const engine::AffineTransform& parentToWorld) override {}
+    // --- Cue and guide line ---
+    // Guide search for the current cue; writes the ghost point (table px).
+    void setCueTargetBall(b2Vec2& ghost);
+    // Shows only the aiming line of the current player while aiming.
+    void draw(engine::RenderBackend& backend, const engine::AffineTransform& nodeToWorld) override;
+    // Draws no children of its own.
+    void visit(engine::RenderBackend& backend, const engine::AffineTransform& parentToWorld) override {}
 
-	// --- Online sending (the online protocol fills these in; never reached in
-	// the other modes). Positions in table px, spin in spin-control px. ---
-	virtual void sendMsg_initGame(int unused, float x, float y) {}
-	virtual void sendMsg_BallPos(int index, float x, float y) {}
-	virtual void sendMsg_Control(float cueX, float cueY, float cueAng, float spinX, float spinY, int power) {}
-	// Every ball's position and on-table flag, 16 of each.
-	virtual void sendMsg_TurnEnd(float* x16, float* y16, bool* alive16) {}
-	virtual void sendMsg_TurnEnd_ACk() {}
-	virtual void sendMsg_TargetHole(int pocket) {}
-	virtual void sendMsg_TimeOver() {}
-	virtual void sendMsg_Pause() {}
-	virtual void sendMsg_Resume() {}
-	virtual void sendMsg_Giveup() {}
-	virtual void sendMsg_Retry() {}
+    // --- Online sending (the online protocol fills these in; never reached in
+    // the other modes). Positions in table px, spin in spin-control px. ---
+    virtual void sendMsg_initGame(int unused, float x, float y) {}
+    virtual void sendMsg_BallPos(int index, float x, float y) {}
+    virtual void sendMsg_Control(float cueX, float cueY, float cueAng, float spinX, float spinY, int power) {}
+    // Every ball's position and on-table flag, 16 of each.
+    virtual void sendMsg_TurnEnd(float* x16, float* y16, bool* alive16) {}
+    virtual void sendMsg_TurnEnd_ACk() {}
+    virtual void sendMsg_TargetHole(int pocket) {}
+    virtual void sendMsg_TimeOver() {}
+    virtual void sendMsg_Pause() {}
+    virtual void sendMsg_Resume() {}
+    virtual void sendMsg_Giveup() {}
+    virtual void sendMsg_Retry() {}
 
-	GameEngine* getEngine() const { return engine; }
-	MatchHost* getScene() const { return scene; }
-	const std::vector<GamePlayer*>& getPlayers() const { return players; }
-	engine::Node* getCueLayer() const { return cueLayer; }
-	engine::Node* getBallLayer() const { return ballLayer; }
-	engine::Node* getShadowLayer() const { return shadowLayer; }
-	engine::Node* getTablePicture() const { return tablePicture; }
-	// The play scene hands its table picture over after construction (not owned).
-	void setTablePicture(engine::Node* picture) { tablePicture = picture; }
-	bool isAckWatchRunning() const;
-	bool isRetryWatchRunning() const;
+    GameEngine* getEngine() const { return engine; }
+    MatchHost* getScene() const { return scene; }
+    const std::vector<GamePlayer*>& getPlayers() const { return players; }
+    engine::Node* getCueLayer() const { return cueLayer; }
+    engine::Node* getBallLayer() const { return ballLayer; }
+    engine::Node* getShadowLayer() const { return shadowLayer; }
+    engine::Node* getTablePicture() const { return tablePicture; }
+    // The play scene hands its table picture over after construction (not owned).
+    void setTablePicture(engine::Node* picture) { tablePicture = picture; }
+    bool isAckWatchRunning() const;
+    bool isRetryWatchRunning() const;
 
-	int32_t pocketedThisTurn = 0;
-	bool spinUsed = false;
-	bool angleModeUsed = false;
-	int32_t gameMode = MODE_TWO_PLAYER;
-	int32_t gameKind = 0;
-	int32_t firstTurn = 0;
-	int32_t aimBallIndex = 9;
-	int32_t turnIndex = 0;
-	bool gamePlayed = false;
-	bool localWon = false;
-	bool gameRunning = false;
-	bool gameOver = false;
-	bool turnEndReceived = false;
-	bool oppGaveUp = false;
-	bool myRetry = false;
-	bool oppRetry = false;
-
-protected:
-	~GameManager() override;
-
-	void setUp();
-	void returnRailBalls();
-	void moveBallToLayers(MatchBall* ball);
-	void strike(int power, bool send);
-	void aimCurrentCueAtTarget();
-	void showTurnToast(std::string text, bool show);
-	std::string turnName(int index) const;
-	bool onBlackForNewShooter() const;
-	void stopAckWatch();
-	void stopRetryWatch();
-
-	engine::Node* cueLayer = nullptr;
-	engine::Node* shadowLayer = nullptr;
-	engine::Node* ballLayer = nullptr;
-	engine::Node* tablePicture = nullptr;
-	MatchHost* scene = nullptr;
-
-public:
-	float cueStartX = 0.0f, cueStartY = 0.0f;
+    int32_t pocketedThisTurn = 0;
+    bool spinUsed = false;
+    bool angleModeUsed = false;
+    int32_t gameMode = MODE_TWO_PLAYER;
+    int32_t gameKind = 0;
+    int32_t firstTurn = 0;
+    int32_t aimBallIndex = 9;
+    int32_t turnIndex = 0;
+    bool gamePlayed = false;
+    bool localWon = false;
+    bool gameRunning = false;
+    bool gameOver = false;
+    bool turnEndReceived = false;
+    bool oppGaveUp = false;
+    bool myRetry = false;
+    bool oppRetry = false;
 
 protected:
-	GameEngine* engine = nullptr;
-	std::vector<GamePlayer*> players;
-	std::vector<MatchBall*> balls;
+    ~GameManager() override;
+
+    void setUp();
+    void returnRailBalls();
+    void moveBallToLayers(MatchBall* ball);
+    void strike(int power, bool send);
+    void aimCurrentCueAtTarget();
+    void showTurnToast(std::string text, bool show);
+    std::string turnName(int index) const;
+    bool onBlackForNewShooter() const;
+    void stopAckWatch();
+    void stopRetryWatch();
+
+    engine::Node* cueLayer = nullptr;
+    engine::Node* shadowLayer = nullptr;
+    engine::Node* ballLayer = nullptr;
+    engine::Node* tablePicture = nullptr;
+    MatchHost* scene = nullptr;
 
 public:
-	float recvBallX[16] = {};
-	float recvBallY[16] = {};
-	bool recvAlive[16] = {};
-	bool coarseAim = true;
-	b2Vec2 touchDown{0.0f, 0.0f};
-	b2Vec2 touchDrag{0.0f, 0.0f};
-	b2Vec2 touchUp{0.0f, 0.0f};
-	int32_t state = GST_NONE;
-	int32_t inputMode = 0;  // 0 aim, 1 spin
-	int32_t stateBeforeAck = GST_NONE;
-	bool ackReceived = false;
-	float ackWaitTime = 0.0f;  // s
-	int32_t stateAfterBallInHand = 0;
-	int32_t stateBeforePause = GST_NONE;
-	bool wrongPocket = false;
+    float cueStartX = 0.0f, cueStartY = 0.0f;
+
+protected:
+    GameEngine* engine = nullptr;
+    std::vector<GamePlayer*> players;
+    std::vector<MatchBall*> balls;
+
+public:
+    float recvBallX[16] = {};
+    float recvBallY[16] = {};
+    bool recvAlive[16] = {};
+    bool coarseAim = true;
+    b2Vec2 touchDown{0.0f, 0.0f};
+    b2Vec2 touchDrag{0.0f, 0.0f};
+    b2Vec2 touchUp{0.0f, 0.0f};
+    int32_t state = GST_NONE;
+    int32_t inputMode = 0;  // 0 aim, 1 spin
+    int32_t stateBeforeAck = GST_NONE;
+    bool ackReceived = false;
+    float ackWaitTime = 0.0f;  // s
+    int32_t stateAfterBallInHand = 0;
+    int32_t stateBeforePause = GST_NONE;
+    bool wrongPocket = false;
 };

@@ -28,85 +28,85 @@ constexpr float AREA_TOP = 668.375f;
 
 void GameManager::setCueTargetBall(b2Vec2& ghost)
 {
-	GameCue* cue = getCurrentCue();
-	if (cue == nullptr)
-		return;
-	ghost.SetZero();
-	int best = 0;
-	float bestDistance = SEARCH_START_DISTANCE;
-	float bestOffset = 0.0f;
-	b2Body* cueBody = engine->getBallBody(0);
-	b2Vec2 unit(cue->dirX, cue->dirY);
-	unit.Normalize();
-	if (cueBody != nullptr)
-	{
-		const b2Vec2 d = 100.0f * unit;
-		const b2Vec2 c = cueBody->GetPosition();
-		for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
-		{
-			b2Body* body = engine->getBallBody(i);
-			BallData* data = engine->getBallData(i);
-			if (body == nullptr || data == nullptr || !data->onTable)
-				continue;
-			b2Vec2 contact(0.0f, 0.0f);
-			const float r = engine->check_LineCollide(d, cueBody, body, &contact);
-			if (r == 0.0f)
-				continue;
-			const b2Vec2 q = body->GetPosition();
-			const float dist = GameEngine::getDistance(c.x, c.y, q.x, q.y);
-			if (bestDistance > dist)
-			{
-				bestOffset = r * GameEngine::PX_PER_METRE;
-				ghost = GameEngine::PX_PER_METRE * contact;
-				best = i;
-				bestDistance = dist;
-			}
-		}
-		if (best != 0)
-		{
-			const b2Vec2 v = GameEngine::PX_PER_METRE * engine->getBallBody(best)->GetPosition() - ghost;
-			cue->objectAngle = aimmath::Vec2Angle(v, b2Vec2(-1.0f, 0.0f)) * aimmath::DEG_PER_RAD;
-			cue->glanceAngle = bestOffset > 0.0f ? cue->objectAngle - 90.0f : cue->objectAngle + 90.0f;
-		}
-		else
-		{
-			const b2Vec2 p = GameEngine::PX_PER_METRE * c;
-			const b2Vec2 end = p + CUSHION_SEARCH * unit;
-			const b2Vec2 sides[4][2] = {
-			    {{AREA_LEFT, AREA_TOP}, {AREA_RIGHT, AREA_TOP}},
-			    {{AREA_LEFT, AREA_BOTTOM}, {AREA_RIGHT, AREA_BOTTOM}},
-			    {{AREA_LEFT, AREA_BOTTOM}, {AREA_LEFT, AREA_TOP}},
-			    {{AREA_RIGHT, AREA_BOTTOM}, {AREA_RIGHT, AREA_TOP}},
-			};
-			for (const auto& side : sides)
-			{
-				b2Vec2 hit(0.0f, 0.0f);
-				if (GameEngine::getCollidePoint(p, end, side[0], side[1], &hit))
-				{
-					ghost = hit;
-					break;
-				}
-			}
-		}
-	}
-	cue->targetBall = best;
-	cue->targetOffset = std::fabs(bestOffset);
-	cue->ghostX = ghost.x;
-	cue->ghostY = ghost.y;
+    GameCue* cue = getCurrentCue();
+    if (cue == nullptr)
+        return;
+    ghost.SetZero();
+    int best = 0;
+    float bestDistance = SEARCH_START_DISTANCE;
+    float bestOffset = 0.0f;
+    b2Body* cueBody = engine->getBallBody(0);
+    b2Vec2 unit(cue->dirX, cue->dirY);
+    unit.Normalize();
+    if (cueBody != nullptr)
+    {
+        const b2Vec2 d = 100.0f * unit;
+        const b2Vec2 c = cueBody->GetPosition();
+        for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
+        {
+            b2Body* body = engine->getBallBody(i);
+            BallData* data = engine->getBallData(i);
+            if (body == nullptr || data == nullptr || !data->onTable)
+                continue;
+            b2Vec2 contact(0.0f, 0.0f);
+            const float r = engine->check_LineCollide(d, cueBody, body, &contact);
+            if (r == 0.0f)
+                continue;
+            const b2Vec2 q = body->GetPosition();
+            const float dist = GameEngine::getDistance(c.x, c.y, q.x, q.y);
+            if (bestDistance > dist)
+            {
+                bestOffset = r * GameEngine::PX_PER_METRE;
+                ghost = GameEngine::PX_PER_METRE * contact;
+                best = i;
+                bestDistance = dist;
+            }
+        }
+        if (best != 0)
+        {
+            const b2Vec2 v = GameEngine::PX_PER_METRE * engine->getBallBody(best)->GetPosition() - ghost;
+            cue->objectAngle = aimmath::Vec2Angle(v, b2Vec2(-1.0f, 0.0f)) * aimmath::DEG_PER_RAD;
+            cue->glanceAngle = bestOffset > 0.0f ? cue->objectAngle - 90.0f : cue->objectAngle + 90.0f;
+        }
+        else
+        {
+            const b2Vec2 p = GameEngine::PX_PER_METRE * c;
+            const b2Vec2 end = p + CUSHION_SEARCH * unit;
+            const b2Vec2 sides[4][2] = {
+                {{AREA_LEFT, AREA_TOP}, {AREA_RIGHT, AREA_TOP}},
+                {{AREA_LEFT, AREA_BOTTOM}, {AREA_RIGHT, AREA_BOTTOM}},
+                {{AREA_LEFT, AREA_BOTTOM}, {AREA_LEFT, AREA_TOP}},
+                {{AREA_RIGHT, AREA_BOTTOM}, {AREA_RIGHT, AREA_TOP}},
+            };
+            for (const auto& side : sides)
+            {
+                b2Vec2 hit(0.0f, 0.0f);
+                if (GameEngine::getCollidePoint(p, end, side[0], side[1], &hit))
+                {
+                    ghost = hit;
+                    break;
+                }
+            }
+        }
+    }
+    cue->targetBall = best;
+    cue->targetOffset = std::fabs(bestOffset);
+    cue->ghostX = ghost.x;
+    cue->ghostY = ghost.y;
 }
 
 void GameManager::draw(engine::RenderBackend&, const engine::AffineTransform&)
 {
-	GameCue* cue = getCurrentCue();
-	if (cue == nullptr)
-		return;
-	if (state == GST_PAUSED || state == GST_AIM)
-	{
-		cue->getLineNode()->setVisible(true);
-		return;
-	}
-	cue->getLineNode()->setVisible(false);
-	cue->getGhostBall()->setVisible(false);
-	cue->getObjectLine()->setVisible(false);
-	cue->getGlanceLine()->setVisible(false);
+    GameCue* cue = getCurrentCue();
+    if (cue == nullptr)
+        return;
+    if (state == GST_PAUSED || state == GST_AIM)
+    {
+        cue->getLineNode()->setVisible(true);
+        return;
+    }
+    cue->getLineNode()->setVisible(false);
+    cue->getGhostBall()->setVisible(false);
+    cue->getObjectLine()->setVisible(false);
+    cue->getGlanceLine()->setVisible(false);
 }

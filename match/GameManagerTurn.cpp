@@ -25,323 +25,323 @@ constexpr float RETRY_INTERVAL = 0.1f;   // s
 
 void GameManager::update(float dt)
 {
-	if (state == GST_PAUSED)
-		return;
-	engine->tick(dt);
-	if (state == GST_SHOT)
-	{
-		if (engine->shotRunning)
-			return;
-		if (turnIndex == 0)
-		{
-			checkTurn();
-			float x[GameEngine::BALL_COUNT] = {};
-			float y[GameEngine::BALL_COUNT] = {};
-			bool alive[GameEngine::BALL_COUNT] = {};
-			for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-			{
-				if (engine->getBallBody(i) == nullptr)
-					continue;
-				x[i] = engine->getBallPosX(i) * GameEngine::PX_PER_METRE;
-				y[i] = engine->getBallPosY(i) * GameEngine::PX_PER_METRE;
-				alive[i] = engine->getBallData(i)->onTable;
-				engine->setBallPos(i, x[i], y[i]);
-			}
-			if (players.size() == 2)
-			{
-				stateBeforeAck = state;
-				state = GST_WAIT_ACK;
-				ackReceived = false;
-				ackWaitTime = 0.0f;
-				if (gameMode == MODE_TWO_PLAYER)
-				{
-					// No peer to wait for.
-					turnEndReceived = true;
-					ackReceived = true;
-					checkTurnEndAck(0.0f);
-				}
-				else
-				{
-					schedule([this](float t) { checkTurnEndAck(t); }, ACK_INTERVAL, ACK_WATCH);
-				}
-			}
-			if (gameMode == MODE_ONLINE)
-				sendMsg_TurnEnd(x, y, alive);
-		}
-		else if (turnIndex == 1)
-		{
-			if (gameMode == MODE_TWO_PLAYER)
-			{
-				// Nothing was waited for: resuming must not bring back a state
-				// left over from an earlier turn.
-				stateBeforeAck = state;
-				turnEndReceived = true;
-				ackReceived = true;
-				checkTurnEndAck(0.0f);
-			}
-			if (turnEndReceived)
-			{
-				checkTurn();
-				if (gameMode == MODE_ONLINE)
-				{
-					for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-					{
-						BallData* data = engine->getBallData(i);
-						if (data == nullptr)
-							continue;
-						if (data->onTable != recvAlive[i])
-						{
-							data->onTable = recvAlive[i];
-							engine->setBallPos(i, recvBallX[i], recvBallY[i]);
-						}
-						else if (data->onTable)
-						{
-							engine->setBallPos(i, recvBallX[i], recvBallY[i]);
-						}
-					}
-				}
-				turnEndReceived = false;
-				if (gameMode == MODE_ONLINE)
-					sendMsg_TurnEnd_ACk();
-			}
-		}
-		return;
-	}
-	if (gameMode != MODE_QUEST && (state == GST_MOVE_BALL || state == GST_CHOOSE_POCKET || state == GST_AIM))
-		checkGameTime(dt);
+    if (state == GST_PAUSED)
+        return;
+    engine->tick(dt);
+    if (state == GST_SHOT)
+    {
+        if (engine->shotRunning)
+            return;
+        if (turnIndex == 0)
+        {
+            checkTurn();
+            float x[GameEngine::BALL_COUNT] = {};
+            float y[GameEngine::BALL_COUNT] = {};
+            bool alive[GameEngine::BALL_COUNT] = {};
+            for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
+            {
+                if (engine->getBallBody(i) == nullptr)
+                    continue;
+                x[i] = engine->getBallPosX(i) * GameEngine::PX_PER_METRE;
+                y[i] = engine->getBallPosY(i) * GameEngine::PX_PER_METRE;
+                alive[i] = engine->getBallData(i)->onTable;
+                engine->setBallPos(i, x[i], y[i]);
+            }
+            if (players.size() == 2)
+            {
+                stateBeforeAck = state;
+                state = GST_WAIT_ACK;
+                ackReceived = false;
+                ackWaitTime = 0.0f;
+                if (gameMode == MODE_TWO_PLAYER)
+                {
+                    // No peer to wait for.
+                    turnEndReceived = true;
+                    ackReceived = true;
+                    checkTurnEndAck(0.0f);
+                }
+                else
+                {
+                    schedule([this](float t) { checkTurnEndAck(t); }, ACK_INTERVAL, ACK_WATCH);
+                }
+            }
+            if (gameMode == MODE_ONLINE)
+                sendMsg_TurnEnd(x, y, alive);
+        }
+        else if (turnIndex == 1)
+        {
+            if (gameMode == MODE_TWO_PLAYER)
+            {
+                // Nothing was waited for: resuming must not bring back a state
+                // left over from an earlier turn.
+                stateBeforeAck = state;
+                turnEndReceived = true;
+                ackReceived = true;
+                checkTurnEndAck(0.0f);
+            }
+            if (turnEndReceived)
+            {
+                checkTurn();
+                if (gameMode == MODE_ONLINE)
+                {
+                    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
+                    {
+                        BallData* data = engine->getBallData(i);
+                        if (data == nullptr)
+                            continue;
+                        if (data->onTable != recvAlive[i])
+                        {
+                            data->onTable = recvAlive[i];
+                            engine->setBallPos(i, recvBallX[i], recvBallY[i]);
+                        }
+                        else if (data->onTable)
+                        {
+                            engine->setBallPos(i, recvBallX[i], recvBallY[i]);
+                        }
+                    }
+                }
+                turnEndReceived = false;
+                if (gameMode == MODE_ONLINE)
+                    sendMsg_TurnEnd_ACk();
+            }
+        }
+        return;
+    }
+    if (gameMode != MODE_QUEST && (state == GST_MOVE_BALL || state == GST_CHOOSE_POCKET || state == GST_AIM))
+        checkGameTime(dt);
 }
 
 void GameManager::checkTurn()
 {
-	const int r = engine->checkTurnResult();
-	if (gameMode == MODE_QUEST)
-	{
-		if (scene)
-			scene->questCheckTurn(r);
-		else
-			changeTurn(false, false);
-		return;
-	}
-	if (scene)
-		scene->removePocket();
-	if (r == -100)
-		return;
-	if (r == 10 || r == 20)
-	{
-		gameOver = true;
-		gameRunning = false;
-		localWon = (r == 10 && turnIndex == 0) || (r == 20 && turnIndex == 1);
-		state = GST_MATCH_OVER;
-		if (turnIndex == 1)
-		{
-			if (scene)
-				scene->checkGameSt();
-			gamePlayed = true;
-			setResult(localWon);
-		}
-		return;
-	}
-	if (r == -3)
-		resetGame();
-	else if (r == -1 || r == -2)
-		changeTurn(true, true);
-	else if (r == 1)
-		changeTurn(false, false);
-	else
-		changeTurn(true, false);
+    const int r = engine->checkTurnResult();
+    if (gameMode == MODE_QUEST)
+    {
+        if (scene)
+            scene->questCheckTurn(r);
+        else
+            changeTurn(false, false);
+        return;
+    }
+    if (scene)
+        scene->removePocket();
+    if (r == -100)
+        return;
+    if (r == 10 || r == 20)
+    {
+        gameOver = true;
+        gameRunning = false;
+        localWon = (r == 10 && turnIndex == 0) || (r == 20 && turnIndex == 1);
+        state = GST_MATCH_OVER;
+        if (turnIndex == 1)
+        {
+            if (scene)
+                scene->checkGameSt();
+            gamePlayed = true;
+            setResult(localWon);
+        }
+        return;
+    }
+    if (r == -3)
+        resetGame();
+    else if (r == -1 || r == -2)
+        changeTurn(true, true);
+    else if (r == 1)
+        changeTurn(false, false);
+    else
+        changeTurn(true, false);
 }
 
 std::string GameManager::turnName(int index) const
 {
-	if (gameMode == MODE_TWO_PLAYER)
-		return index == 0 ? "1Player" : "2Player";
-	if (static_cast<size_t>(index) >= players.size() || players[static_cast<size_t>(index)]->data == nullptr)
-		return "";
-	const PlayerDataInfo* info = players[static_cast<size_t>(index)]->data;
-	return index == 0 ? info->realName : info->name;
+    if (gameMode == MODE_TWO_PLAYER)
+        return index == 0 ? "1Player" : "2Player";
+    if (static_cast<size_t>(index) >= players.size() || players[static_cast<size_t>(index)]->data == nullptr)
+        return "";
+    const PlayerDataInfo* info = players[static_cast<size_t>(index)]->data;
+    return index == 0 ? info->realName : info->name;
 }
 
 bool GameManager::onBlackForNewShooter() const
 {
-	if (gameKind != 0 || turnIndex < 0 || turnIndex > 1)
-		return false;
-	if (!engine->ruleStates[turnIndex].onFinalBall)
-		return false;
-	return gameMode != MODE_ONLINE || turnIndex == 0;
+    if (gameKind != 0 || turnIndex < 0 || turnIndex > 1)
+        return false;
+    if (!engine->ruleStates[turnIndex].onFinalBall)
+        return false;
+    return gameMode != MODE_ONLINE || turnIndex == 0;
 }
 
 void GameManager::showTurnToast(std::string text, bool show)
 {
-	if (!show || scene == nullptr)
-		return;
-	utils::ReplaceString(text, "|", "\n");
-	scene->showToast(text);
+    if (!show || scene == nullptr)
+        return;
+    utils::ReplaceString(text, "|", "\n");
+    scene->showToast(text);
 }
 
 void GameManager::aimCurrentCueAtTarget()
 {
-	if (GameCue* cue = getCurrentCue())
-		cue->setAng(getTargetBall());
+    if (GameCue* cue = getCurrentCue())
+        cue->setAng(getTargetBall());
 }
 
 void GameManager::changeTurn(bool turnPasses, bool foul)
 {
-	coarseAim = true;
-	pocketedThisTurn = 0;
-	spinUsed = angleModeUsed = false;
-	std::string text;
-	bool announce = false;
-	if (players.size() < 2)
-	{
-		setTurnIndex(0);
-		if (turnPasses && scene)
-			scene->playSound("TURN_CHANGE");
-	}
-	else if (turnPasses)
-	{
-		if (scene)
-			scene->playSound("TURN_CHANGE");
-		setTurnIndex(turnIndex ^ 1);
-		text = turnName(turnIndex) + (scene ? scene->getString("turn") : std::string()) + "\n";
-		announce = true;
-	}
-	GamePlayer* shooter = getCurrentTurnPlayer();
-	const bool onBlack = onBlackForNewShooter();
-	if (!foul)
-	{
-		state = GST_AIM;
-		if (onBlack)
-		{
-			state = GST_CHOOSE_POCKET;
-			if (scene)
-			{
-				scene->showPocketChooser();
-				text += "|" + scene->getString("choicepocket");
-			}
-			announce = true;
-			if (shooter)
-			{
-				shooter->hideCue();
-				shooter->showTargetBallInfo();
-			}
-			aimCurrentCueAtTarget();
-			resetGameTime(POCKET_TIME);
-		}
-		else
-		{
-			if (shooter)
-				shooter->showCue();
-			aimCurrentCueAtTarget();
-			resetGameTime(AIM_TIME);
-		}
-	}
-	else
-	{
-		stateAfterBallInHand = onBlack ? GST_CHOOSE_POCKET : GST_AIM;
-		state = GST_FOUL_SHOWN;
-		if (scene)
-		{
-			scene->checkGameSt();
-			text += "|" + scene->getString("freeball");
-		}
-		announce = true;
-		if (shooter)
-		{
-			shooter->hideCue();
-			shooter->showTargetBallInfo();
-		}
-		aimCurrentCueAtTarget();
-		if (!(gameMode == MODE_ONLINE && turnIndex == 1))
-		{
-			if (MatchBall* cueBall = getBall(0))
-				cueBall->setMoveMarkerVisible(true);
-			if (scene)
-				scene->showFreeballButton();
-		}
-		resetGameTime(FOUL_TIME);
-	}
-	if (players.size() == 2)
-		for (GamePlayer* player : players)
-			if (!player->hasTurn())
-				player->hideCue();
-	showTurnToast(text, announce);
+    coarseAim = true;
+    pocketedThisTurn = 0;
+    spinUsed = angleModeUsed = false;
+    std::string text;
+    bool announce = false;
+    if (players.size() < 2)
+    {
+        setTurnIndex(0);
+        if (turnPasses && scene)
+            scene->playSound("TURN_CHANGE");
+    }
+    else if (turnPasses)
+    {
+        if (scene)
+            scene->playSound("TURN_CHANGE");
+        setTurnIndex(turnIndex ^ 1);
+        text = turnName(turnIndex) + (scene ? scene->getString("turn") : std::string()) + "\n";
+        announce = true;
+    }
+    GamePlayer* shooter = getCurrentTurnPlayer();
+    const bool onBlack = onBlackForNewShooter();
+    if (!foul)
+    {
+        state = GST_AIM;
+        if (onBlack)
+        {
+            state = GST_CHOOSE_POCKET;
+            if (scene)
+            {
+                scene->showPocketChooser();
+                text += "|" + scene->getString("choicepocket");
+            }
+            announce = true;
+            if (shooter)
+            {
+                shooter->hideCue();
+                shooter->showTargetBallInfo();
+            }
+            aimCurrentCueAtTarget();
+            resetGameTime(POCKET_TIME);
+        }
+        else
+        {
+            if (shooter)
+                shooter->showCue();
+            aimCurrentCueAtTarget();
+            resetGameTime(AIM_TIME);
+        }
+    }
+    else
+    {
+        stateAfterBallInHand = onBlack ? GST_CHOOSE_POCKET : GST_AIM;
+        state = GST_FOUL_SHOWN;
+        if (scene)
+        {
+            scene->checkGameSt();
+            text += "|" + scene->getString("freeball");
+        }
+        announce = true;
+        if (shooter)
+        {
+            shooter->hideCue();
+            shooter->showTargetBallInfo();
+        }
+        aimCurrentCueAtTarget();
+        if (!(gameMode == MODE_ONLINE && turnIndex == 1))
+        {
+            if (MatchBall* cueBall = getBall(0))
+                cueBall->setMoveMarkerVisible(true);
+            if (scene)
+                scene->showFreeballButton();
+        }
+        resetGameTime(FOUL_TIME);
+    }
+    if (players.size() == 2)
+        for (GamePlayer* player : players)
+            if (!player->hasTurn())
+                player->hideCue();
+    showTurnToast(text, announce);
 }
 
 void GameManager::checkGameTime(float dt)
 {
-	if (gameMode == MODE_QUEST)
-		return;
-	GamePlayer* player = getCurrentTurnPlayer();
-	if (player == nullptr || player->checkGameTime(dt))
-		return;
-	if (gameMode == MODE_ONLINE && turnIndex != 0)
-		return;
-	if (state == GST_AIM)
-		setTimeOver(TIMEOVER_AIM);
-	else if (state == GST_CHOOSE_POCKET)
-		setTimeOver(TIMEOVER_POCKET);
-	else if (state == GST_MOVE_BALL)
-		setTimeOver(TIMEOVER_BALL_IN_HAND);
+    if (gameMode == MODE_QUEST)
+        return;
+    GamePlayer* player = getCurrentTurnPlayer();
+    if (player == nullptr || player->checkGameTime(dt))
+        return;
+    if (gameMode == MODE_ONLINE && turnIndex != 0)
+        return;
+    if (state == GST_AIM)
+        setTimeOver(TIMEOVER_AIM);
+    else if (state == GST_CHOOSE_POCKET)
+        setTimeOver(TIMEOVER_POCKET);
+    else if (state == GST_MOVE_BALL)
+        setTimeOver(TIMEOVER_BALL_IN_HAND);
 }
 
 void GameManager::initGameTime()
 {
-	for (GamePlayer* player : players)
-		player->initGameTime();
+    for (GamePlayer* player : players)
+        player->initGameTime();
 }
 
 void GameManager::resetGameTime(float seconds)
 {
-	if (GamePlayer* player = getCurrentTurnPlayer())
-		player->resetGameTime(seconds);
-	if (scene)
-		scene->checkTimer();
+    if (GamePlayer* player = getCurrentTurnPlayer())
+        player->resetGameTime(seconds);
+    if (scene)
+        scene->checkTimer();
 }
 
 void GameManager::setTimeOver(TIMEOVERKIND kind)
 {
-	switch (kind)
-	{
-	case TIMEOVER_AIM:
-	{
-		if (gameMode == MODE_ONLINE && turnIndex == 0)
-			sendMsg_TimeOver();
-		GameCue* cue = getCurrentCue();
-		const float side = cue ? cue->spinX * GameCue::SPIN_SCALE : 0.0f;
-		const float vert = cue ? cue->spinY * GameCue::SPIN_SCALE : 0.0f;
-		engine->applyForce(0, 0.0f, 0.0f, side, vert);
-		state = GST_SHOT;
-		if (GamePlayer* shooter = getCurrentTurnPlayer())
-			shooter->hideCue();
-		if (cue)
-			cue->spinX = cue->spinY = 0.0f;
-		break;
-	}
-	case TIMEOVER_BALL_IN_HAND:
-		if (scene)
-			scene->OnClick_Freeball_OKkEnd();
-		break;
-	case TIMEOVER_POCKET:
-		if (turnIndex >= 0 && turnIndex <= 1)
-			engine->ruleStates[turnIndex].calledPocket = 0;
-		if (gameMode == MODE_ONLINE)
-			sendMsg_TargetHole(0);
-		if (scene)
-			scene->pocketTouchEnd();
-		break;
-	}
+    switch (kind)
+    {
+    case TIMEOVER_AIM:
+    {
+        if (gameMode == MODE_ONLINE && turnIndex == 0)
+            sendMsg_TimeOver();
+        GameCue* cue = getCurrentCue();
+        const float side = cue ? cue->spinX * GameCue::SPIN_SCALE : 0.0f;
+        const float vert = cue ? cue->spinY * GameCue::SPIN_SCALE : 0.0f;
+        engine->applyForce(0, 0.0f, 0.0f, side, vert);
+        state = GST_SHOT;
+        if (GamePlayer* shooter = getCurrentTurnPlayer())
+            shooter->hideCue();
+        if (cue)
+            cue->spinX = cue->spinY = 0.0f;
+        break;
+    }
+    case TIMEOVER_BALL_IN_HAND:
+        if (scene)
+            scene->OnClick_Freeball_OKkEnd();
+        break;
+    case TIMEOVER_POCKET:
+        if (turnIndex >= 0 && turnIndex <= 1)
+            engine->ruleStates[turnIndex].calledPocket = 0;
+        if (gameMode == MODE_ONLINE)
+            sendMsg_TargetHole(0);
+        if (scene)
+            scene->pocketTouchEnd();
+        break;
+    }
 }
 
 void GameManager::stopAckWatch()
 {
-	if (isScheduled(ACK_WATCH))
-		unschedule(ACK_WATCH);
+    if (isScheduled(ACK_WATCH))
+        unschedule(ACK_WATCH);
 }
 
 void GameManager::stopRetryWatch()
 {
-	if (isScheduled(RETRY_WATCH))
-		unschedule(RETRY_WATCH);
+    if (isScheduled(RETRY_WATCH))
+        unschedule(RETRY_WATCH);
 }
 
 bool GameManager::isAckWatchRunning() const { return isScheduled(ACK_WATCH); }
@@ -350,211 +350,211 @@ bool GameManager::isRetryWatchRunning() const { return isScheduled(RETRY_WATCH);
 
 void GameManager::checkTurnEndAck(float dt)
 {
-	if (ackReceived)
-	{
-		state = stateBeforeAck;
-		stopAckWatch();
-		if (state == GST_MATCH_OVER)
-		{
-			if (scene)
-				scene->checkGameSt();
-			gamePlayed = true;
-			setResult(localWon);
-		}
-		return;
-	}
-	ackWaitTime += dt;
-	if (ackWaitTime >= ACK_TIMEOUT)
-	{
-		if (scene)
-			scene->showToast("WAIT TIME ERROR!!!");
-		ackWaitTime = 0.0f;
-		stopAckWatch();
-		if (scene)
-			scene->onErrorEndClicked();
-	}
+    if (ackReceived)
+    {
+        state = stateBeforeAck;
+        stopAckWatch();
+        if (state == GST_MATCH_OVER)
+        {
+            if (scene)
+                scene->checkGameSt();
+            gamePlayed = true;
+            setResult(localWon);
+        }
+        return;
+    }
+    ackWaitTime += dt;
+    if (ackWaitTime >= ACK_TIMEOUT)
+    {
+        if (scene)
+            scene->showToast("WAIT TIME ERROR!!!");
+        ackWaitTime = 0.0f;
+        stopAckWatch();
+        if (scene)
+            scene->onErrorEndClicked();
+    }
 }
 
 void GameManager::setResult(bool) { initGameTime(); }
 
 void GameManager::setMyRetry(bool b)
 {
-	if (!myRetry && b && scene)
-		scene->showToast("Wait for other players.");
-	myRetry = b;
-	if (gameOver && b && oppRetry)
-		initGame();
+    if (!myRetry && b && scene)
+        scene->showToast("Wait for other players.");
+    myRetry = b;
+    if (gameOver && b && oppRetry)
+        initGame();
 }
 
 void GameManager::setOppRetry(bool b)
 {
-	oppRetry = b;
-	if (!gameOver && b)
-		schedule([this](float t) { setOppRetryCheckTimer(t); }, RETRY_INTERVAL, RETRY_WATCH);
-	else if (gameOver && b && myRetry)
-		initGame();
+    oppRetry = b;
+    if (!gameOver && b)
+        schedule([this](float t) { setOppRetryCheckTimer(t); }, RETRY_INTERVAL, RETRY_WATCH);
+    else if (gameOver && b && myRetry)
+        initGame();
 }
 
 void GameManager::setOppRetryCheckTimer(float)
 {
-	if (gameOver && myRetry && oppRetry)
-	{
-		stopRetryWatch();
-		initGame();
-	}
+    if (gameOver && myRetry && oppRetry)
+    {
+        stopRetryWatch();
+        initGame();
+    }
 }
 
 void GameManager::setMyGiveup()
 {
-	stopGame();
-	gameOver = true;
-	localWon = false;
-	gameRunning = false;
-	setMyRetry(false);
-	setOppRetry(false);
-	state = GST_MATCH_OVER;
-	if (scene)
-		scene->checkGameSt();
-	gamePlayed = true;
-	setResult(false);
+    stopGame();
+    gameOver = true;
+    localWon = false;
+    gameRunning = false;
+    setMyRetry(false);
+    setOppRetry(false);
+    state = GST_MATCH_OVER;
+    if (scene)
+        scene->checkGameSt();
+    gamePlayed = true;
+    setResult(false);
 }
 
 void GameManager::setGiveup(bool b)
 {
-	oppGaveUp = b;
-	if (!b)
-		return;
-	stopGame();
-	gameOver = true;
-	gameRunning = false;
-	localWon = true;
-	setMyRetry(false);
-	setOppRetry(false);
-	state = GST_MATCH_OVER;
-	if (scene)
-		scene->checkGameSt();
-	gamePlayed = true;
-	setResult(true);
+    oppGaveUp = b;
+    if (!b)
+        return;
+    stopGame();
+    gameOver = true;
+    gameRunning = false;
+    localWon = true;
+    setMyRetry(false);
+    setOppRetry(false);
+    state = GST_MATCH_OVER;
+    if (scene)
+        scene->checkGameSt();
+    gamePlayed = true;
+    setResult(true);
 }
 
 void GameManager::setPause()
 {
-	// A second pause must not overwrite the state to come back to.
-	if (state == GST_PAUSED)
-		return;
-	pause();
-	stateBeforePause = state;
-	state = GST_PAUSED;
+    // A second pause must not overwrite the state to come back to.
+    if (state == GST_PAUSED)
+        return;
+    pause();
+    stateBeforePause = state;
+    state = GST_PAUSED;
 }
 
 void GameManager::setResume()
 {
-	if (state != GST_PAUSED)
-		return;
-	resume();
-	state = stateBeforePause;
+    if (state != GST_PAUSED)
+        return;
+    resume();
+    state = stateBeforePause;
 }
 
 void GameManager::checkAndSendPause()
 {
-	if (gameMode == MODE_ONLINE)
-		sendMsg_Pause();
+    if (gameMode == MODE_ONLINE)
+        sendMsg_Pause();
 }
 
 void GameManager::checkAndSendResume()
 {
-	if (gameMode == MODE_ONLINE)
-		sendMsg_Resume();
+    if (gameMode == MODE_ONLINE)
+        sendMsg_Resume();
 }
 
 // --- Table events -------------------------------------------------------
 
 void GameManager::OnFirstBallCollide(int ball, float x, float y, float z)
 {
-	if (scene)
-		scene->OnFirstBallCollide(ball, x, y, z);
+    if (scene)
+        scene->OnFirstBallCollide(ball, x, y, z);
 }
 
 void GameManager::onBlockBodyCollide(b2Body* body)
 {
-	if (scene)
-		scene->questBlockCollide(body);
+    if (scene)
+        scene->questBlockCollide(body);
 }
 
 void GameManager::OnDestroyPenaltyBody(b2Body* body, bool byHit)
 {
-	if (scene)
-		scene->questDestroyPenaltyBody(body, byHit);
+    if (scene)
+        scene->questDestroyPenaltyBody(body, byHit);
 }
 
 void GameManager::StepEnd(float dt)
 {
-	for (MatchBall* ball : balls)
-		ball->step(dt);
+    for (MatchBall* ball : balls)
+        ball->step(dt);
 }
 
 void GameManager::Turn_Run_start()
 {
-	if (scene)
-		scene->showSpinControl(false);
-	else
-		inputMode = 0;
+    if (scene)
+        scene->showSpinControl(false);
+    else
+        inputMode = 0;
 }
 
 void GameManager::Hole_TurnEvent(int pocket, int number)
 {
-	MatchBall* ball = getBall(number);
-	if (ball == nullptr)
-		return;
-	if (gameMode == MODE_QUEST && scene)
-		scene->questHoleCheck(pocket, number);
-	engine::Node* node = ball->getBallNode();
-	node->retain();
-	if (node->getParent())
-		node->removeFromParentAndCleanup(false);
-	if (tablePicture)
-		tablePicture->addChild(node);
-	node->release();
-	if (ball->getShadow()->getParent())
-		ball->getShadow()->removeFromParentAndCleanup(false);
-	if (scene)
-	{
-		scene->playSound("HOLE_IN");
-		scene->checkDieballInfo();
-		scene->Hole_TurnEvent(pocket, number);
-	}
-	pocketedThisTurn += 1;
+    MatchBall* ball = getBall(number);
+    if (ball == nullptr)
+        return;
+    if (gameMode == MODE_QUEST && scene)
+        scene->questHoleCheck(pocket, number);
+    engine::Node* node = ball->getBallNode();
+    node->retain();
+    if (node->getParent())
+        node->removeFromParentAndCleanup(false);
+    if (tablePicture)
+        tablePicture->addChild(node);
+    node->release();
+    if (ball->getShadow()->getParent())
+        ball->getShadow()->removeFromParentAndCleanup(false);
+    if (scene)
+    {
+        scene->playSound("HOLE_IN");
+        scene->checkDieballInfo();
+        scene->Hole_TurnEvent(pocket, number);
+    }
+    pocketedThisTurn += 1;
 }
 
 void GameManager::Hole_Event(int pocket, int number, bool respotted)
 {
-	MatchBall* ball = getBall(number);
-	if (ball == nullptr)
-		return;
-	if (respotted)
-		moveBallToLayers(ball);
-	ball->resetState();
-	if (scene)
-		scene->checkDieballInfo();
+    MatchBall* ball = getBall(number);
+    if (ball == nullptr)
+        return;
+    if (respotted)
+        moveBallToLayers(ball);
+    ball->resetState();
+    if (scene)
+        scene->checkDieballInfo();
 }
 
 void GameManager::Hole_EventEnd()
 {
-	if (gameMode != MODE_ONLINE || turnIndex != 0 || scene == nullptr)
-		return;
-	const int k = pocketedThisTurn;
-	if (k > 0 || spinUsed || angleModeUsed)
-		scene->savePocketCounts(k, spinUsed, angleModeUsed);
+    if (gameMode != MODE_ONLINE || turnIndex != 0 || scene == nullptr)
+        return;
+    const int k = pocketedThisTurn;
+    if (k > 0 || spinUsed || angleModeUsed)
+        scene->savePocketCounts(k, spinUsed, angleModeUsed);
 }
 
 void GameManager::OnTargetBallDetermined(TargetBallKind current, TargetBallKind other)
 {
-	if (scene == nullptr)
-		return;
-	if (players.size() < 2)
-		scene->setTargetBall(current, -1);
-	else if (turnIndex == 0)
-		scene->setTargetBall(current, other);
-	else
-		scene->setTargetBall(other, current);
+    if (scene == nullptr)
+        return;
+    if (players.size() < 2)
+        scene->setTargetBall(current, -1);
+    else if (turnIndex == 0)
+        scene->setTargetBall(current, other);
+    else
+        scene->setTargetBall(other, current);
 }

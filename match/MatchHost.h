@@ -17,82 +17,82 @@ class b2Body;
 class MatchHost
 {
 public:
-	virtual ~MatchHost() = default;
+    virtual ~MatchHost() = default;
 
-	// --- Layers (not owned; null is allowed and leaves pictures unplaced) ---
-	virtual engine::Node* getCueLayer() { return nullptr; }
-	virtual engine::Node* getShadowLayer() { return nullptr; }
-	virtual engine::Node* getBallLayer() { return nullptr; }
+    // --- Layers (not owned; null is allowed and leaves pictures unplaced) ---
+    virtual engine::Node* getCueLayer() { return nullptr; }
+    virtual engine::Node* getShadowLayer() { return nullptr; }
+    virtual engine::Node* getBallLayer() { return nullptr; }
 
-	// --- Services ---
-	// Plays a sound effect by key (the host honours the sound setting).
-	virtual void playSound(const char* key) {}
-	// Text of the string table for key; "" when missing.
-	virtual std::string getString(const char* key) { return ""; }
-	// Shows a toast; "\n" breaks lines.
-	virtual void showToast(const std::string& text) {}
-	// The local and the opponent's records (not owned; may be null).
-	virtual PlayerDataInfo* getMyPlayerData() { return nullptr; }
-	virtual PlayerDataInfo* getOppPlayerData() { return nullptr; }
-	// Online: this device breaks first in the match.
-	virtual bool isFirstBreak() { return true; }
-	// A ball node for ball number `index`; null lets the manager make a plain one.
-	// The manager takes ownership (one reference).
-	virtual MatchBall* createBall(GameManager& manager, int index) { return nullptr; }
+    // --- Services ---
+    // Plays a sound effect by key (the host honours the sound setting).
+    virtual void playSound(const char* key) {}
+    // Text of the string table for key; "" when missing.
+    virtual std::string getString(const char* key) { return ""; }
+    // Shows a toast; "\n" breaks lines.
+    virtual void showToast(const std::string& text) {}
+    // The local and the opponent's records (not owned; may be null).
+    virtual PlayerDataInfo* getMyPlayerData() { return nullptr; }
+    virtual PlayerDataInfo* getOppPlayerData() { return nullptr; }
+    // Online: this device breaks first in the match.
+    virtual bool isFirstBreak() { return true; }
+    // A ball node for ball number `index`; null lets the manager make a plain one.
+    // The manager takes ownership (one reference).
+    virtual MatchBall* createBall(GameManager& manager, int index) { return nullptr; }
 
-	// --- Play scene reactions ---
-	// State check: start banner, foul banner, results.
-	virtual void checkGameSt() {}
-	// Refresh of the turn-time display and warnings.
-	virtual void checkTimer() {}
-	virtual void showPocketChooser() {}
-	virtual void removePocket() {}
-	virtual void showFreeballButton() {}
-	virtual void checkDieballInfo() {}
-	virtual void resetDieballInfo() {}
-	// Group display as (player 0's kind, player 1's kind); -1 none.
-	virtual void setTargetBall(int player0Kind, int player1Kind) {}
-	// Opens or closes the spin panel; must set the manager's inputMode (1 / 0).
-	virtual void showSpinControl(bool show);
-	virtual void Hole_TurnEvent(int pocket, int ball) {}
-	virtual void OnFirstBallCollide(int ball, float x, float y, float z) {}
-	// Confirms the placed cue ball (ball-in-hand confirmation); online it
-	// sends the cue ball's place first.
-	virtual void OnClick_Freeball_OKkEnd();
-	// Ends the pocket choice with the current player's called pocket.
-	virtual void pocketTouchEnd();
-	// The error exit (back to the title scene).
-	virtual void onErrorEndClicked() {}
-	// Closes the spin panel after a spin drag ends.
-	virtual void OnClick_SpinEnd() { showSpinControl(false); }
-	// Power handle position in the power gauge (x, y).
-	virtual void setPowerHandle(float x, float y) {}
-	// Spin point in the spin control's space.
-	virtual void setSpinPoint(float x, float y) {}
-	// Online, after the local player's turn: adds to the saved pocketed-ball
-	// count, and to the spin and angle counts when those controls were used;
-	// saves and reports the progress achievements.
-	virtual void savePocketCounts(int pocketed, bool spinUsed, bool angleModeUsed) {}
-	// The scene takes touches.
-	virtual bool isTouchEnabled() { return true; }
+    // --- Play scene reactions ---
+    // State check: start banner, foul banner, results.
+    virtual void checkGameSt() {}
+    // Refresh of the turn-time display and warnings.
+    virtual void checkTimer() {}
+    virtual void showPocketChooser() {}
+    virtual void removePocket() {}
+    virtual void showFreeballButton() {}
+    virtual void checkDieballInfo() {}
+    virtual void resetDieballInfo() {}
+    // Group display as (player 0's kind, player 1's kind); -1 none.
+    virtual void setTargetBall(int player0Kind, int player1Kind) {}
+    // Opens or closes the spin panel; must set the manager's inputMode (1 / 0).
+    virtual void showSpinControl(bool show);
+    virtual void Hole_TurnEvent(int pocket, int ball) {}
+    virtual void OnFirstBallCollide(int ball, float x, float y, float z) {}
+    // Confirms the placed cue ball (ball-in-hand confirmation); online it
+    // sends the cue ball's place first.
+    virtual void OnClick_Freeball_OKkEnd();
+    // Ends the pocket choice with the current player's called pocket.
+    virtual void pocketTouchEnd();
+    // The error exit (back to the title scene).
+    virtual void onErrorEndClicked() {}
+    // Closes the spin panel after a spin drag ends.
+    virtual void OnClick_SpinEnd() { showSpinControl(false); }
+    // Power handle position in the power gauge (x, y).
+    virtual void setPowerHandle(float x, float y) {}
+    // Spin point in the spin control's space.
+    virtual void setSpinPoint(float x, float y) {}
+    // Online, after the local player's turn: adds to the saved pocketed-ball
+    // count, and to the spin and angle counts when those controls were used;
+    // saves and reports the progress achievements.
+    virtual void savePocketCounts(int pocketed, bool spinUsed, bool angleModeUsed) {}
+    // The scene takes touches.
+    virtual bool isTouchEnabled() { return true; }
 
-	// --- Quest hooks (quest mode only) ---
-	// Lays out the stage's balls.
-	virtual void questInitBalls() {}
-	// Adds the stage's blocks.
-	virtual void questAddBlocks() {}
-	// Evaluates a finished quest shot with rule result r.
-	virtual void questCheckTurn(int result);
-	// Covered-pocket check when ball falls into pocket.
-	virtual void questHoleCheck(int pocket, int ball) {}
-	// A shot used one of the stage's shots.
-	virtual void questShotStruck() {}
-	// A block's body was created: the quest code adds its picture and record
-	// (width and height in table px; a circle has width = height = its diameter).
-	virtual void questBlockAdded(b2Body* body, int hits, float width, float height, bool circle) {}
-	virtual void questDestroyPenaltyBody(b2Body* body, bool byHit) {}
-	virtual void questBlockCollide(b2Body* body) {}
+    // --- Quest hooks (quest mode only) ---
+    // Lays out the stage's balls.
+    virtual void questInitBalls() {}
+    // Adds the stage's blocks.
+    virtual void questAddBlocks() {}
+    // Evaluates a finished quest shot with rule result r.
+    virtual void questCheckTurn(int result);
+    // Covered-pocket check when ball falls into pocket.
+    virtual void questHoleCheck(int pocket, int ball) {}
+    // A shot used one of the stage's shots.
+    virtual void questShotStruck() {}
+    // A block's body was created: the quest code adds its picture and record
+    // (width and height in table px; a circle has width = height = its diameter).
+    virtual void questBlockAdded(b2Body* body, int hits, float width, float height, bool circle) {}
+    virtual void questDestroyPenaltyBody(b2Body* body, bool byHit) {}
+    virtual void questBlockCollide(b2Body* body) {}
 
-	// Set by the manager when it is built; the defaults above act on it.
-	GameManager* manager = nullptr;
+    // Set by the manager when it is built; the defaults above act on it.
+    GameManager* manager = nullptr;
 };

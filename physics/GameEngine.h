@@ -29,181 +29,181 @@ struct b2AABB;
 class GameEngine : public b2ContactListener
 {
 public:
-	static constexpr float PX_PER_METRE = 270.0f;
-	static constexpr float BALL_RADIUS = 14.625f / 270.0f;    // m
-	static constexpr float POCKET_RADIUS = 15.75f / 270.0f;   // m
-	static constexpr float STOP_SPEED = 5.0f / 270.0f;        // m/s
-	static constexpr float STEP_LENGTH = 1.0f / 60.0f;        // s
-	static constexpr int32_t MAX_STEPS_PER_TICK = 60;
-	static constexpr int32_t BALL_COUNT = 16;
-	static constexpr int32_t POCKET_COUNT = 6;
-	static constexpr float CUE_START_X = 240.0f;  // table px
-	static constexpr float CUE_START_Y = 220.0f;  // table px
+    static constexpr float PX_PER_METRE = 270.0f;
+    static constexpr float BALL_RADIUS = 14.625f / 270.0f;    // m
+    static constexpr float POCKET_RADIUS = 15.75f / 270.0f;   // m
+    static constexpr float STOP_SPEED = 5.0f / 270.0f;        // m/s
+    static constexpr float STEP_LENGTH = 1.0f / 60.0f;        // s
+    static constexpr int32_t MAX_STEPS_PER_TICK = 60;
+    static constexpr int32_t BALL_COUNT = 16;
+    static constexpr int32_t POCKET_COUNT = 6;
+    static constexpr float CUE_START_X = 240.0f;  // table px
+    static constexpr float CUE_START_Y = 220.0f;  // table px
 
-	// Plays a sound effect by key ("BALL_COLLIDE_S").
-	using SoundHook = std::function<void(const char* key)>;
+    // Plays a sound effect by key ("BALL_COLLIDE_S").
+    using SoundHook = std::function<void(const char* key)>;
 
-	// gameKind: 0 8-ball, 1 9-ball. The listener is not owned and may be null.
-	GameEngine(unsigned int gameKind, GameEngineListener* listener);
-	~GameEngine() override;
-	GameEngine(const GameEngine&) = delete;
-	GameEngine& operator=(const GameEngine&) = delete;
+    // gameKind: 0 8-ball, 1 9-ball. The listener is not owned and may be null.
+    GameEngine(unsigned int gameKind, GameEngineListener* listener);
+    ~GameEngine() override;
+    GameEngine(const GameEngine&) = delete;
+    GameEngine& operator=(const GameEngine&) = delete;
 
-	// --- Owner settings read by the rules --------------------------------
-	// 0 quest, 1 two-player, 2 online. Default 1.
-	void setGameMode(int mode);
-	int getGameMode() const;
-	// Quest mission: 0 clear the table, 1 the 8 on its own, 2 ascending order.
-	void setQuestRuleKind(int kind);
-	int getQuestRuleKind() const;
-	void setSoundHook(SoundHook hook);
-	void setListener(GameEngineListener* listener);
-	GameEngineListener* getListener() const;
-	b2World* getWorld() const;
+    // --- Owner settings read by the rules --------------------------------
+    // 0 quest, 1 two-player, 2 online. Default 1.
+    void setGameMode(int mode);
+    int getGameMode() const;
+    // Quest mission: 0 clear the table, 1 the 8 on its own, 2 ascending order.
+    void setQuestRuleKind(int kind);
+    int getQuestRuleKind() const;
+    void setSoundHook(SoundHook hook);
+    void setListener(GameEngineListener* listener);
+    GameEngineListener* getListener() const;
+    b2World* getWorld() const;
 
-	// --- Table and balls ---------------------------------------------------
-	// Creates a ball body at (x, y) table px; replaces any ball of that number.
-	b2Body* addBall(float x, float y, int index);
-	void init_ball();
-	// The ball's body, or null when no ball has that number.
-	b2Body* getBallBody(int index) const;
-	// The ball's record, or null when no ball has that number.
-	BallData* getBallData(int index) const;
-	// New game with the cue ball at (cueX, cueY) table px.
-	void setBall(float cueX, float cueY);
-	// Fixtures of the table body, for classifying contacts.
-	b2Fixture* getCushionFixture() const;
-	b2Fixture* getPocketFixture(int pocket) const;
-	// Pocket number of a fixture, or -1 when it is not a pocket sensor.
-	int getPocketNumber(const b2Fixture* fixture) const;
+    // --- Table and balls ---------------------------------------------------
+    // Creates a ball body at (x, y) table px; replaces any ball of that number.
+    b2Body* addBall(float x, float y, int index);
+    void init_ball();
+    // The ball's body, or null when no ball has that number.
+    b2Body* getBallBody(int index) const;
+    // The ball's record, or null when no ball has that number.
+    BallData* getBallData(int index) const;
+    // New game with the cue ball at (cueX, cueY) table px.
+    void setBall(float cueX, float cueY);
+    // Fixtures of the table body, for classifying contacts.
+    b2Fixture* getCushionFixture() const;
+    b2Fixture* getPocketFixture(int pocket) const;
+    // Pocket number of a fixture, or -1 when it is not a pocket sensor.
+    int getPocketNumber(const b2Fixture* fixture) const;
 
-	// --- Shot and ball motion ---------------------------------------------
-	// Advances the world by dt seconds on the fixed 1/60 s clock.
-	void tick(float dt);
-	// Strikes the ball: force = power x unit aim (power 0-100); side and vert are
-	// the tip offsets in table px. Non-finite arguments are refused.
-	void applyForce(int ball, float forceX, float forceY, float side, float vert);
-	void stopAllBalls();
-	// Puts the ball at (x, y) table px, angle 0, at rest. Non-finite positions are refused.
-	void setBallPos(int ball, float x, float y);
-	float getBallPosX(int ball) const;  // m
-	float getBallPosY(int ball) const;  // m
-	void ballAlive(int ball);
-	void ballRemove(int ball);
-	// The stop test after every world step.
-	void BallStepEnd();
-	StepSettings& getStepSettings();
-	float getTimeAccumulator() const;  // s
+    // --- Shot and ball motion ---------------------------------------------
+    // Advances the world by dt seconds on the fixed 1/60 s clock.
+    void tick(float dt);
+    // Strikes the ball: force = power x unit aim (power 0-100); side and vert are
+    // the tip offsets in table px. Non-finite arguments are refused.
+    void applyForce(int ball, float forceX, float forceY, float side, float vert);
+    void stopAllBalls();
+    // Puts the ball at (x, y) table px, angle 0, at rest. Non-finite positions are refused.
+    void setBallPos(int ball, float x, float y);
+    float getBallPosX(int ball) const;  // m
+    float getBallPosY(int ball) const;  // m
+    void ballAlive(int ball);
+    void ballRemove(int ball);
+    // The stop test after every world step.
+    void BallStepEnd();
+    StepSettings& getStepSettings();
+    float getTimeAccumulator() const;  // s
 
-	// --- Contacts ----------------------------------------------------------
-	void BeginContact(b2Contact* contact) override;
-	void EndContact(b2Contact* contact) override;
-	void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
-	void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
-	void BallBeginContact();
-	void BallEndContact();
+    // --- Contacts ----------------------------------------------------------
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
+    void BallBeginContact();
+    void BallEndContact();
 
-	// --- Captured balls ----------------------------------------------------
-	void ballDie(int ball);
-	void addTurnHoleBall(int ball);
-	// turnPocketed of the current player, or null for any other player value.
-	std::vector<b2Body*>* getNowTurn_TurnHoleBall();
-	void procTurnHoleBall();
-	void addInHoleBall(int ball);
-	// Table px of rail slot `slot` of player `player` (0 or 1).
-	static b2Vec2 getRailSlotPos(int player, int slot);
+    // --- Captured balls ----------------------------------------------------
+    void ballDie(int ball);
+    void addTurnHoleBall(int ball);
+    // turnPocketed of the current player, or null for any other player value.
+    std::vector<b2Body*>* getNowTurn_TurnHoleBall();
+    void procTurnHoleBall();
+    void addInHoleBall(int ball);
+    // Table px of rail slot `slot` of player `player` (0 or 1).
+    static b2Vec2 getRailSlotPos(int player, int slot);
 
-	// --- Obstacles (table px) ----------------------------------------------
-	b2Body* addPenaltyCircleBody(float x, float y, float radius);
-	b2Body* addPenaltyBoxBody(float x, float y, float halfWidth, float halfHeight);
-	void removePenaltyBody(b2Body* body, bool byHit);
-	void removeAllPenaltyBody();
-	bool isContainsPenaltyBody(b2Body* body) const;
-	bool isContainsBallBody(b2Body* body) const;
-	// Hands the engine the hit record of an obstacle (not owned; null detaches).
-	// An obstacle without a record is never hit.
-	void setPenaltyBlock(b2Body* body, PenaltyBlock* block);
-	PenaltyBlock* getPenaltyBlock(b2Body* body) const;
+    // --- Obstacles (table px) ----------------------------------------------
+    b2Body* addPenaltyCircleBody(float x, float y, float radius);
+    b2Body* addPenaltyBoxBody(float x, float y, float halfWidth, float halfHeight);
+    void removePenaltyBody(b2Body* body, bool byHit);
+    void removeAllPenaltyBody();
+    bool isContainsPenaltyBody(b2Body* body) const;
+    bool isContainsBallBody(b2Body* body) const;
+    // Hands the engine the hit record of an obstacle (not owned; null detaches).
+    // An obstacle without a record is never hit.
+    void setPenaltyBlock(b2Body* body, PenaltyBlock* block);
+    PenaltyBlock* getPenaltyBlock(b2Body* body) const;
 
-	// --- Placement checks --------------------------------------------------
-	// True when the ball's bounding square at (x, y) metres lies inside the play area.
-	bool givenPosInTable(float x, float y) const;
-	// The same for a box: x, y in metres, half extents in table px.
-	bool givenPosInTable(float x, float y, float halfWidth, float halfHeight) const;
-	// True when ball number `ball` may NOT be put at (x, y) table px; -1 excludes
-	// no body; a number that has no ball answers true.
-	bool givenPosCollide(int ball, float x, float y) const;
-	// True when a box at (x, y) +- half extents (table px) may NOT be put there.
-	bool givenPosCollide(b2Body* exclude, float x, float y, float halfWidth, float halfHeight) const;
+    // --- Placement checks --------------------------------------------------
+    // True when the ball's bounding square at (x, y) metres lies inside the play area.
+    bool givenPosInTable(float x, float y) const;
+    // The same for a box: x, y in metres, half extents in table px.
+    bool givenPosInTable(float x, float y, float halfWidth, float halfHeight) const;
+    // True when ball number `ball` may NOT be put at (x, y) table px; -1 excludes
+    // no body; a number that has no ball answers true.
+    bool givenPosCollide(int ball, float x, float y) const;
+    // True when a box at (x, y) +- half extents (table px) may NOT be put there.
+    bool givenPosCollide(b2Body* exclude, float x, float y, float halfWidth, float halfHeight) const;
 
-	// --- Rule evaluation ---------------------------------------------------
-	// Result codes: 1 play again, 0 turn passes, -1 foul, -2 foul with the 9
-	// re-spotted, -3 re-rack, 10 win, 20 loss, -100 unknown game kind.
-	int checkTurnResult();
-	int checkTurnResult_8Ball();
-	int checkTurnResult_9Ball();
-	int checkBreakShotResult_8Ball();
-	int checkBreakShotResult_9Ball();
-	int checkEndFoulResult_8Ball();
-	int checkEndFoulResult_9Ball();
-	int getKind8Ball(int ball) const;
-	int getKindBallReverse(TargetBallKind kind) const;
-	bool getSameKind8Ball(TargetBallKind kind, int ball) const;
-	bool getAllKillKind8Ball(TargetBallKind kind) const;
-	bool getAllKillKind9Ball() const;
-	bool getAllKill() const;
-	bool getAllBallDie() const;
-	int getTargetBall() const;
-	int getTargetBall_9Ball() const;
-	bool isTargetBall_8Ball(int ball) const;
+    // --- Rule evaluation ---------------------------------------------------
+    // Result codes: 1 play again, 0 turn passes, -1 foul, -2 foul with the 9
+    // re-spotted, -3 re-rack, 10 win, 20 loss, -100 unknown game kind.
+    int checkTurnResult();
+    int checkTurnResult_8Ball();
+    int checkTurnResult_9Ball();
+    int checkBreakShotResult_8Ball();
+    int checkBreakShotResult_9Ball();
+    int checkEndFoulResult_8Ball();
+    int checkEndFoulResult_9Ball();
+    int getKind8Ball(int ball) const;
+    int getKindBallReverse(TargetBallKind kind) const;
+    bool getSameKind8Ball(TargetBallKind kind, int ball) const;
+    bool getAllKillKind8Ball(TargetBallKind kind) const;
+    bool getAllKillKind9Ball() const;
+    bool getAllKill() const;
+    bool getAllBallDie() const;
+    int getTargetBall() const;
+    int getTargetBall_9Ball() const;
+    bool isTargetBall_8Ball(int ball) const;
 
-	// --- Aim geometry (any consistent unit) --------------------------------
-	static float getDistance(float x1, float y1, float x2, float y2);
-	static void closestpointonline(float px, float py, float x1, float y1, float x2, float y2,
-	                               float r, float len, b2Vec2* out);
-	static void intersection(float px, float py, float R, float x1, float y1, float x2, float y2,
-	                         b2Vec2* out);
-	static float calcPointLineLength(float px, float py, float x1, float y1, float x2, float y2,
-	                                 float R, b2Vec2* out);
-	// Positions in metres.
-	float check_LineCollide(b2Vec2 dir, b2Body* cue, b2Body* ball, b2Vec2* out) const;
-	static bool getCollidePoint(b2Vec2 p1, b2Vec2 p2, b2Vec2 q1, b2Vec2 q2, b2Vec2* out);
+    // --- Aim geometry (any consistent unit) --------------------------------
+    static float getDistance(float x1, float y1, float x2, float y2);
+    static void closestpointonline(float px, float py, float x1, float y1, float x2, float y2,
+                                   float r, float len, b2Vec2* out);
+    static void intersection(float px, float py, float R, float x1, float y1, float x2, float y2,
+                             b2Vec2* out);
+    static float calcPointLineLength(float px, float py, float x1, float y1, float x2, float y2,
+                                     float R, b2Vec2* out);
+    // Positions in metres.
+    float check_LineCollide(b2Vec2 dir, b2Body* cue, b2Body* ball, b2Vec2* out) const;
+    static bool getCollidePoint(b2Vec2 p1, b2Vec2 p2, b2Vec2 q1, b2Vec2 q2, b2Vec2* out);
 
-	// --- Engine state (read by the match manager) ---------------------------
-	uint32_t gameKind = 0;         // 0 8-ball, 1 9-ball
-	int32_t currentPlayer = 0;     // whose turn; written by the match manager
-	bool shotRunning = false;      // a shot is in progress
-	bool ballsMoving = false;      // result of the last stop test
-	bool breakShot = false;        // the next evaluated shot is the break
-	int32_t nineTarget = 0;        // 9-ball: lowest ball on the table at the strike
-	std::vector<b2Body*> railBalls[2];     // balls parked on each player's rail, in order
-	std::vector<b2Body*> turnPocketed[2];  // balls captured this turn, not yet processed
-	std::vector<b2Body*> penaltyBodies;    // obstacle bodies
-	std::vector<b2Body*> doomedBlocks;     // obstacles to destroy after the current step
-	PlayerRuleState ruleStates[2];
+    // --- Engine state (read by the match manager) ---------------------------
+    uint32_t gameKind = 0;         // 0 8-ball, 1 9-ball
+    int32_t currentPlayer = 0;     // whose turn; written by the match manager
+    bool shotRunning = false;      // a shot is in progress
+    bool ballsMoving = false;      // result of the last stop test
+    bool breakShot = false;        // the next evaluated shot is the break
+    int32_t nineTarget = 0;        // 9-ball: lowest ball on the table at the strike
+    std::vector<b2Body*> railBalls[2];     // balls parked on each player's rail, in order
+    std::vector<b2Body*> turnPocketed[2];  // balls captured this turn, not yet processed
+    std::vector<b2Body*> penaltyBodies;    // obstacle bodies
+    std::vector<b2Body*> doomedBlocks;     // obstacles to destroy after the current step
+    PlayerRuleState ruleStates[2];
 
 private:
-	void createTable();
-	void createRailBox();
-	BallData* ballDataOf(b2Body* body) const;
-	bool isBallFixture(const b2Fixture* fixture) const;
-	void parkBall(b2Body* body, int player, int slot);
-	void clearBallState(BallData* data, bool onTable);
-	void applyFollowConversion(b2Body* cue);
-	void hitObstacle(b2Body* obstacle);
-	bool boxCollides(const b2Body* exclude, const b2AABB& box) const;
-	void playSound(const char* key);
+    void createTable();
+    void createRailBox();
+    BallData* ballDataOf(b2Body* body) const;
+    bool isBallFixture(const b2Fixture* fixture) const;
+    void parkBall(b2Body* body, int player, int slot);
+    void clearBallState(BallData* data, bool onTable);
+    void applyFollowConversion(b2Body* cue);
+    void hitObstacle(b2Body* obstacle);
+    bool boxCollides(const b2Body* exclude, const b2AABB& box) const;
+    void playSound(const char* key);
 
-	std::unique_ptr<b2World> world;
-	StepSettings settings;
-	GameEngineListener* listener = nullptr;
-	SoundHook soundHook;
-	int gameMode = 1;
-	int questRuleKind = 0;
-	float timeAccumulator = 0.0f;
-	b2Body* tableBody = nullptr;
-	b2Fixture* cushionFixture = nullptr;
-	b2Fixture* pocketFixtures[POCKET_COUNT] = {};
-	std::map<int, b2Body*> ballBodies;  // ordered by ball number
-	std::map<b2Body*, PenaltyBlock*> penaltyBlocks;
+    std::unique_ptr<b2World> world;
+    StepSettings settings;
+    GameEngineListener* listener = nullptr;
+    SoundHook soundHook;
+    int gameMode = 1;
+    int questRuleKind = 0;
+    float timeAccumulator = 0.0f;
+    b2Body* tableBody = nullptr;
+    b2Fixture* cushionFixture = nullptr;
+    b2Fixture* pocketFixtures[POCKET_COUNT] = {};
+    std::map<int, b2Body*> ballBodies;  // ordered by ball number
+    std::map<b2Body*, PenaltyBlock*> penaltyBlocks;
 };

@@ -14,185 +14,185 @@ constexpr float kDegToRad = 0.017453292f;
 
 bool finite(float v)
 {
-	return std::isfinite(v);
+    return std::isfinite(v);
 }
 }  // namespace
 
 void GameEngine::tick(float dt)
 {
-	world->SetWarmStarting(settings.enableWarmStarting > 0);
-	world->SetContinuousPhysics(settings.enableContinuous > 0);
-	world->SetSubStepping(settings.enableSubStepping > 0);
+    world->SetWarmStarting(settings.enableWarmStarting > 0);
+    world->SetContinuousPhysics(settings.enableContinuous > 0);
+    world->SetSubStepping(settings.enableSubStepping > 0);
 
-	// A non-finite frame time would poison the clock for good.
-	if (finite(dt))
-		timeAccumulator += dt;
-	const float whole = std::floor(timeAccumulator / STEP_LENGTH);
-	int steps = 0;
-	if (whole > 0.0f)
-	{
-		timeAccumulator -= whole * STEP_LENGTH;
-		// Time beyond the clamp is dropped, not carried over.
-		steps = whole > float(MAX_STEPS_PER_TICK) ? MAX_STEPS_PER_TICK : int(whole);
-	}
+    // A non-finite frame time would poison the clock for good.
+    if (finite(dt))
+        timeAccumulator += dt;
+    const float whole = std::floor(timeAccumulator / STEP_LENGTH);
+    int steps = 0;
+    if (whole > 0.0f)
+    {
+        timeAccumulator -= whole * STEP_LENGTH;
+        // Time beyond the clamp is dropped, not carried over.
+        steps = whole > float(MAX_STEPS_PER_TICK) ? MAX_STEPS_PER_TICK : int(whole);
+    }
 
-	for (int i = 0; i < steps; ++i)
-	{
-		world->Step(STEP_LENGTH, settings.velocityIterations, settings.positionIterations);
-		BallEndContact();
-		BallStepEnd();
-		if (listener != nullptr)
-			listener->Step(STEP_LENGTH);
-	}
-	if (listener != nullptr)
-		listener->StepEnd(STEP_LENGTH);
+    for (int i = 0; i < steps; ++i)
+    {
+        world->Step(STEP_LENGTH, settings.velocityIterations, settings.positionIterations);
+        BallEndContact();
+        BallStepEnd();
+        if (listener != nullptr)
+            listener->Step(STEP_LENGTH);
+    }
+    if (listener != nullptr)
+        listener->StepEnd(STEP_LENGTH);
 }
 
 void GameEngine::applyForce(int ball, float forceX, float forceY, float side, float vert)
 {
-	if (!finite(forceX) || !finite(forceY) || !finite(side) || !finite(vert))
-		return;
-	world->ClearForces();
+    if (!finite(forceX) || !finite(forceY) || !finite(side) || !finite(vert))
+        return;
+    world->ClearForces();
 
-	b2Body* body = getBallBody(ball);
-	if (body == nullptr)
-		return;
-	BallData* data = ballDataOf(body);
-	if (!data->onTable)
-		return;
+    b2Body* body = getBallBody(ball);
+    if (body == nullptr)
+        return;
+    BallData* data = ballDataOf(body);
+    if (!data->onTable)
+        return;
 
-	if (currentPlayer == 0 || currentPlayer == 1)
-		ruleStates[currentPlayer].firstHitBall = 0;
+    if (currentPlayer == 0 || currentPlayer == 1)
+        ruleStates[currentPlayer].firstHitBall = 0;
 
-	body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-	body->SetAngularVelocity(0.0f);
+    body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    body->SetAngularVelocity(0.0f);
 
-	const b2Vec2 impulse(forceX * kImpulsePerUnit / kPx, forceY * kImpulsePerUnit / kPx);
+    const b2Vec2 impulse(forceX * kImpulsePerUnit / kPx, forceY * kImpulsePerUnit / kPx);
 
-	// Local x then points against the shot and local y to its right, so the
-	// tip offsets map straight onto the body.
-	const float a = std::atan2(-impulse.y, impulse.x) * kRadToDeg;
-	const float angle = std::fabs(180.0f - a) * kDegToRad;
-	body->SetTransform(body->GetPosition(), angle);
+    // Local x then points against the shot and local y to its right, so the
+    // tip offsets map straight onto the body.
+    const float a = std::atan2(-impulse.y, impulse.x) * kRadToDeg;
+    const float angle = std::fabs(180.0f - a) * kDegToRad;
+    body->SetTransform(body->GetPosition(), angle);
 
-	const b2Vec2 point = body->GetWorldPoint(b2Vec2(vert / kPx, side / kPx));
-	body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-	body->SetAngularVelocity(0.0f);
-	body->ApplyLinearImpulse(impulse, point, true);
+    const b2Vec2 point = body->GetWorldPoint(b2Vec2(vert / kPx, side / kPx));
+    body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    body->SetAngularVelocity(0.0f);
+    body->ApplyLinearImpulse(impulse, point, true);
 
-	data->followX = side;
-	data->followY = vert;
-	data->touchedPocket = false;
-	data->captured = false;
-	data->followPending = false;
-	data->removePending = false;
-	data->contactBegan = false;
+    data->followX = side;
+    data->followY = vert;
+    data->touchedPocket = false;
+    data->captured = false;
+    data->followPending = false;
+    data->removePending = false;
+    data->contactBegan = false;
 
-	shotRunning = true;
+    shotRunning = true;
 
-	if (gameKind == 1)
-	{
-		nineTarget = 0;
-		for (auto& [index, other] : ballBodies)
-		{
-			if (index != 0 && ballDataOf(other)->onTable)
-			{
-				nineTarget = index;
-				break;
-			}
-		}
-	}
+    if (gameKind == 1)
+    {
+        nineTarget = 0;
+        for (auto& [index, other] : ballBodies)
+        {
+            if (index != 0 && ballDataOf(other)->onTable)
+            {
+                nineTarget = index;
+                break;
+            }
+        }
+    }
 
-	if (listener != nullptr)
-		listener->Turn_Run_start();
+    if (listener != nullptr)
+        listener->Turn_Run_start();
 }
 
 void GameEngine::clearBallState(BallData* data, bool onTable)
 {
-	data->onTable = onTable;
-	data->touchedPocket = false;
-	data->followPending = false;
-	data->removePending = false;
-	data->captured = false;
-	data->contactBegan = false;
-	data->followX = 0.0f;
-	data->followY = 0.0f;
+    data->onTable = onTable;
+    data->touchedPocket = false;
+    data->followPending = false;
+    data->removePending = false;
+    data->captured = false;
+    data->contactBegan = false;
+    data->followX = 0.0f;
+    data->followY = 0.0f;
 }
 
 void GameEngine::stopAllBalls()
 {
-	for (auto& [index, body] : ballBodies)
-	{
-		clearBallState(ballDataOf(body), false);
-		body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-		body->SetAngularVelocity(0.0f);
-	}
+    for (auto& [index, body] : ballBodies)
+    {
+        clearBallState(ballDataOf(body), false);
+        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        body->SetAngularVelocity(0.0f);
+    }
 }
 
 void GameEngine::setBallPos(int ball, float x, float y)
 {
-	b2Body* body = getBallBody(ball);
-	if (body == nullptr || !finite(x) || !finite(y) || world->IsLocked())
-		return;
-	body->SetTransform(b2Vec2(x / kPx, y / kPx), 0.0f);
-	body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-	body->SetAngularVelocity(0.0f);
+    b2Body* body = getBallBody(ball);
+    if (body == nullptr || !finite(x) || !finite(y) || world->IsLocked())
+        return;
+    body->SetTransform(b2Vec2(x / kPx, y / kPx), 0.0f);
+    body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    body->SetAngularVelocity(0.0f);
 }
 
 float GameEngine::getBallPosX(int ball) const
 {
-	b2Body* body = getBallBody(ball);
-	return body == nullptr ? 0.0f : body->GetPosition().x;
+    b2Body* body = getBallBody(ball);
+    return body == nullptr ? 0.0f : body->GetPosition().x;
 }
 
 float GameEngine::getBallPosY(int ball) const
 {
-	b2Body* body = getBallBody(ball);
-	return body == nullptr ? 0.0f : body->GetPosition().y;
+    b2Body* body = getBallBody(ball);
+    return body == nullptr ? 0.0f : body->GetPosition().y;
 }
 
 void GameEngine::ballAlive(int ball)
 {
-	b2Body* body = getBallBody(ball);
-	if (body == nullptr)
-		return;
-	clearBallState(ballDataOf(body), true);
-	body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-	body->SetAngularVelocity(0.0f);
+    b2Body* body = getBallBody(ball);
+    if (body == nullptr)
+        return;
+    clearBallState(ballDataOf(body), true);
+    body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    body->SetAngularVelocity(0.0f);
 }
 
 void GameEngine::ballRemove(int ball)
 {
-	b2Body* body = getBallBody(ball);
-	if (body == nullptr)
-		return;
-	clearBallState(ballDataOf(body), false);
-	body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-	body->SetAngularVelocity(0.0f);
+    b2Body* body = getBallBody(ball);
+    if (body == nullptr)
+        return;
+    clearBallState(ballDataOf(body), false);
+    body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    body->SetAngularVelocity(0.0f);
 }
 
 void GameEngine::BallStepEnd()
 {
-	ballsMoving = false;
-	for (auto& [index, body] : ballBodies)
-	{
-		BallData* data = ballDataOf(body);
-		const float speed = body->GetLinearVelocity().Length();
-		if (speed > STOP_SPEED && (data->onTable || data->removePending))
-		{
-			// The scan ends at the first ball still rolling on the table.
-			ballsMoving = true;
-			break;
-		}
-		data->followX = 0.0f;
-		data->followY = 0.0f;
-		body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-		body->SetAngularVelocity(0.0f);
-	}
-	if (shotRunning && !ballsMoving)
-	{
-		shotRunning = false;
-		if (listener != nullptr)
-			listener->Turn_Run_end();
-	}
+    ballsMoving = false;
+    for (auto& [index, body] : ballBodies)
+    {
+        BallData* data = ballDataOf(body);
+        const float speed = body->GetLinearVelocity().Length();
+        if (speed > STOP_SPEED && (data->onTable || data->removePending))
+        {
+            // The scan ends at the first ball still rolling on the table.
+            ballsMoving = true;
+            break;
+        }
+        data->followX = 0.0f;
+        data->followY = 0.0f;
+        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        body->SetAngularVelocity(0.0f);
+    }
+    if (shotRunning && !ballsMoving)
+    {
+        shotRunning = false;
+        if (listener != nullptr)
+            listener->Turn_Run_end();
+    }
 }

@@ -22,197 +22,197 @@ constexpr float kAreaMaxY = 683.0f / kPx;
 
 bool finite(float v)
 {
-	return std::isfinite(v);
+    return std::isfinite(v);
 }
 
 bool insideArea(const b2AABB& box)
 {
-	return box.lowerBound.x >= kAreaMinX && box.lowerBound.y >= kAreaMinY &&
-	       box.upperBound.x <= kAreaMaxX && box.upperBound.y <= kAreaMaxY;
+    return box.lowerBound.x >= kAreaMinX && box.lowerBound.y >= kAreaMinY &&
+           box.upperBound.x <= kAreaMaxX && box.upperBound.y <= kAreaMaxY;
 }
 
 b2AABB makeBox(float cx, float cy, float hx, float hy)
 {
-	b2AABB box;
-	box.lowerBound.Set(cx - hx, cy - hy);
-	box.upperBound.Set(cx + hx, cy + hy);
-	return box;
+    b2AABB box;
+    box.lowerBound.Set(cx - hx, cy - hy);
+    box.upperBound.Set(cx + hx, cy + hy);
+    return box;
 }
 
 b2FixtureDef obstacleFixtureDef(const b2Shape* shape)
 {
-	b2FixtureDef def;
-	def.shape = shape;
-	def.friction = 0.2f;
-	def.restitution = 0.0f;
-	def.restitutionThreshold = 0.0f;
-	def.density = 0.0f;
-	def.isSensor = false;
-	def.filter.categoryBits = 1;
-	def.filter.maskBits = 0xFFFF;
-	def.filter.groupIndex = 0;
-	return def;
+    b2FixtureDef def;
+    def.shape = shape;
+    def.friction = 0.2f;
+    def.restitution = 0.0f;
+    def.restitutionThreshold = 0.0f;
+    def.density = 0.0f;
+    def.isSensor = false;
+    def.filter.categoryBits = 1;
+    def.filter.maskBits = 0xFFFF;
+    def.filter.groupIndex = 0;
+    return def;
 }
 }  // namespace
 
 b2Body* GameEngine::addPenaltyCircleBody(float x, float y, float radius)
 {
-	if (!finite(radius) || radius <= 0.0f || givenPosCollide(nullptr, x, y, radius, radius) ||
-	    world->IsLocked())
-		return nullptr;
-	b2BodyDef def;
-	def.type = b2_staticBody;
-	def.position.Set(x / kPx, y / kPx);
-	b2Body* body = world->CreateBody(&def);
-	if (body == nullptr)
-		return nullptr;
+    if (!finite(radius) || radius <= 0.0f || givenPosCollide(nullptr, x, y, radius, radius) ||
+        world->IsLocked())
+        return nullptr;
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(x / kPx, y / kPx);
+    b2Body* body = world->CreateBody(&def);
+    if (body == nullptr)
+        return nullptr;
 
-	b2CircleShape circle;
-	circle.m_p.Set(0.0f, 0.0f);
-	circle.m_radius = radius / kPx;
-	b2FixtureDef fixtureDef = obstacleFixtureDef(&circle);
-	if (body->CreateFixture(&fixtureDef) == nullptr)
-	{
-		world->DestroyBody(body);
-		return nullptr;
-	}
-	penaltyBodies.push_back(body);
-	return body;
+    b2CircleShape circle;
+    circle.m_p.Set(0.0f, 0.0f);
+    circle.m_radius = radius / kPx;
+    b2FixtureDef fixtureDef = obstacleFixtureDef(&circle);
+    if (body->CreateFixture(&fixtureDef) == nullptr)
+    {
+        world->DestroyBody(body);
+        return nullptr;
+    }
+    penaltyBodies.push_back(body);
+    return body;
 }
 
 b2Body* GameEngine::addPenaltyBoxBody(float x, float y, float halfWidth, float halfHeight)
 {
-	if (!finite(halfWidth) || !finite(halfHeight) || halfWidth <= 0.0f || halfHeight <= 0.0f ||
-	    givenPosCollide(nullptr, x, y, halfWidth, halfHeight) || world->IsLocked())
-		return nullptr;
-	b2BodyDef def;
-	def.type = b2_staticBody;
-	def.position.Set(x / kPx, y / kPx);
-	b2Body* body = world->CreateBody(&def);
-	if (body == nullptr)
-		return nullptr;
+    if (!finite(halfWidth) || !finite(halfHeight) || halfWidth <= 0.0f || halfHeight <= 0.0f ||
+        givenPosCollide(nullptr, x, y, halfWidth, halfHeight) || world->IsLocked())
+        return nullptr;
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(x / kPx, y / kPx);
+    b2Body* body = world->CreateBody(&def);
+    if (body == nullptr)
+        return nullptr;
 
-	b2PolygonShape box;
-	box.SetAsBox(halfWidth / kPx, halfHeight / kPx);
-	b2FixtureDef fixtureDef = obstacleFixtureDef(&box);
-	if (body->CreateFixture(&fixtureDef) == nullptr)
-	{
-		world->DestroyBody(body);
-		return nullptr;
-	}
-	penaltyBodies.push_back(body);
-	return body;
+    b2PolygonShape box;
+    box.SetAsBox(halfWidth / kPx, halfHeight / kPx);
+    b2FixtureDef fixtureDef = obstacleFixtureDef(&box);
+    if (body->CreateFixture(&fixtureDef) == nullptr)
+    {
+        world->DestroyBody(body);
+        return nullptr;
+    }
+    penaltyBodies.push_back(body);
+    return body;
 }
 
 void GameEngine::removePenaltyBody(b2Body* body, bool byHit)
 {
-	if (body == nullptr || world->IsLocked())
-		return;
-	// Unlisted first: destroying the body ends its contacts, and an ending
-	// contact must not count as a hit on a body that is going away.
-	std::erase(penaltyBodies, body);
-	std::erase(doomedBlocks, body);
-	if (listener != nullptr)
-		listener->OnDestroyPenaltyBody(body, byHit);
-	penaltyBlocks.erase(body);
-	world->DestroyBody(body);
+    if (body == nullptr || world->IsLocked())
+        return;
+    // Unlisted first: destroying the body ends its contacts, and an ending
+    // contact must not count as a hit on a body that is going away.
+    std::erase(penaltyBodies, body);
+    std::erase(doomedBlocks, body);
+    if (listener != nullptr)
+        listener->OnDestroyPenaltyBody(body, byHit);
+    penaltyBlocks.erase(body);
+    world->DestroyBody(body);
 }
 
 void GameEngine::removeAllPenaltyBody()
 {
-	const std::vector<b2Body*> bodies = penaltyBodies;
-	for (b2Body* body : bodies)
-		removePenaltyBody(body, false);
-	penaltyBodies.clear();
+    const std::vector<b2Body*> bodies = penaltyBodies;
+    for (b2Body* body : bodies)
+        removePenaltyBody(body, false);
+    penaltyBodies.clear();
 }
 
 bool GameEngine::isContainsPenaltyBody(b2Body* body) const
 {
-	return body != nullptr && std::find(penaltyBodies.begin(), penaltyBodies.end(), body) != penaltyBodies.end();
+    return body != nullptr && std::find(penaltyBodies.begin(), penaltyBodies.end(), body) != penaltyBodies.end();
 }
 
 bool GameEngine::isContainsBallBody(b2Body* body) const
 {
-	if (body == nullptr)
-		return false;
-	for (const auto& [index, ball] : ballBodies)
-		if (ball == body)
-			return true;
-	return false;
+    if (body == nullptr)
+        return false;
+    for (const auto& [index, ball] : ballBodies)
+        if (ball == body)
+            return true;
+    return false;
 }
 
 void GameEngine::setPenaltyBlock(b2Body* body, PenaltyBlock* block)
 {
-	if (body == nullptr)
-		return;
-	if (block == nullptr)
-		penaltyBlocks.erase(body);
-	else
-		penaltyBlocks[body] = block;
+    if (body == nullptr)
+        return;
+    if (block == nullptr)
+        penaltyBlocks.erase(body);
+    else
+        penaltyBlocks[body] = block;
 }
 
 PenaltyBlock* GameEngine::getPenaltyBlock(b2Body* body) const
 {
-	auto it = penaltyBlocks.find(body);
-	return it == penaltyBlocks.end() ? nullptr : it->second;
+    auto it = penaltyBlocks.find(body);
+    return it == penaltyBlocks.end() ? nullptr : it->second;
 }
 
 bool GameEngine::givenPosInTable(float x, float y) const
 {
-	if (!finite(x) || !finite(y))
-		return false;
-	return insideArea(makeBox(x, y, BALL_RADIUS, BALL_RADIUS));
+    if (!finite(x) || !finite(y))
+        return false;
+    return insideArea(makeBox(x, y, BALL_RADIUS, BALL_RADIUS));
 }
 
 bool GameEngine::givenPosInTable(float x, float y, float halfWidth, float halfHeight) const
 {
-	if (!finite(x) || !finite(y) || !finite(halfWidth) || !finite(halfHeight) || halfWidth < 0.0f ||
-	    halfHeight < 0.0f)
-		return false;
-	return insideArea(makeBox(x, y, halfWidth / kPx, halfHeight / kPx));
+    if (!finite(x) || !finite(y) || !finite(halfWidth) || !finite(halfHeight) || halfWidth < 0.0f ||
+        halfHeight < 0.0f)
+        return false;
+    return insideArea(makeBox(x, y, halfWidth / kPx, halfHeight / kPx));
 }
 
 bool GameEngine::boxCollides(const b2Body* exclude, const b2AABB& box) const
 {
-	for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
-	{
-		if (body == exclude)
-			continue;
-		for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
-		{
-			// A chain answers with its first segment's box only.
-			if (b2TestOverlap(box, fixture->GetAABB(0)))
-				return true;
-		}
-	}
-	return false;
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        if (body == exclude)
+            continue;
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        {
+            // A chain answers with its first segment's box only.
+            if (b2TestOverlap(box, fixture->GetAABB(0)))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool GameEngine::givenPosCollide(int ball, float x, float y) const
 {
-	const b2Body* exclude = nullptr;
-	if (ball != -1)
-	{
-		exclude = getBallBody(ball);
-		// No such ball: the place is not allowed.
-		if (exclude == nullptr)
-			return true;
-	}
-	if (!finite(x) || !finite(y))
-		return true;
-	const b2AABB box = makeBox(x / kPx, y / kPx, BALL_RADIUS, BALL_RADIUS);
-	if (!insideArea(box))
-		return true;
-	return boxCollides(exclude, box);
+    const b2Body* exclude = nullptr;
+    if (ball != -1)
+    {
+        exclude = getBallBody(ball);
+        // No such ball: the place is not allowed.
+        if (exclude == nullptr)
+            return true;
+    }
+    if (!finite(x) || !finite(y))
+        return true;
+    const b2AABB box = makeBox(x / kPx, y / kPx, BALL_RADIUS, BALL_RADIUS);
+    if (!insideArea(box))
+        return true;
+    return boxCollides(exclude, box);
 }
 
 bool GameEngine::givenPosCollide(b2Body* exclude, float x, float y, float halfWidth, float halfHeight) const
 {
-	if (!finite(x) || !finite(y) || !finite(halfWidth) || !finite(halfHeight) || halfWidth < 0.0f ||
-	    halfHeight < 0.0f)
-		return true;
-	const b2AABB box = makeBox(x / kPx, y / kPx, halfWidth / kPx, halfHeight / kPx);
-	if (!insideArea(box))
-		return true;
-	return boxCollides(exclude, box);
+    if (!finite(x) || !finite(y) || !finite(halfWidth) || !finite(halfHeight) || halfWidth < 0.0f ||
+        halfHeight < 0.0f)
+        return true;
+    const b2AABB box = makeBox(x / kPx, y / kPx, halfWidth / kPx, halfHeight / kPx);
+    if (!insideArea(box))
+        return true;
+    return boxCollides(exclude, box);
 }

@@ -10,182 +10,182 @@ namespace
 {
 bool holds(const std::vector<int>& balls, int ball)
 {
-	return std::find(balls.begin(), balls.end(), ball) != balls.end();
+    return std::find(balls.begin(), balls.end(), ball) != balls.end();
 }
 }  // namespace
 
 int GameEngine::checkTurnResult_8Ball()
 {
-	if (currentPlayer != 0 && currentPlayer != 1)
-		return -100;
+    if (currentPlayer != 0 && currentPlayer != 1)
+        return -100;
 
-	int result = 0;
-	if (getGameMode() == 0)
-	{
-		result = checkEndFoulResult_8Ball();
-	}
-	else if (breakShot)
-	{
-		result = checkBreakShotResult_8Ball();
-	}
-	else
-	{
-		PlayerRuleState& rule = ruleStates[currentPlayer];
-		PlayerRuleState& other = ruleStates[1 - currentPlayer];
-		const std::vector<b2Body*>& turn = turnPocketed[currentPlayer];
-		result = checkEndFoulResult_8Ball();
+    int result = 0;
+    if (getGameMode() == 0)
+    {
+        result = checkEndFoulResult_8Ball();
+    }
+    else if (breakShot)
+    {
+        result = checkBreakShotResult_8Ball();
+    }
+    else
+    {
+        PlayerRuleState& rule = ruleStates[currentPlayer];
+        PlayerRuleState& other = ruleStates[1 - currentPlayer];
+        const std::vector<b2Body*>& turn = turnPocketed[currentPlayer];
+        result = checkEndFoulResult_8Ball();
 
-		bool finalBallUpdate = result != 0 && rule.groupAssigned;
-		if (result == 0 && !turn.empty())
-		{
-			if (!rule.groupAssigned)
-			{
-				// Nothing illegal dropped, so the first ball is an object ball of a group.
-				const BallData* first = ballDataOf(turn.front());
-				const int kind = first != nullptr ? getKind8Ball(first->index) : KIND_NONE;
-				rule.groupAssigned = true;
-				rule.targetKind = static_cast<TargetBallKind>(kind);
-				other.groupAssigned = true;
-				other.targetKind = static_cast<TargetBallKind>(getKindBallReverse(rule.targetKind));
-				if (GameEngineListener* l = getListener())
-					l->OnTargetBallDetermined(rule.targetKind, other.targetKind);
-				result = 1;
-			}
-			else
-			{
-				result = 0;
-				for (b2Body* body : turn)
-				{
-					const BallData* data = ballDataOf(body);
-					if (data != nullptr && getSameKind8Ball(rule.targetKind, data->index))
-					{
-						result = 1;
-						break;
-					}
-				}
-			}
-			finalBallUpdate = true;
-		}
+        bool finalBallUpdate = result != 0 && rule.groupAssigned;
+        if (result == 0 && !turn.empty())
+        {
+            if (!rule.groupAssigned)
+            {
+                // Nothing illegal dropped, so the first ball is an object ball of a group.
+                const BallData* first = ballDataOf(turn.front());
+                const int kind = first != nullptr ? getKind8Ball(first->index) : KIND_NONE;
+                rule.groupAssigned = true;
+                rule.targetKind = static_cast<TargetBallKind>(kind);
+                other.groupAssigned = true;
+                other.targetKind = static_cast<TargetBallKind>(getKindBallReverse(rule.targetKind));
+                if (GameEngineListener* l = getListener())
+                    l->OnTargetBallDetermined(rule.targetKind, other.targetKind);
+                result = 1;
+            }
+            else
+            {
+                result = 0;
+                for (b2Body* body : turn)
+                {
+                    const BallData* data = ballDataOf(body);
+                    if (data != nullptr && getSameKind8Ball(rule.targetKind, data->index))
+                    {
+                        result = 1;
+                        break;
+                    }
+                }
+            }
+            finalBallUpdate = true;
+        }
 
-		if (finalBallUpdate)
-		{
-			if (getAllKillKind8Ball(rule.targetKind))
-				rule.onFinalBall = true;
-			if (getAllKillKind8Ball(static_cast<TargetBallKind>(getKindBallReverse(rule.targetKind))))
-				other.onFinalBall = true;
-		}
-	}
+        if (finalBallUpdate)
+        {
+            if (getAllKillKind8Ball(rule.targetKind))
+                rule.onFinalBall = true;
+            if (getAllKillKind8Ball(static_cast<TargetBallKind>(getKindBallReverse(rule.targetKind))))
+                other.onFinalBall = true;
+        }
+    }
 
-	procTurnHoleBall();
-	return result;
+    procTurnHoleBall();
+    return result;
 }
 
 int GameEngine::checkBreakShotResult_8Ball()
 {
-	breakShot = false;
-	if (currentPlayer != 0 && currentPlayer != 1)
-		return -100;
+    breakShot = false;
+    if (currentPlayer != 0 && currentPlayer != 1)
+        return -100;
 
-	std::vector<int> turn;
-	for (b2Body* body : turnPocketed[currentPlayer])
-		if (const BallData* data = ballDataOf(body))
-			turn.push_back(data->index);
+    std::vector<int> turn;
+    for (b2Body* body : turnPocketed[currentPlayer])
+        if (const BallData* data = ballDataOf(body))
+            turn.push_back(data->index);
 
-	if (ruleStates[currentPlayer].firstHitBall == 0)
-		return -1;
-	if (holds(turn, 8))
-	{
-		breakShot = true;
-		return -3;
-	}
-	if (holds(turn, 0))
-		return -1;
-	return turn.empty() ? 0 : 1;
+    if (ruleStates[currentPlayer].firstHitBall == 0)
+        return -1;
+    if (holds(turn, 8))
+    {
+        breakShot = true;
+        return -3;
+    }
+    if (holds(turn, 0))
+        return -1;
+    return turn.empty() ? 0 : 1;
 }
 
 int GameEngine::checkEndFoulResult_8Ball()
 {
-	if (getGameMode() == 0)
-	{
-		// Quest play is single-player: player 0's lists throughout.
-		std::vector<int> turn;
-		for (b2Body* body : turnPocketed[0])
-			if (const BallData* data = ballDataOf(body))
-				turn.push_back(data->index);
-		const size_t n = turn.size();
+    if (getGameMode() == 0)
+    {
+        // Quest play is single-player: player 0's lists throughout.
+        std::vector<int> turn;
+        for (b2Body* body : turnPocketed[0])
+            if (const BallData* data = ballDataOf(body))
+                turn.push_back(data->index);
+        const size_t n = turn.size();
 
-		switch (getQuestRuleKind())
-		{
-		case 0:
-			if (holds(turn, 0))
-				return 20;
-			return getAllKill() ? 10 : 0;
-		case 1:
-			if (holds(turn, 0))
-				return 20;
-			if (holds(turn, 8))
-				return n == 1 ? 10 : 20;
-			return n >= 1 ? 20 : 0;
-		case 2:
-		{
-			if (holds(turn, 0))
-				return 20;
-			if (n == 0)
-				return 0;
-			int expected = 1;
-			if (!railBalls[0].empty())
-			{
-				const BallData* last = ballDataOf(railBalls[0].back());
-				expected = (last != nullptr ? last->index : 0) + 1;
-			}
-			for (int ball : turn)
-			{
-				if (ball != expected)
-					return 20;
-				++expected;
-			}
-			return getAllKill() ? 10 : 0;
-		}
-		default:
-			return 0;
-		}
-	}
+        switch (getQuestRuleKind())
+        {
+        case 0:
+            if (holds(turn, 0))
+                return 20;
+            return getAllKill() ? 10 : 0;
+        case 1:
+            if (holds(turn, 0))
+                return 20;
+            if (holds(turn, 8))
+                return n == 1 ? 10 : 20;
+            return n >= 1 ? 20 : 0;
+        case 2:
+        {
+            if (holds(turn, 0))
+                return 20;
+            if (n == 0)
+                return 0;
+            int expected = 1;
+            if (!railBalls[0].empty())
+            {
+                const BallData* last = ballDataOf(railBalls[0].back());
+                expected = (last != nullptr ? last->index : 0) + 1;
+            }
+            for (int ball : turn)
+            {
+                if (ball != expected)
+                    return 20;
+                ++expected;
+            }
+            return getAllKill() ? 10 : 0;
+        }
+        default:
+            return 0;
+        }
+    }
 
-	if (currentPlayer != 0 && currentPlayer != 1)
-		return -100;
-	const PlayerRuleState& rule = ruleStates[currentPlayer];
-	const int firstHit = rule.firstHitBall;
-	std::vector<int> turn;
-	for (b2Body* body : turnPocketed[currentPlayer])
-		if (const BallData* data = ballDataOf(body))
-			turn.push_back(data->index);
-	const bool eightIn = holds(turn, 8);
-	const bool cueIn = holds(turn, 0);
+    if (currentPlayer != 0 && currentPlayer != 1)
+        return -100;
+    const PlayerRuleState& rule = ruleStates[currentPlayer];
+    const int firstHit = rule.firstHitBall;
+    std::vector<int> turn;
+    for (b2Body* body : turnPocketed[currentPlayer])
+        if (const BallData* data = ballDataOf(body))
+            turn.push_back(data->index);
+    const bool eightIn = holds(turn, 8);
+    const bool cueIn = holds(turn, 0);
 
-	if (firstHit == 0)
-		return -1;
-	if (rule.onFinalBall)
-	{
-		if (rule.groupAssigned && firstHit != 8)
-			return eightIn ? 20 : -1;
-		if (eightIn)
-		{
-			if (cueIn)
-				return 20;
-			const BallData* eight = getBallData(8);
-			if (eight == nullptr || rule.calledPocket != eight->pocket)
-				return 20;
-			return 10;
-		}
-		return cueIn ? -1 : 0;
-	}
-	if (eightIn)
-		return 20;
-	if (firstHit == 8)
-		return -1;
-	if (rule.groupAssigned && !getSameKind8Ball(rule.targetKind, firstHit))
-		return -1;
-	if (cueIn)
-		return -1;
-	return 0;
+    if (firstHit == 0)
+        return -1;
+    if (rule.onFinalBall)
+    {
+        if (rule.groupAssigned && firstHit != 8)
+            return eightIn ? 20 : -1;
+        if (eightIn)
+        {
+            if (cueIn)
+                return 20;
+            const BallData* eight = getBallData(8);
+            if (eight == nullptr || rule.calledPocket != eight->pocket)
+                return 20;
+            return 10;
+        }
+        return cueIn ? -1 : 0;
+    }
+    if (eightIn)
+        return 20;
+    if (firstHit == 8)
+        return -1;
+    if (rule.groupAssigned && !getSameKind8Ball(rule.targetKind, firstHit))
+        return -1;
+    if (cueIn)
+        return -1;
+    return 0;
 }

@@ -9,107 +9,107 @@ namespace
 {
 bool holds(const std::vector<int>& balls, int ball)
 {
-	return std::find(balls.begin(), balls.end(), ball) != balls.end();
+    return std::find(balls.begin(), balls.end(), ball) != balls.end();
 }
 }  // namespace
 
 int GameEngine::checkTurnResult_9Ball()
 {
-	if (currentPlayer != 0 && currentPlayer != 1)
-		return -100;
+    if (currentPlayer != 0 && currentPlayer != 1)
+        return -100;
 
-	int result = 0;
-	if (breakShot)
-	{
-		result = checkBreakShotResult_9Ball();
-	}
-	else
-	{
-		result = checkEndFoulResult_9Ball();
-		const bool nothingHappened = result == 0 && turnPocketed[currentPlayer].empty();
-		if (result == 0 && !nothingHappened)
-			result = 1;
-		if (!nothingHappened && getAllKillKind9Ball())
-		{
-			ruleStates[0].onFinalBall = true;
-			ruleStates[1].onFinalBall = true;
-		}
-	}
+    int result = 0;
+    if (breakShot)
+    {
+        result = checkBreakShotResult_9Ball();
+    }
+    else
+    {
+        result = checkEndFoulResult_9Ball();
+        const bool nothingHappened = result == 0 && turnPocketed[currentPlayer].empty();
+        if (result == 0 && !nothingHappened)
+            result = 1;
+        if (!nothingHappened && getAllKillKind9Ball())
+        {
+            ruleStates[0].onFinalBall = true;
+            ruleStates[1].onFinalBall = true;
+        }
+    }
 
-	procTurnHoleBall();
-	return result;
+    procTurnHoleBall();
+    return result;
 }
 
 int GameEngine::checkBreakShotResult_9Ball()
 {
-	breakShot = false;
-	if (currentPlayer != 0 && currentPlayer != 1)
-		return -100;
+    breakShot = false;
+    if (currentPlayer != 0 && currentPlayer != 1)
+        return -100;
 
-	PlayerRuleState& rule = ruleStates[currentPlayer];
-	std::vector<int> turn;
-	for (b2Body* body : turnPocketed[currentPlayer])
-		if (const BallData* data = ballDataOf(body))
-			turn.push_back(data->index);
-	const bool nineIn = holds(turn, 9);
-	const bool cueIn = holds(turn, 0);
-	const int firstHit = rule.firstHitBall;
+    PlayerRuleState& rule = ruleStates[currentPlayer];
+    std::vector<int> turn;
+    for (b2Body* body : turnPocketed[currentPlayer])
+        if (const BallData* data = ballDataOf(body))
+            turn.push_back(data->index);
+    const bool nineIn = holds(turn, 9);
+    const bool cueIn = holds(turn, 0);
+    const int firstHit = rule.firstHitBall;
 
-	if (firstHit == 0)
-		return -1;
-	if (nineIn && cueIn)
-	{
-		breakShot = true;
-		return -3;
-	}
-	if (nineIn)
-	{
-		if (firstHit == 1)
-			return 10;
-		rule.respotNine = true;
-		return -2;
-	}
-	if (cueIn || firstHit != 1)
-		return -1;
-	return turn.empty() ? 0 : 1;
+    if (firstHit == 0)
+        return -1;
+    if (nineIn && cueIn)
+    {
+        breakShot = true;
+        return -3;
+    }
+    if (nineIn)
+    {
+        if (firstHit == 1)
+            return 10;
+        rule.respotNine = true;
+        return -2;
+    }
+    if (cueIn || firstHit != 1)
+        return -1;
+    return turn.empty() ? 0 : 1;
 }
 
 int GameEngine::checkEndFoulResult_9Ball()
 {
-	if (currentPlayer != 0 && currentPlayer != 1)
-		return -100;
+    if (currentPlayer != 0 && currentPlayer != 1)
+        return -100;
 
-	PlayerRuleState& rule = ruleStates[currentPlayer];
-	std::vector<int> turn;
-	for (b2Body* body : turnPocketed[currentPlayer])
-		if (const BallData* data = ballDataOf(body))
-			turn.push_back(data->index);
-	const bool nineIn = holds(turn, 9);
-	const bool cueIn = holds(turn, 0);
-	const int firstHit = rule.firstHitBall;
-	const int lowest = nineTarget;
+    PlayerRuleState& rule = ruleStates[currentPlayer];
+    std::vector<int> turn;
+    for (b2Body* body : turnPocketed[currentPlayer])
+        if (const BallData* data = ballDataOf(body))
+            turn.push_back(data->index);
+    const bool nineIn = holds(turn, 9);
+    const bool cueIn = holds(turn, 0);
+    const int firstHit = rule.firstHitBall;
+    const int lowest = nineTarget;
 
-	if (firstHit == 0)
-		return -1;
-	if (rule.onFinalBall)
-	{
-		if (nineIn && !cueIn)
-			return 10;
-		if (nineIn)
-		{
-			rule.respotNine = true;
-			return -2;
-		}
-		return cueIn ? -1 : 0;
-	}
-	if (nineIn)
-	{
-		if (!cueIn && firstHit == lowest)
-			return 10;
-		rule.respotNine = true;
-		return -2;
-	}
-	if (cueIn || firstHit != lowest)
-		return -1;
-	return 0;
+    if (firstHit == 0)
+        return -1;
+    if (rule.onFinalBall)
+    {
+        if (nineIn && !cueIn)
+            return 10;
+        if (nineIn)
+        {
+            rule.respotNine = true;
+            return -2;
+        }
+        return cueIn ? -1 : 0;
+    }
+    if (nineIn)
+    {
+        if (!cueIn && firstHit == lowest)
+            return 10;
+        rule.respotNine = true;
+        return -2;
+    }
+    if (cueIn || firstHit != lowest)
+        return -1;
+    return 0;
 }

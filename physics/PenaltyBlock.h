@@ -7,7 +7,7 @@
 // non-owning pointer per obstacle body (GameEngine::setPenaltyBlock).
 struct PenaltyBlock
 {
-	int32_t hitsLeft = 0;
-	bool standing = true;
-	bool unbreakable = false;
+    int32_t hitsLeft = 0;
+    bool standing = true;
+    bool unbreakable = false;
 };

@@ -14,46 +14,46 @@
 class QuestTable : public GameEngineListener
 {
 public:
-	static constexpr int MAX_SHOT_STEPS = 60 * 120;  // a shot still rolling after 2 min counts as failed
+    static constexpr int MAX_SHOT_STEPS = 60 * 120;  // a shot still rolling after 2 min counts as failed
 
-	explicit QuestTable(const QuestData& stage);
-	~QuestTable();
-	QuestTable(const QuestTable&) = delete;
-	QuestTable& operator=(const QuestTable&) = delete;
+    explicit QuestTable(const QuestData& stage);
+    ~QuestTable();
+    QuestTable(const QuestTable&) = delete;
+    QuestTable& operator=(const QuestTable&) = delete;
 
-	// Lays the stage out afresh (balls, parked balls, blocks) with its full shot count.
-	void layout();
-	// Strikes one shot and runs it to rest; 10 cleared, 20 failed, 0 play on,
-	// -1 when the stage is already over.
-	int shoot(const QuestShot& shot);
-	// Plays shots from a fresh layout; the last result (-1 for no shots).
-	int play(const std::vector<QuestShot>& shots);
+    // Lays the stage out afresh (balls, parked balls, blocks) with its full shot count.
+    void layout();
+    // Strikes one shot and runs it to rest; 10 cleared, 20 failed, 0 play on,
+    // -1 when the stage is already over.
+    int shoot(const QuestShot& shot);
+    // Plays shots from a fresh layout; the last result (-1 for no shots).
+    int play(const std::vector<QuestShot>& shots);
 
-	GameEngine& engine() { return *table; }
-	const QuestData& stage() const { return data; }
-	int shotsLeft() const { return shots; }
-	bool over() const { return finished; }
-	// Balls placed where the placement check refused them, and blocks the engine refused.
-	int refusedBalls() const { return badBalls; }
-	int refusedBlocks() const { return badBlocks; }
-	// Number of the ball listed at i (mission 1 skips the 8).
-	int ballNumber(int i) const;
-	int pocketedThisShot() const { return pocketed; }
-	bool wrongPocketThisShot() const { return wrongPocket; }
+    GameEngine& engine() { return *table; }
+    const QuestData& stage() const { return data; }
+    int shotsLeft() const { return shots; }
+    bool over() const { return finished; }
+    // Balls placed where the placement check refused them, and blocks the engine refused.
+    int refusedBalls() const { return badBalls; }
+    int refusedBlocks() const { return badBlocks; }
+    // Number of the ball listed at i (mission 1 skips the 8).
+    int ballNumber(int i) const;
+    int pocketedThisShot() const { return pocketed; }
+    bool wrongPocketThisShot() const { return wrongPocket; }
 
-	void Hole_TurnEvent(int pocket, int ball) override;
+    void Hole_TurnEvent(int pocket, int ball) override;
 
 private:
-	void place(int ball, float x, float y);
-	void addBlocks();
+    void place(int ball, float x, float y);
+    void addBlocks();
 
-	QuestData data;
-	std::unique_ptr<GameEngine> table;
-	std::deque<PenaltyBlock> blocks;  // stable addresses: the engine keeps pointers
-	int shots = 0;
-	bool finished = false;
-	bool wrongPocket = false;
-	int pocketed = 0;
-	int badBalls = 0;
-	int badBlocks = 0;
+    QuestData data;
+    std::unique_ptr<GameEngine> table;
+    std::deque<PenaltyBlock> blocks;  // stable addresses: the engine keeps pointers
+    int shots = 0;
+    bool finished = false;
+    bool wrongPocket = false;
+    int pocketed = 0;
+    int badBalls = 0;
+    int badBlocks = 0;
 };

@@ -8,8 +8,8 @@
 
 void registerGameScenes()
 {
-	AppScenes::logo() = [] { return Logo::scene(); };
-	AppScenes::agree() = [] { return AgreeScene::scene(); };
-	if (!AppScenes::title())
-		AppScenes::title() = [] { return TitleScene::scene(); };
+    AppScenes::logo() = [] { return Logo::scene(); };
+    AppScenes::agree() = [] { return AgreeScene::scene(); };
+    if (!AppScenes::title())
+        AppScenes::title() = [] { return TitleScene::scene(); };
 }

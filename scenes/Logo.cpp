@@ -19,72 +19,72 @@ constexpr const char* TIMER_KEY = "Logo::timer";
 
 engine::Scene* Logo::scene()
 {
-	engine::Scene* scene = engine::Scene::create();
-	Logo* layer = create();
-	if (!scene || !layer)
-		return nullptr;
-	scene->addChild(layer);
-	if (AppManager* manager = AppManager::sharedAppManagerIfExists())
-		manager->setMainLayer(layer);
-	return scene;
+    engine::Scene* scene = engine::Scene::create();
+    Logo* layer = create();
+    if (!scene || !layer)
+        return nullptr;
+    scene->addChild(layer);
+    if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+        manager->setMainLayer(layer);
+    return scene;
 }
 
 Logo* Logo::create()
 {
-	Logo* layer = new Logo();
-	if (layer->init()) {
-		layer->autorelease();
-		return layer;
-	}
-	delete layer;
-	return nullptr;
+    Logo* layer = new Logo();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
 }
 
 Logo::~Logo()
 {
-	unschedule(TIMER_KEY);
+    unschedule(TIMER_KEY);
 }
 
 bool Logo::init()
 {
-	if (!VxLayer::init())
-		return false;
-	schedule([this](float dt) { timer(dt); }, 1.0f, TIMER_KEY);
+    if (!VxLayer::init())
+        return false;
+    schedule([this](float dt) { timer(dt); }, 1.0f, TIMER_KEY);
 
-	engine::Director* director = engine::Director::getInstance();
-	engine::Size visible = director->getVisibleSize();
-	engine::Vec2 origin = director->getVisibleOrigin();
-	engine::Vec2 centre(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    engine::Director* director = engine::Director::getInstance();
+    engine::Size visible = director->getVisibleSize();
+    engine::Vec2 origin = director->getVisibleOrigin();
+    engine::Vec2 centre(origin.x + visible.width / 2, origin.y + visible.height / 2);
 
-	// A plain white 480 x 800 backdrop centred on the screen.
-	if (engine::LayerColor* white = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), 480, 800)) {
-		white->setPosition(centre.x - 240.0f, centre.y - 400.0f);
-		addChild(white);
-	}
-	if (engine::Sprite* logo = engine::Sprite::create("logo/logo_m.png")) {
-		logo->setPosition(centre);
-		addChild(logo);
-	}
+    // A plain white 480 x 800 backdrop centred on the screen.
+    if (engine::LayerColor* white = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), 480, 800)) {
+        white->setPosition(centre.x - 240.0f, centre.y - 400.0f);
+        addChild(white);
+    }
+    if (engine::Sprite* logo = engine::Sprite::create("logo/logo_m.png")) {
+        logo->setPosition(centre);
+        addChild(logo);
+    }
 
-	createFullAD();
-	createMidAd();
-	if (AppManager* manager = AppManager::sharedAppManagerIfExists())
-		manager->connectDoor();
-	sendTrackerScreenInfo("LOGO");
-	return true;
+    createFullAD();
+    createMidAd();
+    if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+        manager->connectDoor();
+    sendTrackerScreenInfo("LOGO");
+    return true;
 }
 
 void Logo::timer(float)
 {
-	++m_tickCount;
-	if (m_tickCount != SHOW_SECONDS)
-		return;
-	setTouchEnabled(false);
-	// Without cross-promotion screens every path leads to the title, invited
-	// or not.
-	engine::Scene* title = AppScenes::make(AppScenes::title());
-	if (!title)
-		return;
-	if (engine::Scene* slide = engine::TransitionSlideIn::create(0.5f, title, engine::TransitionSlideIn::From::RIGHT))
-		engine::Director::getInstance()->replaceScene(slide);
+    ++m_tickCount;
+    if (m_tickCount != SHOW_SECONDS)
+        return;
+    setTouchEnabled(false);
+    // Without cross-promotion screens every path leads to the title, invited
+    // or not.
+    engine::Scene* title = AppScenes::make(AppScenes::title());
+    if (!title)
+        return;
+    if (engine::Scene* slide = engine::TransitionSlideIn::create(0.5f, title, engine::TransitionSlideIn::From::RIGHT))
+        engine::Director::getInstance()->replaceScene(slide);
 }

@@ -11,21 +11,21 @@ class Scene;
 class Logo : public VxLayer
 {
 public:
-	// Seconds the logo stays.
-	static constexpr int SHOW_SECONDS = 3;
+    // Seconds the logo stays.
+    static constexpr int SHOW_SECONDS = 3;
 
-	// A scene holding a new logo layer, registered as the main layer.
-	static engine::Scene* scene();
-	static Logo* create();
-	bool init() override;
+    // A scene holding a new logo layer, registered as the main layer.
+    static engine::Scene* scene();
+    static Logo* create();
+    bool init() override;
 
-	// Once a second: leaves for the title scene at the third tick.
-	void timer(float dt);
-	int getTickCount() const { return m_tickCount; }
+    // Once a second: leaves for the title scene at the third tick.
+    void timer(float dt);
+    int getTickCount() const { return m_tickCount; }
 
 protected:
-	Logo() = default;
-	~Logo() override;
+    Logo() = default;
+    ~Logo() override;
 
-	int m_tickCount = 0;
+    int m_tickCount = 0;
 };

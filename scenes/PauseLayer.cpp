@@ -20,199 +20,199 @@ constexpr const char* PAUSE_WATCH_KEY = "pauseWatch";
 
 PauseLayer* PauseLayer::create()
 {
-	PauseLayer* layer = new PauseLayer();
-	if (layer->init()) {
-		layer->autorelease();
-		return layer;
-	}
-	delete layer;
-	return nullptr;
+    PauseLayer* layer = new PauseLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
 }
 
 PauseLayer::~PauseLayer()
 {
-	unschedule(PAUSE_WATCH_KEY);
+    unschedule(PAUSE_WATCH_KEY);
 }
 
 bool PauseLayer::init()
 {
-	if (!VxLayer::initWithColor(engine::Color4B(0, 0, 0, 128)))
-		return false;
-	setTouchEnabled(true);
-	setBackKeyEnabled(true);
-	m_soundOn = addButton("title/bar_soundon.png", 510.0f, click_selector(PauseLayer::OnClick_Sound));
-	m_soundOff = addButton("title/bar_soundoff.png", 510.0f, click_selector(PauseLayer::OnClick_Sound));
-	m_menu = addButton("common/bar_menu.png", 430.0f, click_selector(PauseLayer::OnClick_Menu));
-	m_retry = addButton("common/bar_retry.png", 350.0f, click_selector(PauseLayer::OnClick_Retry));
-	m_continue = addButton("common/bar_continue.png", 270.0f, click_selector(PauseLayer::OnClick_Continue));
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	const bool on = app && app->getSoundOn();
-	if (m_soundOn)
-		m_soundOn->setVisible(on);
-	if (m_soundOff)
-		m_soundOff->setVisible(!on);
-	return true;
+    if (!VxLayer::initWithColor(engine::Color4B(0, 0, 0, 128)))
+        return false;
+    setTouchEnabled(true);
+    setBackKeyEnabled(true);
+    m_soundOn = addButton("title/bar_soundon.png", 510.0f, click_selector(PauseLayer::OnClick_Sound));
+    m_soundOff = addButton("title/bar_soundoff.png", 510.0f, click_selector(PauseLayer::OnClick_Sound));
+    m_menu = addButton("common/bar_menu.png", 430.0f, click_selector(PauseLayer::OnClick_Menu));
+    m_retry = addButton("common/bar_retry.png", 350.0f, click_selector(PauseLayer::OnClick_Retry));
+    m_continue = addButton("common/bar_continue.png", 270.0f, click_selector(PauseLayer::OnClick_Continue));
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    const bool on = app && app->getSoundOn();
+    if (m_soundOn)
+        m_soundOn->setVisible(on);
+    if (m_soundOff)
+        m_soundOff->setVisible(!on);
+    return true;
 }
 
 TouchSprite* PauseLayer::addButton(const char* picture, float y, SEL_ClickHandler handler)
 {
-	TouchSprite* button = TouchSprite::create(picture, nullptr, nullptr, this, handler);
-	if (!button) {
-		engine::Sprite* plain = engine::Sprite::create();
-		if (plain)
-			plain->setTextureRect(engine::Rect(0.0f, 0.0f, 300.0f, 60.0f));
-		button = TouchSprite::createWithSprites(plain, nullptr, nullptr, this, handler);
-	}
-	if (!button)
-		return nullptr;
-	button->setSelectedImageAutoCreate();
-	button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-	button->setPosition(240.0f, y);
-	addChild(button);
-	return button;
+    TouchSprite* button = TouchSprite::create(picture, nullptr, nullptr, this, handler);
+    if (!button) {
+        engine::Sprite* plain = engine::Sprite::create();
+        if (plain)
+            plain->setTextureRect(engine::Rect(0.0f, 0.0f, 300.0f, 60.0f));
+        button = TouchSprite::createWithSprites(plain, nullptr, nullptr, this, handler);
+    }
+    if (!button)
+        return nullptr;
+    button->setSelectedImageAutoCreate();
+    button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    button->setPosition(240.0f, y);
+    addChild(button);
+    return button;
 }
 
 bool PauseLayer::due(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const
 {
-	keep = false;
-	if (!isTouchEnabled() || !inside)
-		return false;
-	keep = phase != CLICK_ENDED;
-	return phase == CLICK_ENDED;
+    keep = false;
+    if (!isTouchEnabled() || !inside)
+        return false;
+    keep = phase != CLICK_ENDED;
+    return phase == CLICK_ENDED;
 }
 
 bool PauseLayer::OnClick_Sound(engine::Ref* sender, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!due(phase, inside, keep))
-		return keep;
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	if (!app)
-		return false;
-	if (app->getSoundOn() && sender == m_soundOn) {
-		app->setSoundOn(false);
-		app->setMusicOn(false);
-		m_soundOn->setVisible(false);
-		if (m_soundOff)
-			m_soundOff->setVisible(true);
-	} else if (!app->getSoundOn() && sender == m_soundOff) {
-		app->setSoundOn(true);
-		app->setMusicOn(true);
-		if (m_soundOn)
-			m_soundOn->setVisible(true);
-		m_soundOff->setVisible(false);
-		app->playSoundEffect("BTN_CLICK");
-	}
-	return false;
+    bool keep = false;
+    if (!due(phase, inside, keep))
+        return keep;
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    if (!app)
+        return false;
+    if (app->getSoundOn() && sender == m_soundOn) {
+        app->setSoundOn(false);
+        app->setMusicOn(false);
+        m_soundOn->setVisible(false);
+        if (m_soundOff)
+            m_soundOff->setVisible(true);
+    } else if (!app->getSoundOn() && sender == m_soundOff) {
+        app->setSoundOn(true);
+        app->setMusicOn(true);
+        if (m_soundOn)
+            m_soundOn->setVisible(true);
+        m_soundOff->setVisible(false);
+        app->playSoundEffect("BTN_CLICK");
+    }
+    return false;
 }
 
 void PauseLayer::ask(const char* key, SEL_CallFunc yes)
 {
-	PopLayer* popup = PopLayer::create();
-	if (!popup)
-		return;
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	const char* raw = app ? app->getstringData(key) : nullptr;
-	std::string text = raw ? raw : "";
-	utils::ReplaceString(text, "|", "\n");
-	popup->setMessage(text.c_str());
-	popup->hide_Back_Btn();
-	const float w = popup->getPopSize().width;
-	popup->addYesBtn("common/small_yes.png", w * 0.75f, 65.0f, this, yes);
-	// No only closes the popup.
-	popup->addNoBtn("common/small_no.png", w * 0.25f, 65.0f, nullptr, nullptr);
-	addLayer(popup, true, 0);
+    PopLayer* popup = PopLayer::create();
+    if (!popup)
+        return;
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    const char* raw = app ? app->getstringData(key) : nullptr;
+    std::string text = raw ? raw : "";
+    utils::ReplaceString(text, "|", "\n");
+    popup->setMessage(text.c_str());
+    popup->hide_Back_Btn();
+    const float w = popup->getPopSize().width;
+    popup->addYesBtn("common/small_yes.png", w * 0.75f, 65.0f, this, yes);
+    // No only closes the popup.
+    popup->addNoBtn("common/small_no.png", w * 0.25f, 65.0f, nullptr, nullptr);
+    addLayer(popup, true, 0);
 }
 
 bool PauseLayer::OnClick_Menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!due(phase, inside, keep))
-		return keep;
-	if (AppManager* app = AppManager::sharedAppManagerIfExists())
-		app->playSoundEffect("BTN_CLICK");
-	ask("gamegiveup", callfunc_selector(PauseLayer::quitToTitle));
-	return false;
+    bool keep = false;
+    if (!due(phase, inside, keep))
+        return keep;
+    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+        app->playSoundEffect("BTN_CLICK");
+    ask("gamegiveup", callfunc_selector(PauseLayer::quitToTitle));
+    return false;
 }
 
 bool PauseLayer::OnClick_Retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!due(phase, inside, keep))
-		return keep;
-	if (AppManager* app = AppManager::sharedAppManagerIfExists())
-		app->playSoundEffect("BTN_CLICK");
-	ask("gameretry", callfunc_selector(PauseLayer::gameRetry));
-	return false;
+    bool keep = false;
+    if (!due(phase, inside, keep))
+        return keep;
+    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+        app->playSoundEffect("BTN_CLICK");
+    ask("gameretry", callfunc_selector(PauseLayer::gameRetry));
+    return false;
 }
 
 bool PauseLayer::OnClick_Continue(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!due(phase, inside, keep))
-		return keep;
-	if (AppManager* app = AppManager::sharedAppManagerIfExists())
-		app->playSoundEffect("BTN_CLICK");
-	OnClick_Hide_End();
-	return false;
+    bool keep = false;
+    if (!due(phase, inside, keep))
+        return keep;
+    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+        app->playSoundEffect("BTN_CLICK");
+    OnClick_Hide_End();
+    return false;
 }
 
 bool PauseLayer::onBackKey()
 {
-	if (!isTouchEnabled())
-		return false;
-	OnClick_Hide_End();
-	return true;
+    if (!isTouchEnabled())
+        return false;
+    OnClick_Hide_End();
+    return true;
 }
 
 void PauseLayer::OnClick_Hide_End()
 {
-	// The scene removes this layer from its stack; keep it alive meanwhile.
-	retain();
-	unschedule(PAUSE_WATCH_KEY);
-	if (m_playScene) {
-		m_playScene->setPaues(false);
-		m_playScene->removeLayer(this);
-	}
-	hideAd();
-	release();
+    // The scene removes this layer from its stack; keep it alive meanwhile.
+    retain();
+    unschedule(PAUSE_WATCH_KEY);
+    if (m_playScene) {
+        m_playScene->setPaues(false);
+        m_playScene->removeLayer(this);
+    }
+    hideAd();
+    release();
 }
 
 void PauseLayer::quitToTitle()
 {
-	if (m_playScene)
-		m_playScene->OnClick_Quit_End();
+    if (m_playScene)
+        m_playScene->OnClick_Quit_End();
 }
 
 void PauseLayer::gameRetry()
 {
-	PlayScene* scene = m_playScene;
-	if (!scene)
-		return;
-	scene->cancelBanner();
-	scene->hideEffectLayer();
-	OnClick_Hide_End();
-	GameManager* match = scene->getManager();
-	if (!match)
-		return;
-	switch (PlayScene::m_gamemode) {
-	case MODE_QUEST:
-		match->stopGame();
-		match->localWon = false;
-		scene->load_q_file(PlayScene::m_stageidx);
-		// The quest play restores the covers and lives here.
-		match->state = GST_QUEST_OVER;
-		scene->checkGameSt();
-		break;
-	case MODE_TWO_PLAYER:
-		match->stopGame();
-		match->initGame();
-		break;
-	case MODE_ONLINE:
-		match->setMyGiveup();
-		scene->sendGiveup();
-		break;
-	default:
-		break;
-	}
+    PlayScene* scene = m_playScene;
+    if (!scene)
+        return;
+    scene->cancelBanner();
+    scene->hideEffectLayer();
+    OnClick_Hide_End();
+    GameManager* match = scene->getManager();
+    if (!match)
+        return;
+    switch (PlayScene::m_gamemode) {
+    case MODE_QUEST:
+        match->stopGame();
+        match->localWon = false;
+        scene->load_q_file(PlayScene::m_stageidx);
+        // The quest play restores the covers and lives here.
+        match->state = GST_QUEST_OVER;
+        scene->checkGameSt();
+        break;
+    case MODE_TWO_PLAYER:
+        match->stopGame();
+        match->initGame();
+        break;
+    case MODE_ONLINE:
+        match->setMyGiveup();
+        scene->sendGiveup();
+        break;
+    default:
+        break;
+    }
 }

@@ -13,44 +13,44 @@ class TouchSprite;
 class PauseLayer : public VxLayer
 {
 public:
-	static PauseLayer* create();
-	bool init() override;
+    static PauseLayer* create();
+    bool init() override;
 
-	// The owning play scene (not owned); null detaches the layer.
-	void setPlayScene(PlayScene* scene) { m_playScene = scene; }
-	PlayScene* getPlayScene() const { return m_playScene; }
+    // The owning play scene (not owned); null detaches the layer.
+    void setPlayScene(PlayScene* scene) { m_playScene = scene; }
+    PlayScene* getPlayScene() const { return m_playScene; }
 
-	bool OnClick_Sound(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	bool OnClick_Menu(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	bool OnClick_Retry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	bool OnClick_Continue(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	// Resumes the match.
-	void OnClick_Hide_End();
-	// Yes of the retry question.
-	void gameRetry();
-	// Yes of the give-up question: leave for the title.
-	void quitToTitle();
-	bool onBackKey() override;
+    bool OnClick_Sound(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    bool OnClick_Menu(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    bool OnClick_Retry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    bool OnClick_Continue(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    // Resumes the match.
+    void OnClick_Hide_End();
+    // Yes of the retry question.
+    void gameRetry();
+    // Yes of the give-up question: leave for the title.
+    void quitToTitle();
+    bool onBackKey() override;
 
-	TouchSprite* getSoundOnButton() const { return m_soundOn; }
-	TouchSprite* getSoundOffButton() const { return m_soundOff; }
-	TouchSprite* getMenuButton() const { return m_menu; }
-	TouchSprite* getRetryButton() const { return m_retry; }
-	TouchSprite* getContinueButton() const { return m_continue; }
+    TouchSprite* getSoundOnButton() const { return m_soundOn; }
+    TouchSprite* getSoundOffButton() const { return m_soundOff; }
+    TouchSprite* getMenuButton() const { return m_menu; }
+    TouchSprite* getRetryButton() const { return m_retry; }
+    TouchSprite* getContinueButton() const { return m_continue; }
 
 protected:
-	PauseLayer() = default;
-	~PauseLayer() override;
+    PauseLayer() = default;
+    ~PauseLayer() override;
 
-	TouchSprite* addButton(const char* picture, float y, SEL_ClickHandler handler);
-	// A press is due: touches on, inside, released. `keep` is what the button returns.
-	bool due(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const;
-	void ask(const char* key, SEL_CallFunc yes);
+    TouchSprite* addButton(const char* picture, float y, SEL_ClickHandler handler);
+    // A press is due: touches on, inside, released. `keep` is what the button returns.
+    bool due(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const;
+    void ask(const char* key, SEL_CallFunc yes);
 
-	TouchSprite* m_soundOn = nullptr;
-	TouchSprite* m_soundOff = nullptr;
-	TouchSprite* m_menu = nullptr;
-	TouchSprite* m_retry = nullptr;
-	TouchSprite* m_continue = nullptr;
-	PlayScene* m_playScene = nullptr; // not owned
+    TouchSprite* m_soundOn = nullptr;
+    TouchSprite* m_soundOff = nullptr;
+    TouchSprite* m_menu = nullptr;
+    TouchSprite* m_retry = nullptr;
+    TouchSprite* m_continue = nullptr;
+    PlayScene* m_playScene = nullptr; // not owned
 };

@@ -12,18 +12,18 @@ class Scene;
 class PlaceholderTitleScene : public VxLayer
 {
 public:
-	static engine::Scene* scene();
-	static PlaceholderTitleScene* create();
-	bool init() override;
+    static engine::Scene* scene();
+    static PlaceholderTitleScene* create();
+    bool init() override;
 
-	bool onBackKey() override;
-	// Tells the application manager while the title is on stage.
-	void onEnter() override;
-	void onExit() override;
-	// The quit question's answers.
-	void onQuitYes();
-	void onQuitNo();
+    bool onBackKey() override;
+    // Tells the application manager while the title is on stage.
+    void onEnter() override;
+    void onExit() override;
+    // The quit question's answers.
+    void onQuitYes();
+    void onQuitNo();
 
 protected:
-	PlaceholderTitleScene() = default;
+    PlaceholderTitleScene() = default;
 };

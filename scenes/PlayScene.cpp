@@ -37,193 +37,193 @@ constexpr const char* FRAME_KEY = "playFrame";
 
 engine::Scene* PlayScene::scene()
 {
-	engine::Scene* scene = engine::Scene::create();
-	if (!scene)
-		return nullptr;
-	PlayScene* layer = create();
-	if (!layer)
-		return nullptr;
-	scene->addChild(layer);
-	if (AppManager* app = AppManager::sharedAppManagerIfExists())
-		app->setMainLayer(layer);
-	return scene;
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene)
+        return nullptr;
+    PlayScene* layer = create();
+    if (!layer)
+        return nullptr;
+    scene->addChild(layer);
+    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+        app->setMainLayer(layer);
+    return scene;
 }
 
 engine::Scene* PlayScene::twoPlayerScene()
 {
-	m_gamemode = MODE_TWO_PLAYER;
-	m_gamekind = 0;
-	return scene();
+    m_gamemode = MODE_TWO_PLAYER;
+    m_gamekind = 0;
+    return scene();
 }
 
 PlayScene* PlayScene::create()
 {
-	PlayScene* layer = new PlayScene();
-	if (layer->init()) {
-		layer->autorelease();
-		return layer;
-	}
-	delete layer;
-	return nullptr;
+    PlayScene* layer = new PlayScene();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
 }
 
 bool PlayScene::init()
 {
-	if (!VxLayer::initWithColor(engine::Color4B(0, 0, 0, 255)))
-		return false;
-	setTouchEnabled(true);
-	setBackKeyEnabled(true);
-	manager = nullptr;
-	m_pingIndex = 4;
-	m_pingCount = 0;
-	m_pingFlag = true;
-	m_invited = false;
-	m_progress = ProgressTimerProc::create();
+    if (!VxLayer::initWithColor(engine::Color4B(0, 0, 0, 255)))
+        return false;
+    setTouchEnabled(true);
+    setBackKeyEnabled(true);
+    manager = nullptr;
+    m_pingIndex = 4;
+    m_pingCount = 0;
+    m_pingFlag = true;
+    m_invited = false;
+    m_progress = ProgressTimerProc::create();
 
-	for (int i = 0; i < LAYER_COUNT; ++i) {
-		m_layers[i] = engine::Node::create();
-		addChild(m_layers[i], i >= LAYER_BANNER ? Z_EFFECT_LAYERS : Z_TABLE_LAYERS);
-	}
-	m_table = engine::Sprite::create("game/ui_table.png");
-	if (!m_table)
-		m_table = engine::Sprite::create();
-	m_table->setPosition(240.0f, 400.0f);
-	m_layers[LAYER_BACKGROUND]->addChild(m_table);
+    for (int i = 0; i < LAYER_COUNT; ++i) {
+        m_layers[i] = engine::Node::create();
+        addChild(m_layers[i], i >= LAYER_BANNER ? Z_EFFECT_LAYERS : Z_TABLE_LAYERS);
+    }
+    m_table = engine::Sprite::create("game/ui_table.png");
+    if (!m_table)
+        m_table = engine::Sprite::create();
+    m_table->setPosition(240.0f, 400.0f);
+    m_layers[LAYER_BACKGROUND]->addChild(m_table);
 
-	buildHud();
+    buildHud();
 
-	GameManager* match = new GameManager(this, m_gamemode, m_gamekind);
-	manager = match;
-	match->setTablePicture(m_table);
+    GameManager* match = new GameManager(this, m_gamemode, m_gamekind);
+    manager = match;
+    match->setTablePicture(m_table);
 
-	if (m_gamemode == MODE_QUEST) {
-		sendTrackerInfo("PLAY", "GAME", "START", "SINGLE", 1);
-		load_q_file(m_stageidx);
-		m_layers[LAYER_POCKET_COVERS]->setVisible(true);
-		// The quest HUD (covers, mission panel, shot counter, move item) plugs in here.
-	} else {
-		buildTwoPlayerHud();
-	}
+    if (m_gamemode == MODE_QUEST) {
+        sendTrackerInfo("PLAY", "GAME", "START", "SINGLE", 1);
+        load_q_file(m_stageidx);
+        m_layers[LAYER_POCKET_COVERS]->setVisible(true);
+        // The quest HUD (covers, mission panel, shot counter, move item) plugs in here.
+    } else {
+        buildTwoPlayerHud();
+    }
 
-	buildEffectLayers();
+    buildEffectLayers();
 
-	m_pauseLayer = PauseLayer::create();
-	if (m_pauseLayer) {
-		m_pauseLayer->retain();
-		m_pauseLayer->setPlayScene(this);
-	}
+    m_pauseLayer = PauseLayer::create();
+    if (m_pauseLayer) {
+        m_pauseLayer->retain();
+        m_pauseLayer->setPlayScene(this);
+    }
 
-	showSpinControl(false);
-	hideEffectLayer();
-	OnClick_Freeball_OKkEnd();
+    showSpinControl(false);
+    hideEffectLayer();
+    OnClick_Freeball_OKkEnd();
 
-	schedule([this](float dt) { frameStep(dt); }, 0.0f, FRAME_KEY);
-	manager->readyWaitGame();
-	if (AppManager* app = AppManager::sharedAppManagerIfExists())
-		app->addVxPlayGameListener(this);
-	if (manager && manager->gameMode == MODE_ONLINE)
-		schedule([this](float dt) { pingTick(dt); }, 5.0f, PING_KEY);
-	sendTrackerScreenInfo("PLAY");
-	return true;
+    schedule([this](float dt) { frameStep(dt); }, 0.0f, FRAME_KEY);
+    manager->readyWaitGame();
+    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+        app->addVxPlayGameListener(this);
+    if (manager && manager->gameMode == MODE_ONLINE)
+        schedule([this](float dt) { pingTick(dt); }, 5.0f, PING_KEY);
+    sendTrackerScreenInfo("PLAY");
+    return true;
 }
 
 PlayScene::~PlayScene()
 {
-	hideMidAd();
-	if (manager && m_gamemode == MODE_ONLINE && manager->gameRunning) {
-		if (AppManager* app = AppManager::sharedAppManagerIfExists()) {
-			if (SaveData* save = app->getSaveData())
-				save->setLose(save->getLose() + 1);
-			if (PlayerDataInfo* mine = app->getMyInfo())
-				mine->loseCount += 1;
-			app->saveSaveData();
-			app->setMyWinLose();
-		}
-	}
-	unscheduleAllCallbacks();
-	if (m_progress) {
-		m_progress->destroy();
-		m_progress = nullptr;
-	}
-	if (m_pauseLayer) {
-		m_pauseLayer->setPlayScene(nullptr);
-		engine::releaseAndClear(m_pauseLayer);
-	}
-	if (manager) {
-		GameManager* match = manager;
-		if (match->isRunning())
-			match->onExit();
-		match->release();
-		manager = nullptr;
-	}
-	if (AppManager* app = AppManager::sharedAppManagerIfExists()) {
-		app->playPaused = false;
-		app->removeVxPlayGameListener(this);
-	}
-	if (m_gamemode == MODE_ONLINE) {
-		Json::Value command;
-		command["command"] = "leavematch";
-		vxPlayGameMessage(command);
-	}
+    hideMidAd();
+    if (manager && m_gamemode == MODE_ONLINE && manager->gameRunning) {
+        if (AppManager* app = AppManager::sharedAppManagerIfExists()) {
+            if (SaveData* save = app->getSaveData())
+                save->setLose(save->getLose() + 1);
+            if (PlayerDataInfo* mine = app->getMyInfo())
+                mine->loseCount += 1;
+            app->saveSaveData();
+            app->setMyWinLose();
+        }
+    }
+    unscheduleAllCallbacks();
+    if (m_progress) {
+        m_progress->destroy();
+        m_progress = nullptr;
+    }
+    if (m_pauseLayer) {
+        m_pauseLayer->setPlayScene(nullptr);
+        engine::releaseAndClear(m_pauseLayer);
+    }
+    if (manager) {
+        GameManager* match = manager;
+        if (match->isRunning())
+            match->onExit();
+        match->release();
+        manager = nullptr;
+    }
+    if (AppManager* app = AppManager::sharedAppManagerIfExists()) {
+        app->playPaused = false;
+        app->removeVxPlayGameListener(this);
+    }
+    if (m_gamemode == MODE_ONLINE) {
+        Json::Value command;
+        command["command"] = "leavematch";
+        vxPlayGameMessage(command);
+    }
 }
 
 engine::Node* PlayScene::getLayer(int index) const
 {
-	return (index >= 0 && index < LAYER_COUNT) ? m_layers[index] : nullptr;
+    return (index >= 0 && index < LAYER_COUNT) ? m_layers[index] : nullptr;
 }
 
 bool PlayScene::load_q_file(int index)
 {
-	engine::FileUtils* files = engine::FileUtils::getInstance();
-	if (!files->isFileExist(QUEST_FILE))
-		return false;
-	QuestData stage;
-	if (!QuestFile::loadStage(files->getStringFromFile(QUEST_FILE), index, stage))
-		return false;
-	m_questData = stage;
-	return true;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->isFileExist(QUEST_FILE))
+        return false;
+    QuestData stage;
+    if (!QuestFile::loadStage(files->getStringFromFile(QUEST_FILE), index, stage))
+        return false;
+    m_questData = stage;
+    return true;
 }
 
 // --- Match host services ---
 
 void PlayScene::playSound(const char* key)
 {
-	if (AppManager* app = AppManager::sharedAppManagerIfExists())
-		app->playSoundEffect(key);
+    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+        app->playSoundEffect(key);
 }
 
 std::string PlayScene::getString(const char* key)
 {
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	const char* text = app ? app->getstringData(key) : nullptr;
-	return text ? text : "";
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    const char* text = app ? app->getstringData(key) : nullptr;
+    return text ? text : "";
 }
 
 void PlayScene::showToast(const std::string& text)
 {
-	std::string shown = text;
-	utils::ReplaceString(shown, "|", "\n");
-	toast(shown.c_str());
+    std::string shown = text;
+    utils::ReplaceString(shown, "|", "\n");
+    toast(shown.c_str());
 }
 
 PlayerDataInfo* PlayScene::getMyPlayerData()
 {
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	return app ? app->getMyInfo() : nullptr;
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    return app ? app->getMyInfo() : nullptr;
 }
 
 PlayerDataInfo* PlayScene::getOppPlayerData()
 {
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	return app ? app->getOppInfo() : nullptr;
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    return app ? app->getOppInfo() : nullptr;
 }
 
 MatchBall* PlayScene::createBall(GameManager& match, int index)
 {
-	GameBall* ball = GameBall::create(&match, index);
-	if (ball)
-		ball->retain();
-	return ball;
+    GameBall* ball = GameBall::create(&match, index);
+    if (ball)
+        ball->retain();
+    return ball;
 }
 
 // --- Touches ---
@@ -236,68 +236,68 @@ void PlayScene::onTouchesEnded(const std::vector<engine::Touch*>& touches) { rou
 
 void PlayScene::routeTouch(const std::vector<engine::Touch*>& touches, int phase)
 {
-	if (touches.empty() || !manager || !touchesOn())
-		return;
-	if (manager->state != GST_MOVE_BALL && manager->state != GST_AIM)
-		return;
-	if (manager->inputMode != 0 && manager->inputMode != 1)
-		return;
-	const engine::Vec2 p = convertTouchToNodeSpace(touches.front());
-	const b2Vec2 point(p.x, p.y);
-	if (phase == 0)
-		manager->MouseDown(point);
-	else if (phase == 1)
-		manager->MouseMove(point);
-	else
-		manager->MouseUp(point);
+    if (touches.empty() || !manager || !touchesOn())
+        return;
+    if (manager->state != GST_MOVE_BALL && manager->state != GST_AIM)
+        return;
+    if (manager->inputMode != 0 && manager->inputMode != 1)
+        return;
+    const engine::Vec2 p = convertTouchToNodeSpace(touches.front());
+    const b2Vec2 point(p.x, p.y);
+    if (phase == 0)
+        manager->MouseDown(point);
+    else if (phase == 1)
+        manager->MouseMove(point);
+    else
+        manager->MouseUp(point);
 }
 
 // --- Frame and drawing ---
 
 void PlayScene::frameStep(float dt)
 {
-	if (manager)
-		manager->update(dt);
-	checkTimer();
+    if (manager)
+        manager->update(dt);
+    checkTimer();
 }
 
 void PlayScene::draw(engine::RenderBackend& backend, const engine::AffineTransform& nodeToWorld)
 {
-	VxLayer::draw(backend, nodeToWorld);
+    VxLayer::draw(backend, nodeToWorld);
 }
 
 void PlayScene::visit(engine::RenderBackend& backend, const engine::AffineTransform& parentToWorld)
 {
-	VxLayer::visit(backend, parentToWorld);
-	if (!manager || !isVisible())
-		return;
-	// The guide line goes over the table picture and the balls, so the
-	// manager's pass runs after the scene's own tree.
-	manager->draw(backend, getNodeToWorldTransform());
-	manager->visit(backend, parentToWorld);
+    VxLayer::visit(backend, parentToWorld);
+    if (!manager || !isVisible())
+        return;
+    // The guide line goes over the table picture and the balls, so the
+    // manager's pass runs after the scene's own tree.
+    manager->draw(backend, getNodeToWorldTransform());
+    manager->visit(backend, parentToWorld);
 }
 
 void PlayScene::onEnter()
 {
-	VxLayer::onEnter();
-	if (manager && !manager->isRunning())
-		manager->onEnter();
+    VxLayer::onEnter();
+    if (manager && !manager->isRunning())
+        manager->onEnter();
 }
 
 void PlayScene::onExitTransitionDidStart()
 {
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	const bool pendingInvite = app && app->invited;
-	if (!m_invited && !pendingInvite && app && app->getReviewPlayCnt() > 0)
-		showFullAd();
-	VxLayer::onExitTransitionDidStart();
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    const bool pendingInvite = app && app->invited;
+    if (!m_invited && !pendingInvite && app && app->getReviewPlayCnt() > 0)
+        showFullAd();
+    VxLayer::onExitTransitionDidStart();
 }
 
 void PlayScene::onExit()
 {
-	VxLayer::onExit();
-	if (manager && manager->isRunning())
-		manager->onExit();
-	if (AppManager* app = AppManager::sharedAppManagerIfExists())
-		app->removeVxPlayGameListener(this);
+    VxLayer::onExit();
+    if (manager && manager->isRunning())
+        manager->onExit();
+    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+        app->removeVxPlayGameListener(this);
 }

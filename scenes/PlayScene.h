@@ -35,248 +35,248 @@ class TouchSprite;
 class PlayScene : public VxLayer, public VxPlayGameListener, public MatchHost
 {
 public:
-	// Class-wide settings, set before the scene is created.
-	static int32_t m_gamemode; // MODE_QUEST, MODE_TWO_PLAYER or MODE_ONLINE
-	static int32_t m_gamekind; // 0 8-ball, 1 9-ball
-	static int32_t m_stageidx; // quest: 0-based stage index
+    // Class-wide settings, set before the scene is created.
+    static int32_t m_gamemode; // MODE_QUEST, MODE_TWO_PLAYER or MODE_ONLINE
+    static int32_t m_gamekind; // 0 8-ball, 1 9-ball
+    static int32_t m_stageidx; // quest: 0-based stage index
 
-	// Layers of the node tree, in drawing order.
-	enum LayerIndex : int
-	{
-		LAYER_BACKGROUND = 0,
-		LAYER_POCKET_CHOICE,
-		LAYER_POCKET_COVERS,
-		LAYER_SHADOWS,
-		LAYER_BALLS,
-		LAYER_CUE,
-		LAYER_SPIN,
-		LAYER_BANNER,
-		LAYER_GAME_OVER,
-		LAYER_STAGE_CLEAR,
-		LAYER_PLAYER_RESULT,
-		LAYER_COUNT
-	};
+    // Layers of the node tree, in drawing order.
+    enum LayerIndex : int
+    {
+        LAYER_BACKGROUND = 0,
+        LAYER_POCKET_CHOICE,
+        LAYER_POCKET_COVERS,
+        LAYER_SHADOWS,
+        LAYER_BALLS,
+        LAYER_CUE,
+        LAYER_SPIN,
+        LAYER_BANNER,
+        LAYER_GAME_OVER,
+        LAYER_STAGE_CLEAR,
+        LAYER_PLAYER_RESULT,
+        LAYER_COUNT
+    };
 
-	static constexpr float HANDLE_X = 30.0f;         // power gauge space
-	static constexpr float HANDLE_REST_Y = 350.0f;   // power gauge space
-	static constexpr float BANNER_TIME = 1.8f;       // s
-	static constexpr float WARN_FRACTION = 0.3f;     // turn time left that starts the warning
-	static constexpr float TIMER_BAR_WIDTH = 216.0f; // px
-	// z-orders in the scene: the table layers, the HUD buttons, then the
-	// banner and result layers, so that a result button is never under the HUD.
-	static constexpr int Z_TABLE_LAYERS = 0;
-	static constexpr int Z_HUD = 1;
-	static constexpr int Z_EFFECT_LAYERS = 2;
+    static constexpr float HANDLE_X = 30.0f;         // power gauge space
+    static constexpr float HANDLE_REST_Y = 350.0f;   // power gauge space
+    static constexpr float BANNER_TIME = 1.8f;       // s
+    static constexpr float WARN_FRACTION = 0.3f;     // turn time left that starts the warning
+    static constexpr float TIMER_BAR_WIDTH = 216.0f; // px
+    // z-orders in the scene: the table layers, the HUD buttons, then the
+    // banner and result layers, so that a result button is never under the HUD.
+    static constexpr int Z_TABLE_LAYERS = 0;
+    static constexpr int Z_HUD = 1;
+    static constexpr int Z_EFFECT_LAYERS = 2;
 
-	// A scene holding a new play scene, registered as the main layer; null on failure.
-	static engine::Scene* scene();
-	// A two-player 8-ball match (sets the class-wide settings first).
-	static engine::Scene* twoPlayerScene();
-	static PlayScene* create();
-	bool init() override;
+    // A scene holding a new play scene, registered as the main layer; null on failure.
+    static engine::Scene* scene();
+    // A two-player 8-ball match (sets the class-wide settings first).
+    static engine::Scene* twoPlayerScene();
+    static PlayScene* create();
+    bool init() override;
 
-	// --- HUD (button callbacks: sender, touch, phase, tag, inside) ---
-	bool onClick_Shot(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	// The power handle logic with the point in the gauge's space and x in the scene.
-	bool powerTouch(const engine::Vec2& gaugePoint, float sceneX, tagCLICK_EVENT_ID phase, bool inside);
-	void showSpinControl(bool show) override;
-	void OnClick_SpinEnd() override;
-	bool OnClick_SpinChange(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	bool OnClick_AngChange(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	void addPocket(int pocket);
-	void removePocket() override;
-	bool onClick_pocket(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	void pocketTouchEnd() override;
-	void showPocketChooser() override;
-	void OnClick_Freeball_OKkEnd() override;
-	bool onClick_freeballend(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	void showFreeballButton() override;
-	void checkTimer() override;
-	void timewarnMyCB(float dt);
-	void timewarnOppCB(float dt);
-	void resetDieballInfo() override;
-	void checkDieballInfo() override;
-	void setTargetBall(int player0Kind, int player1Kind) override;
-	void Hole_TurnEvent(int pocket, int ball) override;
-	// Stores the first ball on the guide line and |offset| on the current cue.
-	void changeCueLineTarget(int ball, float offset);
-	void removeObject(engine::Node* node);
-	void setPowerHandle(float x, float y) override;
-	void setSpinPoint(float x, float y) override;
+    // --- HUD (button callbacks: sender, touch, phase, tag, inside) ---
+    bool onClick_Shot(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    // The power handle logic with the point in the gauge's space and x in the scene.
+    bool powerTouch(const engine::Vec2& gaugePoint, float sceneX, tagCLICK_EVENT_ID phase, bool inside);
+    void showSpinControl(bool show) override;
+    void OnClick_SpinEnd() override;
+    bool OnClick_SpinChange(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    bool OnClick_AngChange(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    void addPocket(int pocket);
+    void removePocket() override;
+    bool onClick_pocket(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    void pocketTouchEnd() override;
+    void showPocketChooser() override;
+    void OnClick_Freeball_OKkEnd() override;
+    bool onClick_freeballend(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    void showFreeballButton() override;
+    void checkTimer() override;
+    void timewarnMyCB(float dt);
+    void timewarnOppCB(float dt);
+    void resetDieballInfo() override;
+    void checkDieballInfo() override;
+    void setTargetBall(int player0Kind, int player1Kind) override;
+    void Hole_TurnEvent(int pocket, int ball) override;
+    // Stores the first ball on the guide line and |offset| on the current cue.
+    void changeCueLineTarget(int ball, float offset);
+    void removeObject(engine::Node* node);
+    void setPowerHandle(float x, float y) override;
+    void setSpinPoint(float x, float y) override;
 
-	// --- States and results ---
-	void checkGameSt() override;
-	void changeGameSt(float dt);
-	// Cancels the pending call after a banner.
-	void cancelBanner();
-	bool isBannerPending() const;
-	// kind 0 banner (variant 0 start, 1 foul), 1 game over, 2 stage clear, 3 player result (variant 0-3).
-	void showEffectLayer(int kind, int variant);
-	void hideEffectLayer(float dt = 0.0f);
-	void batttle_winlose_reset();
-	bool OnClick_gameover_worldmap(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
-	                               bool inside);
-	bool OnClick_gameover_retry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	bool OnClick_stageclear_worldmap(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
-	                                 bool inside);
-	bool OnClick_stageclear_next(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
-	                             bool inside);
-	bool OnClick_playerresult_menu(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
-	                               bool inside);
-	bool OnClick_playerresult_retry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
-	                                bool inside);
-	bool onClick_GoShare(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	void onClick_GameReviewEnd();
-	bool OnClick_Pause(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	void setPaues(bool pause);
-	bool isPaused() const;
-	void onPause() override;
-	void onResume() override {}
-	bool onBackKey() override;
-	void OnClick_Quit_End();
-	void OnClick_Quit_Cancel();
-	void onErrorEndClicked() override;
-	void onPingErrorEndNoClicked();
-	void onPingErrorEndYesClicked();
-	void sendGiveup();
-	void sendRetry();
-	// Quest: reads stage `index` of the quest data file into the quest record; false when missing.
-	bool load_q_file(int index);
-	// Online ping tick (filled in by the liveness check).
-	void pingTick(float dt) {}
+    // --- States and results ---
+    void checkGameSt() override;
+    void changeGameSt(float dt);
+    // Cancels the pending call after a banner.
+    void cancelBanner();
+    bool isBannerPending() const;
+    // kind 0 banner (variant 0 start, 1 foul), 1 game over, 2 stage clear, 3 player result (variant 0-3).
+    void showEffectLayer(int kind, int variant);
+    void hideEffectLayer(float dt = 0.0f);
+    void batttle_winlose_reset();
+    bool OnClick_gameover_worldmap(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
+                                   bool inside);
+    bool OnClick_gameover_retry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    bool OnClick_stageclear_worldmap(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
+                                     bool inside);
+    bool OnClick_stageclear_next(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
+                                 bool inside);
+    bool OnClick_playerresult_menu(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
+                                   bool inside);
+    bool OnClick_playerresult_retry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
+                                    bool inside);
+    bool onClick_GoShare(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    void onClick_GameReviewEnd();
+    bool OnClick_Pause(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    void setPaues(bool pause);
+    bool isPaused() const;
+    void onPause() override;
+    void onResume() override {}
+    bool onBackKey() override;
+    void OnClick_Quit_End();
+    void OnClick_Quit_Cancel();
+    void onErrorEndClicked() override;
+    void onPingErrorEndNoClicked();
+    void onPingErrorEndYesClicked();
+    void sendGiveup();
+    void sendRetry();
+    // Quest: reads stage `index` of the quest data file into the quest record; false when missing.
+    bool load_q_file(int index);
+    // Online ping tick (filled in by the liveness check).
+    void pingTick(float dt) {}
 
-	// --- Game-service listener ---
-	void onLoginSuccess() override {}
-	void onLoginFail() override {}
-	void onLogoutSuccess() override {}
-	void onLogoutFail() override {}
-	void onLoginInvited() override {}
-	void onInvited() override { m_invited = true; }
-	void onError(std::string message) override;
-	void onMessage(std::string message) override {}
-	void onSetData(std::string data) override {}
+    // --- Game-service listener ---
+    void onLoginSuccess() override {}
+    void onLoginFail() override {}
+    void onLogoutSuccess() override {}
+    void onLogoutFail() override {}
+    void onLoginInvited() override {}
+    void onInvited() override { m_invited = true; }
+    void onError(std::string message) override;
+    void onMessage(std::string message) override {}
+    void onSetData(std::string data) override {}
 
-	// --- Match host ---
-	engine::Node* getCueLayer() override { return m_layers[LAYER_CUE]; }
-	engine::Node* getShadowLayer() override { return m_layers[LAYER_SHADOWS]; }
-	engine::Node* getBallLayer() override { return m_layers[LAYER_BALLS]; }
-	void playSound(const char* key) override;
-	std::string getString(const char* key) override;
-	void showToast(const std::string& text) override;
-	PlayerDataInfo* getMyPlayerData() override;
-	PlayerDataInfo* getOppPlayerData() override;
-	MatchBall* createBall(GameManager& manager, int index) override;
-	bool isTouchEnabled() override { return touchesOn(); }
-	// Touches are on and the scene is not on its way out.
-	bool touchesOn() const { return engine::Layer::isTouchEnabled() && !m_leaving; }
-	bool isLeaving() const { return m_leaving; }
+    // --- Match host ---
+    engine::Node* getCueLayer() override { return m_layers[LAYER_CUE]; }
+    engine::Node* getShadowLayer() override { return m_layers[LAYER_SHADOWS]; }
+    engine::Node* getBallLayer() override { return m_layers[LAYER_BALLS]; }
+    void playSound(const char* key) override;
+    std::string getString(const char* key) override;
+    void showToast(const std::string& text) override;
+    PlayerDataInfo* getMyPlayerData() override;
+    PlayerDataInfo* getOppPlayerData() override;
+    MatchBall* createBall(GameManager& manager, int index) override;
+    bool isTouchEnabled() override { return touchesOn(); }
+    // Touches are on and the scene is not on its way out.
+    bool touchesOn() const { return engine::Layer::isTouchEnabled() && !m_leaving; }
+    bool isLeaving() const { return m_leaving; }
 
-	// --- Touches, frame, drawing ---
-	void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
-	void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
-	void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
-	void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override {}
-	void frameStep(float dt);
-	void draw(engine::RenderBackend& backend, const engine::AffineTransform& nodeToWorld) override;
-	void visit(engine::RenderBackend& backend, const engine::AffineTransform& parentToWorld) override;
-	void onEnter() override;
-	void onExitTransitionDidStart() override;
-	void onExit() override;
+    // --- Touches, frame, drawing ---
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override {}
+    void frameStep(float dt);
+    void draw(engine::RenderBackend& backend, const engine::AffineTransform& nodeToWorld) override;
+    void visit(engine::RenderBackend& backend, const engine::AffineTransform& parentToWorld) override;
+    void onEnter() override;
+    void onExitTransitionDidStart() override;
+    void onExit() override;
 
-	// --- Read-outs for the HUD's owner and tests ---
-	GameManager* getManager() const { return manager; }
-	engine::Node* getLayer(int index) const;
-	engine::Sprite* getTablePicture() const { return m_table; }
-	engine::Sprite* getPowerGauge() const { return m_powerGauge; }
-	TouchSprite* getPowerHandle() const { return m_powerHandle; }
-	TouchSprite* getPauseButton() const { return m_pauseButton; }
-	TouchSprite* getAngButton() const { return m_angButton; }
-	TouchSprite* getSpinButton() const { return m_spinButton; }
-	TouchSprite* getFreeballButton() const { return m_freeballButton; }
-	TouchSprite* getPocketButton(int pocket) const;
-	engine::Sprite* getSpinPoint() const { return m_spinPoint; }
-	engine::Sprite* getPocketMarker() const { return m_pocketMarker; }
-	engine::Sprite* getTimerBar(int player) const;
-	engine::Node* getHint(int index) const;
-	engine::Node* getBallRows() const { return m_ballRows; }
-	engine::Node* getBallIcon(int ball) const;
-	engine::Sprite* getStartText() const { return m_startText; }
-	engine::Sprite* getFoulText() const { return m_foulText; }
-	TiledSprite* getResultWho() const { return m_resultWho; }
-	TiledSprite* getResultWinLose() const { return m_resultWinLose; }
-	TouchSprite* getResultMenuButton() const { return m_resultMenu; }
-	TouchSprite* getResultRetryButton() const { return m_resultRetry; }
-	TouchSprite* getShareButton() const { return m_shareButton; }
-	TouchSprite* getStageNextButton() const { return m_stageNext; }
-	PauseLayer* getPauseLayer() const { return m_pauseLayer; }
-	TiledSprite* getPingIcon() const { return m_pingIcon; }
-	ProgressTimerProc* getProgressTimerProc() const { return m_progress; }
-	bool isMyTimeWarning() const { return m_myTimeWarn; }
-	bool isOppTimeWarning() const { return m_oppTimeWarn; }
-	bool isInvited() const { return m_invited; }
-	QuestData& getQuestData() { return m_questData; }
+    // --- Read-outs for the HUD's owner and tests ---
+    GameManager* getManager() const { return manager; }
+    engine::Node* getLayer(int index) const;
+    engine::Sprite* getTablePicture() const { return m_table; }
+    engine::Sprite* getPowerGauge() const { return m_powerGauge; }
+    TouchSprite* getPowerHandle() const { return m_powerHandle; }
+    TouchSprite* getPauseButton() const { return m_pauseButton; }
+    TouchSprite* getAngButton() const { return m_angButton; }
+    TouchSprite* getSpinButton() const { return m_spinButton; }
+    TouchSprite* getFreeballButton() const { return m_freeballButton; }
+    TouchSprite* getPocketButton(int pocket) const;
+    engine::Sprite* getSpinPoint() const { return m_spinPoint; }
+    engine::Sprite* getPocketMarker() const { return m_pocketMarker; }
+    engine::Sprite* getTimerBar(int player) const;
+    engine::Node* getHint(int index) const;
+    engine::Node* getBallRows() const { return m_ballRows; }
+    engine::Node* getBallIcon(int ball) const;
+    engine::Sprite* getStartText() const { return m_startText; }
+    engine::Sprite* getFoulText() const { return m_foulText; }
+    TiledSprite* getResultWho() const { return m_resultWho; }
+    TiledSprite* getResultWinLose() const { return m_resultWinLose; }
+    TouchSprite* getResultMenuButton() const { return m_resultMenu; }
+    TouchSprite* getResultRetryButton() const { return m_resultRetry; }
+    TouchSprite* getShareButton() const { return m_shareButton; }
+    TouchSprite* getStageNextButton() const { return m_stageNext; }
+    PauseLayer* getPauseLayer() const { return m_pauseLayer; }
+    TiledSprite* getPingIcon() const { return m_pingIcon; }
+    ProgressTimerProc* getProgressTimerProc() const { return m_progress; }
+    bool isMyTimeWarning() const { return m_myTimeWarn; }
+    bool isOppTimeWarning() const { return m_oppTimeWarn; }
+    bool isInvited() const { return m_invited; }
+    QuestData& getQuestData() { return m_questData; }
 
 protected:
-	PlayScene() = default;
-	~PlayScene() override;
+    PlayScene() = default;
+    ~PlayScene() override;
 
-	// Set-up pieces.
-	void buildHud();
-	void buildPowerControl();
-	void buildTwoPlayerHud();
-	void buildBallRows();
-	void buildEffectLayers();
-	engine::Node* addDimmer(engine::Node* layer);
-	TouchSprite* addButton(engine::Node* parent, const char* picture, float x, float y, SEL_ClickHandler handler,
-	                       int z = 0);
-	void routeTouch(const std::vector<engine::Touch*>& touches, int phase);
-	// True when a press/drag/release of an ordinary button should act.
-	bool buttonDue(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const;
-	void placeHandle(float y);
-	static int powerFor(float y);
-	void refreshTimer(int player, bool& warnFlag, int& soundId, const char* key, void (PlayScene::*cb)(float));
-	void fadeTo(engine::Scene* next, float seconds);
-	PopLayer* makePopup(const char* key);
+    // Set-up pieces.
+    void buildHud();
+    void buildPowerControl();
+    void buildTwoPlayerHud();
+    void buildBallRows();
+    void buildEffectLayers();
+    engine::Node* addDimmer(engine::Node* layer);
+    TouchSprite* addButton(engine::Node* parent, const char* picture, float x, float y, SEL_ClickHandler handler,
+                           int z = 0);
+    void routeTouch(const std::vector<engine::Touch*>& touches, int phase);
+    // True when a press/drag/release of an ordinary button should act.
+    bool buttonDue(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const;
+    void placeHandle(float y);
+    static int powerFor(float y);
+    void refreshTimer(int player, bool& warnFlag, int& soundId, const char* key, void (PlayScene::*cb)(float));
+    void fadeTo(engine::Scene* next, float seconds);
+    PopLayer* makePopup(const char* key);
 
-	engine::Node* m_layers[LAYER_COUNT] = {};
-	engine::Sprite* m_table = nullptr;
-	engine::Sprite* m_spinBall = nullptr;
-	engine::Sprite* m_spinPoint = nullptr;
-	engine::Sprite* m_powerGauge = nullptr;
-	TouchSprite* m_powerHandle = nullptr;
-	TouchSprite* m_pauseButton = nullptr;
-	TouchSprite* m_angButton = nullptr;
-	TouchSprite* m_spinButton = nullptr;
-	TouchSprite* m_freeballButton = nullptr;
-	TouchSprite* m_pocketButtons[6] = {};
-	engine::Sprite* m_hints[2] = {};
-	engine::Sprite* m_pocketMarker = nullptr;
-	engine::Sprite* m_timerBars[2] = {};
-	engine::Sprite* m_flags[2] = {};
-	engine::Label* m_counters[4] = {}; // my wins, opp wins, my losses, opp losses
-	TiledSprite* m_pingIcon = nullptr; // online only
-	engine::Node* m_ballRows = nullptr;
-	engine::Node* m_solidsRow = nullptr;
-	engine::Node* m_stripesRow = nullptr;
-	engine::Sprite* m_startText = nullptr;
-	engine::Sprite* m_foulText = nullptr;
-	TiledSprite* m_resultWho = nullptr;
-	TiledSprite* m_resultWinLose = nullptr;
-	TouchSprite* m_resultMenu = nullptr;
-	TouchSprite* m_resultRetry = nullptr;
-	TouchSprite* m_shareButton = nullptr;
-	TouchSprite* m_stageNext = nullptr;
-	PauseLayer* m_pauseLayer = nullptr; // retained
-	ProgressTimerProc* m_progress = nullptr;
-	QuestData m_questData;
-	bool m_invited = false;
-	bool m_leaving = false; // a fade to another scene has started
-	bool m_myTimeWarn = false;
-	bool m_oppTimeWarn = false;
-	int m_myWarnSound = -1;
-	int m_oppWarnSound = -1;
-	bool m_moveItemActive = false;
-	int m_pingIndex = 4;
-	int m_pingCount = 0;
-	bool m_pingFlag = true;
+    engine::Node* m_layers[LAYER_COUNT] = {};
+    engine::Sprite* m_table = nullptr;
+    engine::Sprite* m_spinBall = nullptr;
+    engine::Sprite* m_spinPoint = nullptr;
+    engine::Sprite* m_powerGauge = nullptr;
+    TouchSprite* m_powerHandle = nullptr;
+    TouchSprite* m_pauseButton = nullptr;
+    TouchSprite* m_angButton = nullptr;
+    TouchSprite* m_spinButton = nullptr;
+    TouchSprite* m_freeballButton = nullptr;
+    TouchSprite* m_pocketButtons[6] = {};
+    engine::Sprite* m_hints[2] = {};
+    engine::Sprite* m_pocketMarker = nullptr;
+    engine::Sprite* m_timerBars[2] = {};
+    engine::Sprite* m_flags[2] = {};
+    engine::Label* m_counters[4] = {}; // my wins, opp wins, my losses, opp losses
+    TiledSprite* m_pingIcon = nullptr; // online only
+    engine::Node* m_ballRows = nullptr;
+    engine::Node* m_solidsRow = nullptr;
+    engine::Node* m_stripesRow = nullptr;
+    engine::Sprite* m_startText = nullptr;
+    engine::Sprite* m_foulText = nullptr;
+    TiledSprite* m_resultWho = nullptr;
+    TiledSprite* m_resultWinLose = nullptr;
+    TouchSprite* m_resultMenu = nullptr;
+    TouchSprite* m_resultRetry = nullptr;
+    TouchSprite* m_shareButton = nullptr;
+    TouchSprite* m_stageNext = nullptr;
+    PauseLayer* m_pauseLayer = nullptr; // retained
+    ProgressTimerProc* m_progress = nullptr;
+    QuestData m_questData;
+    bool m_invited = false;
+    bool m_leaving = false; // a fade to another scene has started
+    bool m_myTimeWarn = false;
+    bool m_oppTimeWarn = false;
+    int m_myWarnSound = -1;
+    int m_oppWarnSound = -1;
+    bool m_moveItemActive = false;
+    int m_pingIndex = 4;
+    int m_pingCount = 0;
+    bool m_pingFlag = true;
 };

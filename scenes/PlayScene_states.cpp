@@ -43,170 +43,170 @@ constexpr int POPUP_Z = 0;
 
 std::string withCounter(const char* pattern, int value)
 {
-	char text[64];
-	std::snprintf(text, sizeof text, pattern, value);
-	return text;
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
 }
 
 } // namespace
 
 engine::Node* PlayScene::addDimmer(engine::Node* layer)
 {
-	// A colour layer draws the untextured black rectangle at half opacity.
-	engine::LayerColor* dimmer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 128), 480.0f, 800.0f);
-	if (!dimmer)
-		return nullptr;
-	const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
-	const engine::Size size = engine::Director::getInstance()->getVisibleSize();
-	dimmer->setPosition(origin.x + (size.width - 480.0f) / 2, origin.y + (size.height - 800.0f) / 2);
-	layer->addChild(dimmer);
-	return dimmer;
+    // A colour layer draws the untextured black rectangle at half opacity.
+    engine::LayerColor* dimmer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 128), 480.0f, 800.0f);
+    if (!dimmer)
+        return nullptr;
+    const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
+    const engine::Size size = engine::Director::getInstance()->getVisibleSize();
+    dimmer->setPosition(origin.x + (size.width - 480.0f) / 2, origin.y + (size.height - 800.0f) / 2);
+    layer->addChild(dimmer);
+    return dimmer;
 }
 
 void PlayScene::buildEffectLayers()
 {
-	auto centred = [](engine::Node* layer, const char* file, float x, float y) {
-		engine::Sprite* sprite = engine::Sprite::create(file);
-		if (!sprite)
-			sprite = engine::Sprite::create();
-		sprite->setPosition(x, y);
-		layer->addChild(sprite);
-		return sprite;
-	};
+    auto centred = [](engine::Node* layer, const char* file, float x, float y) {
+        engine::Sprite* sprite = engine::Sprite::create(file);
+        if (!sprite)
+            sprite = engine::Sprite::create();
+        sprite->setPosition(x, y);
+        layer->addChild(sprite);
+        return sprite;
+    };
 
-	engine::Node* banner = m_layers[LAYER_BANNER];
-	addDimmer(banner);
-	m_startText = centred(banner, "game/text_start.png", 206.0f, 360.0f);
-	m_foulText = centred(banner, "game/text_foul.png", 206.0f, 360.0f);
+    engine::Node* banner = m_layers[LAYER_BANNER];
+    addDimmer(banner);
+    m_startText = centred(banner, "game/text_start.png", 206.0f, 360.0f);
+    m_foulText = centred(banner, "game/text_foul.png", 206.0f, 360.0f);
 
-	engine::Node* over = m_layers[LAYER_GAME_OVER];
-	addDimmer(over);
-	centred(over, "game/text_over.png", 240.0f, 240.0f);
-	addButton(over, "game/small_world.png", 120.0f, 135.0f, click_selector(PlayScene::OnClick_gameover_worldmap));
-	addButton(over, "game/small_retry.png", 360.0f, 135.0f, click_selector(PlayScene::OnClick_gameover_retry));
+    engine::Node* over = m_layers[LAYER_GAME_OVER];
+    addDimmer(over);
+    centred(over, "game/text_over.png", 240.0f, 240.0f);
+    addButton(over, "game/small_world.png", 120.0f, 135.0f, click_selector(PlayScene::OnClick_gameover_worldmap));
+    addButton(over, "game/small_retry.png", 360.0f, 135.0f, click_selector(PlayScene::OnClick_gameover_retry));
 
-	engine::Node* clear = m_layers[LAYER_STAGE_CLEAR];
-	addDimmer(clear);
-	centred(clear, "game/text_clear.png", 240.0f, 240.0f);
-	addButton(clear, "game/small_world.png", 120.0f, 135.0f, click_selector(PlayScene::OnClick_stageclear_worldmap));
-	m_stageNext = addButton(clear, "game/small_next.png", 360.0f, 135.0f,
-	                        click_selector(PlayScene::OnClick_stageclear_next));
+    engine::Node* clear = m_layers[LAYER_STAGE_CLEAR];
+    addDimmer(clear);
+    centred(clear, "game/text_clear.png", 240.0f, 240.0f);
+    addButton(clear, "game/small_world.png", 120.0f, 135.0f, click_selector(PlayScene::OnClick_stageclear_worldmap));
+    m_stageNext = addButton(clear, "game/small_next.png", 360.0f, 135.0f,
+                            click_selector(PlayScene::OnClick_stageclear_next));
 
-	engine::Node* result = m_layers[LAYER_PLAYER_RESULT];
-	addDimmer(result);
-	m_shareButton = addButton(result, "game/share.png", 355.0f, 535.0f, click_selector(PlayScene::onClick_GoShare));
-	if (m_shareButton)
-		m_shareButton->setVisible(false);
-	m_resultWho = TiledSprite::create("game/text_1p.png", "game/text_2p.png", "game/text_you.png", nullptr);
-	if (m_resultWho) {
-		m_resultWho->setPosition(168.0f, 440.0f);
-		result->addChild(m_resultWho);
-	}
-	m_resultWinLose = TiledSprite::create("game/text_win.png", "game/text_lose.png", nullptr);
-	if (m_resultWinLose) {
-		m_resultWinLose->setPosition(312.0f, 440.0f);
-		result->addChild(m_resultWinLose);
-	}
-	m_resultMenu = addButton(result, "game/small_menu.png", 120.0f, 335.0f,
-	                         click_selector(PlayScene::OnClick_playerresult_menu));
-	m_resultRetry = addButton(result, "game/small_retry.png", 360.0f, 335.0f,
-	                          click_selector(PlayScene::OnClick_playerresult_retry));
+    engine::Node* result = m_layers[LAYER_PLAYER_RESULT];
+    addDimmer(result);
+    m_shareButton = addButton(result, "game/share.png", 355.0f, 535.0f, click_selector(PlayScene::onClick_GoShare));
+    if (m_shareButton)
+        m_shareButton->setVisible(false);
+    m_resultWho = TiledSprite::create("game/text_1p.png", "game/text_2p.png", "game/text_you.png", nullptr);
+    if (m_resultWho) {
+        m_resultWho->setPosition(168.0f, 440.0f);
+        result->addChild(m_resultWho);
+    }
+    m_resultWinLose = TiledSprite::create("game/text_win.png", "game/text_lose.png", nullptr);
+    if (m_resultWinLose) {
+        m_resultWinLose->setPosition(312.0f, 440.0f);
+        result->addChild(m_resultWinLose);
+    }
+    m_resultMenu = addButton(result, "game/small_menu.png", 120.0f, 335.0f,
+                             click_selector(PlayScene::OnClick_playerresult_menu));
+    m_resultRetry = addButton(result, "game/small_retry.png", 360.0f, 335.0f,
+                              click_selector(PlayScene::OnClick_playerresult_retry));
 }
 
 // --- State reactions ---
 
 void PlayScene::checkGameSt()
 {
-	if (!manager)
-		return;
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	switch (manager->state) {
-	case GST_READY:
-		// Quest mode refreshes its HUD here.
-		manager->state = GST_START_SHOWN;
-		showEffectLayer(0, 0);
-		scheduleOnce([this](float dt) { changeGameSt(dt); }, BANNER_TIME, BANNER_KEY);
-		break;
-	case GST_FOUL_SHOWN:
-		showEffectLayer(0, 1);
-		scheduleOnce([this](float dt) { changeGameSt(dt); }, BANNER_TIME, BANNER_KEY);
-		break;
-	case GST_MATCH_OVER:
-		manager->state = GST_RESULT;
-		if (m_gamemode == MODE_ONLINE) {
-			SaveData* save = app ? app->getSaveData() : nullptr;
-			PlayerDataInfo* mine = app ? app->getMyInfo() : nullptr;
-			if (manager->localWon) {
-				showEffectLayer(3, 2);
-				if (save)
-					save->setWin(save->getWin() + 1);
-				if (mine)
-					mine->winCount += 1;
-			} else {
-				showEffectLayer(3, 3);
-				if (save)
-					save->setLose(save->getLose() + 1);
-				if (mine)
-					mine->loseCount += 1;
-			}
-			if (app) {
-				app->saveSaveData();
-				app->setMyWinLose();
-				app->sendMyWinLose();
-			}
-			// Leaderboard and win-progress reports belong to the achievement reports.
-			if (manager->localWon)
-				playSound("WIN");
-			batttle_winlose_reset();
-		} else {
-			showEffectLayer(3, manager->localWon ? 0 : 1);
-			playSound("WIN");
-		}
-		break;
-	case GST_QUEST_OVER:
-		manager->state = GST_RESULT;
-		if (!manager->localWon) {
-			showEffectLayer(1, 0);
-		} else {
-			showEffectLayer(2, 0);
-			playSound("WIN");
-			if (app) {
-				SaveData* save = app->getSaveData();
-				int count = app->getReviewPlayCnt();
-				if (save && save->getQuestIndex() > 19 && !app->getReviewClicked() && count < 3)
-					app->setReviewPlayCnt(++count);
-				if (!app->getReviewClicked() && (count == 1 || count == 2)) {
-					sendTrackerInfo("PLAY", "GAMEREVIEW", "VIEW", withCounter("REVIEW_%d", count), 1);
-					if (PopLayer* popup = makePopup("reviewpop")) {
-						popup->setPopSize(397.0f, 338.0f);
-						popup->addOkBtn("common/small_ok.png", 397.0f / 2, 65.0f, this,
-						                callfunc_selector(PlayScene::onClick_GameReviewEnd));
-						if (engine::Scale9Sprite* panel = popup->getPanel()) {
-							panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-							panel->setPosition(240.0f, 200.0f);
-						}
-						addLayer(popup, true, POPUP_Z);
-						playSound("POP_WARN");
-					}
-				}
-			}
-		}
-		break;
-	default:
-		break;
-	}
+    if (!manager)
+        return;
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    switch (manager->state) {
+    case GST_READY:
+        // Quest mode refreshes its HUD here.
+        manager->state = GST_START_SHOWN;
+        showEffectLayer(0, 0);
+        scheduleOnce([this](float dt) { changeGameSt(dt); }, BANNER_TIME, BANNER_KEY);
+        break;
+    case GST_FOUL_SHOWN:
+        showEffectLayer(0, 1);
+        scheduleOnce([this](float dt) { changeGameSt(dt); }, BANNER_TIME, BANNER_KEY);
+        break;
+    case GST_MATCH_OVER:
+        manager->state = GST_RESULT;
+        if (m_gamemode == MODE_ONLINE) {
+            SaveData* save = app ? app->getSaveData() : nullptr;
+            PlayerDataInfo* mine = app ? app->getMyInfo() : nullptr;
+            if (manager->localWon) {
+                showEffectLayer(3, 2);
+                if (save)
+                    save->setWin(save->getWin() + 1);
+                if (mine)
+                    mine->winCount += 1;
+            } else {
+                showEffectLayer(3, 3);
+                if (save)
+                    save->setLose(save->getLose() + 1);
+                if (mine)
+                    mine->loseCount += 1;
+            }
+            if (app) {
+                app->saveSaveData();
+                app->setMyWinLose();
+                app->sendMyWinLose();
+            }
+            // Leaderboard and win-progress reports belong to the achievement reports.
+            if (manager->localWon)
+                playSound("WIN");
+            batttle_winlose_reset();
+        } else {
+            showEffectLayer(3, manager->localWon ? 0 : 1);
+            playSound("WIN");
+        }
+        break;
+    case GST_QUEST_OVER:
+        manager->state = GST_RESULT;
+        if (!manager->localWon) {
+            showEffectLayer(1, 0);
+        } else {
+            showEffectLayer(2, 0);
+            playSound("WIN");
+            if (app) {
+                SaveData* save = app->getSaveData();
+                int count = app->getReviewPlayCnt();
+                if (save && save->getQuestIndex() > 19 && !app->getReviewClicked() && count < 3)
+                    app->setReviewPlayCnt(++count);
+                if (!app->getReviewClicked() && (count == 1 || count == 2)) {
+                    sendTrackerInfo("PLAY", "GAMEREVIEW", "VIEW", withCounter("REVIEW_%d", count), 1);
+                    if (PopLayer* popup = makePopup("reviewpop")) {
+                        popup->setPopSize(397.0f, 338.0f);
+                        popup->addOkBtn("common/small_ok.png", 397.0f / 2, 65.0f, this,
+                                        callfunc_selector(PlayScene::onClick_GameReviewEnd));
+                        if (engine::Scale9Sprite* panel = popup->getPanel()) {
+                            panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+                            panel->setPosition(240.0f, 200.0f);
+                        }
+                        addLayer(popup, true, POPUP_Z);
+                        playSound("POP_WARN");
+                    }
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void PlayScene::changeGameSt(float)
 {
-	unschedule(BANNER_KEY);
-	hideEffectLayer();
-	if (!manager)
-		return;
-	if (manager->state == GST_START_SHOWN)
-		manager->state = GST_AIM; // quest mode plays its mission icon animation first
-	else if (manager->state == GST_FOUL_SHOWN)
-		manager->state = GST_MOVE_BALL;
+    unschedule(BANNER_KEY);
+    hideEffectLayer();
+    if (!manager)
+        return;
+    if (manager->state == GST_START_SHOWN)
+        manager->state = GST_AIM; // quest mode plays its mission icon animation first
+    else if (manager->state == GST_FOUL_SHOWN)
+        manager->state = GST_MOVE_BALL;
 }
 
 void PlayScene::cancelBanner() { unschedule(BANNER_KEY); }
@@ -215,359 +215,359 @@ bool PlayScene::isBannerPending() const { return isScheduled(BANNER_KEY); }
 
 void PlayScene::hideEffectLayer(float)
 {
-	hideAd();
-	unschedule(HIDE_KEY);
-	for (int layer : {LAYER_BANNER, LAYER_GAME_OVER, LAYER_STAGE_CLEAR, LAYER_PLAYER_RESULT})
-		m_layers[layer]->setVisible(false);
-	for (engine::Sprite* hint : m_hints)
-		if (hint)
-			hint->setVisible(false);
+    hideAd();
+    unschedule(HIDE_KEY);
+    for (int layer : {LAYER_BANNER, LAYER_GAME_OVER, LAYER_STAGE_CLEAR, LAYER_PLAYER_RESULT})
+        m_layers[layer]->setVisible(false);
+    for (engine::Sprite* hint : m_hints)
+        if (hint)
+            hint->setVisible(false);
 }
 
 void PlayScene::showEffectLayer(int kind, int variant)
 {
-	hideEffectLayer();
-	switch (kind) {
-	case 0:
-		m_layers[LAYER_BANNER]->setVisible(true);
-		if (variant == 0 || variant == 1) {
-			m_startText->setVisible(variant == 0);
-			m_foulText->setVisible(variant == 1);
-			for (engine::Sprite* hint : m_hints)
-				if (hint)
-					hint->setVisible(true);
-		} else {
-			m_startText->setVisible(false);
-			m_foulText->setVisible(false);
-		}
-		break;
-	case 1:
-		m_layers[LAYER_GAME_OVER]->setVisible(true);
-		hideAd();
-		showMidAd(0);
-		break;
-	case 2: {
-		m_layers[LAYER_STAGE_CLEAR]->setVisible(true);
-		sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 1);
-		hideAd();
-		showMidAd(0);
-		const int quests = VarList::getInstance()->getSVR_Quest_Cnt();
-		if (m_stageNext)
-			m_stageNext->setVisible(m_stageidx != quests);
-		break;
-	}
-	case 3:
-		hideMidAd();
-		showAd(0);
-		m_layers[LAYER_PLAYER_RESULT]->setVisible(true);
-		if (variant < 0 || variant > 3)
-			break;
-		if (variant <= 1)
-			sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 1);
-		if (m_shareButton)
-			m_shareButton->setVisible(variant <= 1);
-		if (m_resultWho)
-			m_resultWho->setTileIndex(variant <= 1 ? variant : 2);
-		if (m_resultWinLose)
-			m_resultWinLose->setTileIndex(variant == 3 ? 1 : 0);
-		break;
-	default:
-		break;
-	}
+    hideEffectLayer();
+    switch (kind) {
+    case 0:
+        m_layers[LAYER_BANNER]->setVisible(true);
+        if (variant == 0 || variant == 1) {
+            m_startText->setVisible(variant == 0);
+            m_foulText->setVisible(variant == 1);
+            for (engine::Sprite* hint : m_hints)
+                if (hint)
+                    hint->setVisible(true);
+        } else {
+            m_startText->setVisible(false);
+            m_foulText->setVisible(false);
+        }
+        break;
+    case 1:
+        m_layers[LAYER_GAME_OVER]->setVisible(true);
+        hideAd();
+        showMidAd(0);
+        break;
+    case 2: {
+        m_layers[LAYER_STAGE_CLEAR]->setVisible(true);
+        sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 1);
+        hideAd();
+        showMidAd(0);
+        const int quests = VarList::getInstance()->getSVR_Quest_Cnt();
+        if (m_stageNext)
+            m_stageNext->setVisible(m_stageidx != quests);
+        break;
+    }
+    case 3:
+        hideMidAd();
+        showAd(0);
+        m_layers[LAYER_PLAYER_RESULT]->setVisible(true);
+        if (variant < 0 || variant > 3)
+            break;
+        if (variant <= 1)
+            sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 1);
+        if (m_shareButton)
+            m_shareButton->setVisible(variant <= 1);
+        if (m_resultWho)
+            m_resultWho->setTileIndex(variant <= 1 ? variant : 2);
+        if (m_resultWinLose)
+            m_resultWinLose->setTileIndex(variant == 3 ? 1 : 0);
+        break;
+    default:
+        break;
+    }
 }
 
 void PlayScene::batttle_winlose_reset()
 {
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	PlayerDataInfo* mine = app ? app->getMyInfo() : nullptr;
-	PlayerDataInfo* opp = app ? app->getOppInfo() : nullptr;
-	const int values[4] = {mine ? mine->winCount : 0, opp ? opp->winCount : 0, mine ? mine->loseCount : 0,
-	                       opp ? opp->loseCount : 0};
-	for (int i = 0; i < 4; ++i)
-		if (m_counters[i])
-			m_counters[i]->setString(withCounter("%d", values[i]));
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    PlayerDataInfo* mine = app ? app->getMyInfo() : nullptr;
+    PlayerDataInfo* opp = app ? app->getOppInfo() : nullptr;
+    const int values[4] = {mine ? mine->winCount : 0, opp ? opp->winCount : 0, mine ? mine->loseCount : 0,
+                           opp ? opp->loseCount : 0};
+    for (int i = 0; i < 4; ++i)
+        if (m_counters[i])
+            m_counters[i]->setString(withCounter("%d", values[i]));
 }
 
 // --- Result buttons ---
 
 void PlayScene::fadeTo(engine::Scene* next, float seconds)
 {
-	if (!next)
-		return;
-	// A popup closing after this would switch the touches back on.
-	m_leaving = true;
-	engine::Director* director = engine::Director::getInstance();
-	if (engine::Scene* fade = engine::TransitionFade::create(seconds, next))
-		director->replaceScene(fade);
-	else
-		director->replaceScene(next);
+    if (!next)
+        return;
+    // A popup closing after this would switch the touches back on.
+    m_leaving = true;
+    engine::Director* director = engine::Director::getInstance();
+    if (engine::Scene* fade = engine::TransitionFade::create(seconds, next))
+        director->replaceScene(fade);
+    else
+        director->replaceScene(next);
 }
 
 bool PlayScene::OnClick_gameover_worldmap(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!touchesOn() || !buttonDue(phase, inside, keep))
-		return keep && touchesOn();
-	playSound("BTN_CLICK");
-	setTouchEnabled(false);
-	hideAd();
-	hideMidAd();
-	fadeTo(StageScene::scene(), 0.5f);
-	return false;
+    bool keep = false;
+    if (!touchesOn() || !buttonDue(phase, inside, keep))
+        return keep && touchesOn();
+    playSound("BTN_CLICK");
+    setTouchEnabled(false);
+    hideAd();
+    hideMidAd();
+    fadeTo(StageScene::scene(), 0.5f);
+    return false;
 }
 
 bool PlayScene::OnClick_gameover_retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!touchesOn() || !buttonDue(phase, inside, keep))
-		return keep && touchesOn();
-	playSound("BTN_CLICK");
-	hideAd();
-	hideMidAd();
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	SaveData* save = app ? app->getSaveData() : nullptr;
-	if (manager && save && save->useHeart())
-		manager->initGame();
-	return false;
+    bool keep = false;
+    if (!touchesOn() || !buttonDue(phase, inside, keep))
+        return keep && touchesOn();
+    playSound("BTN_CLICK");
+    hideAd();
+    hideMidAd();
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    SaveData* save = app ? app->getSaveData() : nullptr;
+    if (manager && save && save->useHeart())
+        manager->initGame();
+    return false;
 }
 
 bool PlayScene::OnClick_stageclear_worldmap(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!touchesOn() || !buttonDue(phase, inside, keep))
-		return keep && touchesOn();
-	playSound("BTN_CLICK");
-	setTouchEnabled(false);
-	hideMidAd();
-	hideAd();
-	fadeTo(StageScene::scene(), 0.5f);
-	return false;
+    bool keep = false;
+    if (!touchesOn() || !buttonDue(phase, inside, keep))
+        return keep && touchesOn();
+    playSound("BTN_CLICK");
+    setTouchEnabled(false);
+    hideMidAd();
+    hideAd();
+    fadeTo(StageScene::scene(), 0.5f);
+    return false;
 }
 
 bool PlayScene::OnClick_stageclear_next(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!touchesOn() || !buttonDue(phase, inside, keep))
-		return keep && touchesOn();
-	playSound("BTN_CLICK");
-	hideAd();
-	hideMidAd();
-	if (manager)
-		manager->initGame();
-	return false;
+    bool keep = false;
+    if (!touchesOn() || !buttonDue(phase, inside, keep))
+        return keep && touchesOn();
+    playSound("BTN_CLICK");
+    hideAd();
+    hideMidAd();
+    if (manager)
+        manager->initGame();
+    return false;
 }
 
 bool PlayScene::OnClick_playerresult_menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!touchesOn() || !buttonDue(phase, inside, keep))
-		return keep && touchesOn();
-	playSound("BTN_CLICK");
-	setTouchEnabled(false);
-	fadeTo(AppScenes::make(AppScenes::title()), 0.5f);
-	return false;
+    bool keep = false;
+    if (!touchesOn() || !buttonDue(phase, inside, keep))
+        return keep && touchesOn();
+    playSound("BTN_CLICK");
+    setTouchEnabled(false);
+    fadeTo(AppScenes::make(AppScenes::title()), 0.5f);
+    return false;
 }
 
 bool PlayScene::OnClick_playerresult_retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!touchesOn() || !buttonDue(phase, inside, keep))
-		return keep && touchesOn();
-	playSound("BTN_CLICK");
-	if (!manager)
-		return false;
-	if (m_gamemode == MODE_TWO_PLAYER) {
-		manager->initGame();
-	} else if (m_gamemode == MODE_ONLINE && !manager->myRetry) {
-		sendRetry();
-		manager->setMyRetry(true);
-	}
-	return false;
+    bool keep = false;
+    if (!touchesOn() || !buttonDue(phase, inside, keep))
+        return keep && touchesOn();
+    playSound("BTN_CLICK");
+    if (!manager)
+        return false;
+    if (m_gamemode == MODE_TWO_PLAYER) {
+        manager->initGame();
+    } else if (m_gamemode == MODE_ONLINE && !manager->myRetry) {
+        sendRetry();
+        manager->setMyRetry(true);
+    }
+    return false;
 }
 
 bool PlayScene::onClick_GoShare(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	bool keep = false;
-	if (!touchesOn() || !buttonDue(phase, inside, keep))
-		return keep && touchesOn();
-	sendTrackerInfo("PLAY", "GAMESHARED", "SELECT", "SHARED", 1);
-	playSound("BTN_CLICK");
-	goshare();
-	return false;
+    bool keep = false;
+    if (!touchesOn() || !buttonDue(phase, inside, keep))
+        return keep && touchesOn();
+    sendTrackerInfo("PLAY", "GAMESHARED", "SELECT", "SHARED", 1);
+    playSound("BTN_CLICK");
+    goshare();
+    return false;
 }
 
 void PlayScene::onClick_GameReviewEnd()
 {
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	if (!app)
-		return;
-	app->setReviewClicked(true);
-	sendTrackerInfo("PLAY", "GAMEREVIEW", "SELECT", withCounter("REVIEW_%d", app->getReviewPlayCnt()), 1);
-	gomyapp();
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    if (!app)
+        return;
+    app->setReviewClicked(true);
+    sendTrackerInfo("PLAY", "GAMEREVIEW", "SELECT", withCounter("REVIEW_%d", app->getReviewPlayCnt()), 1);
+    gomyapp();
 }
 
 // --- Pausing ---
 
 bool PlayScene::OnClick_Pause(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	if (!touchesOn() || !manager || manager->state == GST_RESULT)
-		return false;
-	bool keep = false;
-	if (buttonDue(phase, inside, keep)) {
-		playSound("BTN_CLICK");
-		setPaues(true);
-	}
-	return keep;
+    if (!touchesOn() || !manager || manager->state == GST_RESULT)
+        return false;
+    bool keep = false;
+    if (buttonDue(phase, inside, keep)) {
+        playSound("BTN_CLICK");
+        setPaues(true);
+    }
+    return keep;
 }
 
 bool PlayScene::isPaused() const
 {
-	return manager && manager->state == GST_PAUSED;
+    return manager && manager->state == GST_PAUSED;
 }
 
 void PlayScene::setPaues(bool pause)
 {
-	if (!manager)
-		return;
-	AppManager* app = AppManager::sharedAppManagerIfExists();
-	if (pause) {
-		if (manager->state == GST_PAUSED)
-			return;
-		if (app)
-			app->playPaused = true;
-		if (m_progress)
-			m_progress->paused = true;
-		childAllPauseActionScheduler(this);
-		engine::Node::pause();
-		manager->setPause();
-		if (m_pauseLayer)
-			addLayer(m_pauseLayer, true, 0);
-		if (m_gamemode == MODE_ONLINE && m_pauseLayer)
-			m_pauseLayer->schedule([](float) {}, 40.0f, PAUSE_WATCH_KEY); // the liveness check's pause watch
-		hideMidAd();
-		showAd(0);
-		return;
-	}
-	if (manager->state != GST_PAUSED)
-		return;
-	if (m_pauseLayer)
-		removeLayer(m_pauseLayer);
-	childAllResumeActionScheduler(this);
-	if (m_progress)
-		m_progress->paused = false;
-	engine::Node::resume();
-	manager->setResume();
-	if (app)
-		app->playPaused = false;
+    if (!manager)
+        return;
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    if (pause) {
+        if (manager->state == GST_PAUSED)
+            return;
+        if (app)
+            app->playPaused = true;
+        if (m_progress)
+            m_progress->paused = true;
+        childAllPauseActionScheduler(this);
+        engine::Node::pause();
+        manager->setPause();
+        if (m_pauseLayer)
+            addLayer(m_pauseLayer, true, 0);
+        if (m_gamemode == MODE_ONLINE && m_pauseLayer)
+            m_pauseLayer->schedule([](float) {}, 40.0f, PAUSE_WATCH_KEY); // the liveness check's pause watch
+        hideMidAd();
+        showAd(0);
+        return;
+    }
+    if (manager->state != GST_PAUSED)
+        return;
+    if (m_pauseLayer)
+        removeLayer(m_pauseLayer);
+    childAllResumeActionScheduler(this);
+    if (m_progress)
+        m_progress->paused = false;
+    engine::Node::resume();
+    manager->setResume();
+    if (app)
+        app->playPaused = false;
 }
 
 void PlayScene::onPause()
 {
-	VxLayer::onPause();
-	if (!manager)
-		return;
-	if (m_gamemode == MODE_ONLINE && manager->gameRunning) {
-		manager->setMyGiveup();
-		sendGiveup();
-	}
-	if (manager->state != GST_MATCH_OVER && manager->state != GST_QUEST_OVER && manager->state != GST_RESULT)
-		setPaues(true);
+    VxLayer::onPause();
+    if (!manager)
+        return;
+    if (m_gamemode == MODE_ONLINE && manager->gameRunning) {
+        manager->setMyGiveup();
+        sendGiveup();
+    }
+    if (manager->state != GST_MATCH_OVER && manager->state != GST_QUEST_OVER && manager->state != GST_RESULT)
+        setPaues(true);
 }
 
 // --- Back key, quitting, errors ---
 
 PopLayer* PlayScene::makePopup(const char* key)
 {
-	PopLayer* popup = PopLayer::create();
-	if (!popup)
-		return nullptr;
-	std::string text = getString(key);
-	utils::ReplaceString(text, "|", "\n");
-	popup->setMessage(text.c_str());
-	return popup;
+    PopLayer* popup = PopLayer::create();
+    if (!popup)
+        return nullptr;
+    std::string text = getString(key);
+    utils::ReplaceString(text, "|", "\n");
+    popup->setMessage(text.c_str());
+    return popup;
 }
 
 bool PlayScene::onBackKey()
 {
-	if (!touchesOn() || !isEntered() || isUpLayerExistAndModal())
-		return false;
-	float h = 0.0f;
-	if (m_gamemode != MODE_ONLINE) {
-		const int adHeight = showMidAd(0);
-		const float scale = engine::Director::getInstance()->getScaleY();
-		h = scale > 0.0f ? static_cast<float>(adHeight) / scale : 0.0f;
-	}
-	hideAd();
-	PopLayer* popup = makePopup("gamegiveup");
-	if (!popup)
-		return true;
-	popup->hide_Back_Btn();
-	const float w = popup->getPopSize().width;
-	popup->addYesBtn("common/small_yes.png", w * 0.75f, 65.0f, this, callfunc_selector(PlayScene::OnClick_Quit_End));
-	popup->addNoBtn("common/small_no.png", w * 0.25f, 65.0f, this, callfunc_selector(PlayScene::OnClick_Quit_Cancel));
-	if (engine::Scale9Sprite* panel = popup->getPanel()) {
-		if (h != 0.0f) {
-			panel->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-			panel->setPosition(240.0f, 800.0f - h - 15.0f);
-		} else {
-			hideMidAd();
-			panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-			panel->setPosition(240.0f, 400.0f);
-		}
-	}
-	addLayer(popup, true, POPUP_Z);
-	playSound("POP_WARN");
-	return true;
+    if (!touchesOn() || !isEntered() || isUpLayerExistAndModal())
+        return false;
+    float h = 0.0f;
+    if (m_gamemode != MODE_ONLINE) {
+        const int adHeight = showMidAd(0);
+        const float scale = engine::Director::getInstance()->getScaleY();
+        h = scale > 0.0f ? static_cast<float>(adHeight) / scale : 0.0f;
+    }
+    hideAd();
+    PopLayer* popup = makePopup("gamegiveup");
+    if (!popup)
+        return true;
+    popup->hide_Back_Btn();
+    const float w = popup->getPopSize().width;
+    popup->addYesBtn("common/small_yes.png", w * 0.75f, 65.0f, this, callfunc_selector(PlayScene::OnClick_Quit_End));
+    popup->addNoBtn("common/small_no.png", w * 0.25f, 65.0f, this, callfunc_selector(PlayScene::OnClick_Quit_Cancel));
+    if (engine::Scale9Sprite* panel = popup->getPanel()) {
+        if (h != 0.0f) {
+            panel->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+            panel->setPosition(240.0f, 800.0f - h - 15.0f);
+        } else {
+            hideMidAd();
+            panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+            panel->setPosition(240.0f, 400.0f);
+        }
+    }
+    addLayer(popup, true, POPUP_Z);
+    playSound("POP_WARN");
+    return true;
 }
 
 void PlayScene::OnClick_Quit_End()
 {
-	hideMidAd();
-	if (m_gamemode == MODE_ONLINE) {
-		Json::Value command;
-		command["command"] = "leavematch";
-		vxPlayGameMessage(command);
-	}
-	setTouchEnabled(false);
-	fadeTo(AppScenes::make(AppScenes::title()), 1.0f);
+    hideMidAd();
+    if (m_gamemode == MODE_ONLINE) {
+        Json::Value command;
+        command["command"] = "leavematch";
+        vxPlayGameMessage(command);
+    }
+    setTouchEnabled(false);
+    fadeTo(AppScenes::make(AppScenes::title()), 1.0f);
 }
 
 void PlayScene::OnClick_Quit_Cancel() { hideMidAd(); }
 
 void PlayScene::onError(std::string message)
 {
-	std::string text = getString("playgameerror") + "|[" + message + "]";
-	utils::ReplaceString(text, "|", "\n");
-	PopLayer* popup = PopLayer::create();
-	if (!popup)
-		return;
-	popup->setMessage(text.c_str());
-	popup->hide_Back_Btn();
-	popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, 65.0f, this,
-	                callfunc_selector(PlayScene::onErrorEndClicked));
-	addLayer(popup, true, POPUP_Z);
-	playSound("POP_WARN");
+    std::string text = getString("playgameerror") + "|[" + message + "]";
+    utils::ReplaceString(text, "|", "\n");
+    PopLayer* popup = PopLayer::create();
+    if (!popup)
+        return;
+    popup->setMessage(text.c_str());
+    popup->hide_Back_Btn();
+    popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, 65.0f, this,
+                    callfunc_selector(PlayScene::onErrorEndClicked));
+    addLayer(popup, true, POPUP_Z);
+    playSound("POP_WARN");
 }
 
 void PlayScene::onErrorEndClicked()
 {
-	setTouchEnabled(false);
-	fadeTo(AppScenes::make(AppScenes::title()), 1.0f);
+    setTouchEnabled(false);
+    fadeTo(AppScenes::make(AppScenes::title()), 1.0f);
 }
 
 void PlayScene::onPingErrorEndNoClicked() { onErrorEndClicked(); }
 
 void PlayScene::onPingErrorEndYesClicked()
 {
-	schedule([this](float dt) { pingTick(dt); }, 5.0f, PING_KEY);
+    schedule([this](float dt) { pingTick(dt); }, 5.0f, PING_KEY);
 }
 
 void PlayScene::sendGiveup()
 {
-	// Forwarded to the match manager's give-up message with the online protocol.
+    // Forwarded to the match manager's give-up message with the online protocol.
 }
 
 void PlayScene::sendRetry()
 {
-	// Forwarded to the match manager's retry message with the online protocol.
+    // Forwarded to the match manager's retry message with the online protocol.
 }

@@ -14,21 +14,21 @@ class Touch;
 class StageScene : public VxLayer
 {
 public:
-	static constexpr float FADE_S = 0.5f;
+    static constexpr float FADE_S = 0.5f;
 
-	// A scene holding a new stage layer, registered as the main layer; null on failure.
-	static engine::Scene* scene();
-	static StageScene* create();
-	bool init() override;
+    // A scene holding a new stage layer, registered as the main layer; null on failure.
+    static engine::Scene* scene();
+    static StageScene* create();
+    bool init() override;
 
-	bool onClick_Back(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	bool onBackKey() override;
-	// Leaves for the title (once).
-	void backToTitle();
-	bool isLeaving() const { return m_leaving; }
+    bool onClick_Back(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    bool onBackKey() override;
+    // Leaves for the title (once).
+    void backToTitle();
+    bool isLeaving() const { return m_leaving; }
 
 protected:
-	StageScene() = default;
+    StageScene() = default;
 
-	bool m_leaving = false;
+    bool m_leaving = false;
 };

@@ -13,15 +13,15 @@ class Scene;
 class TitleDestinations
 {
 public:
-	using Factory = std::function<engine::Scene*()>;
+    using Factory = std::function<engine::Scene*()>;
 
-	// Defaults to StageScene::scene.
-	static Factory& stageMap();
-	// Defaults to an 8-ball two-player PlayScene. A factory that is empty or
-	// gives no scene leaves the title as it is.
-	static Factory& twoPlayerGame();
-	// Empty: no cross-promotion screens in this build.
-	static Factory& crossPromotion();
-	// Back to the defaults.
-	static void reset();
+    // Defaults to StageScene::scene.
+    static Factory& stageMap();
+    // Defaults to an 8-ball two-player PlayScene. A factory that is empty or
+    // gives no scene leaves the title as it is.
+    static Factory& twoPlayerGame();
+    // Empty: no cross-promotion screens in this build.
+    static Factory& crossPromotion();
+    // Back to the defaults.
+    static void reset();
 };

@@ -31,218 +31,218 @@ class TouchSprite;
 class TitleScene : public VxLayer, public VxPlayGameListener
 {
 public:
-	// Button tags; every button's action is chosen by its tag.
-	enum ButtonTag : int
-	{
-		// Main screen.
-		TAG_QUEST = 1,
-		TAG_TWO_PLAYER,
-		TAG_ONLINE,
-		TAG_LEADERBOARD,
-		TAG_ACHIEVEMENT,
-		TAG_CROSS_LINK,
-		TAG_MORE_GAMES,
-		TAG_BACK,
-		TAG_OPTION,
-		TAG_SMALL_MORE_GAMES,
-		TAG_SIDE_PANEL,
-		TAG_RATE,
-		TAG_SHARE,
-		TAG_SOCIAL_PAGE,
-		TAG_VIDEO_CHANNEL,
-		TAG_BACKDROP,
-		// Side panel.
-		TAG_SIDE_ONLINE = 101,
-		TAG_SIDE_ACHIEVEMENT,
-		TAG_SIDE_LEADERBOARD,
-		TAG_SIDE_INVITE,
-		TAG_SIDE_INVITATIONS,
-		TAG_SIGN_IN,
-		TAG_SIGN_OUT,
-		// Option panel.
-		TAG_OPTION_CLOSE = 201,
-		TAG_SOUND_ON_BAR,
-		TAG_SOUND_OFF_BAR,
-		TAG_HELP,
-		TAG_SOCIAL_SIGN_IN,
-		TAG_SOCIAL_SIGN_OUT,
-		TAG_POSTING,
-	};
+    // Button tags; every button's action is chosen by its tag.
+    enum ButtonTag : int
+    {
+        // Main screen.
+        TAG_QUEST = 1,
+        TAG_TWO_PLAYER,
+        TAG_ONLINE,
+        TAG_LEADERBOARD,
+        TAG_ACHIEVEMENT,
+        TAG_CROSS_LINK,
+        TAG_MORE_GAMES,
+        TAG_BACK,
+        TAG_OPTION,
+        TAG_SMALL_MORE_GAMES,
+        TAG_SIDE_PANEL,
+        TAG_RATE,
+        TAG_SHARE,
+        TAG_SOCIAL_PAGE,
+        TAG_VIDEO_CHANNEL,
+        TAG_BACKDROP,
+        // Side panel.
+        TAG_SIDE_ONLINE = 101,
+        TAG_SIDE_ACHIEVEMENT,
+        TAG_SIDE_LEADERBOARD,
+        TAG_SIDE_INVITE,
+        TAG_SIDE_INVITATIONS,
+        TAG_SIGN_IN,
+        TAG_SIGN_OUT,
+        // Option panel.
+        TAG_OPTION_CLOSE = 201,
+        TAG_SOUND_ON_BAR,
+        TAG_SOUND_OFF_BAR,
+        TAG_HELP,
+        TAG_SOCIAL_SIGN_IN,
+        TAG_SOCIAL_SIGN_OUT,
+        TAG_POSTING,
+    };
 
-	// Side panel x when closed (off screen) and open; its y is fixed.
-	static constexpr float SIDE_CLOSED_X = 480.0f;
-	static constexpr float SIDE_OPEN_X = 131.0f;
-	static constexpr float SIDE_Y = 60.0f;
-	// Seconds of the slide, and the settling pause after it.
-	static constexpr float SIDE_SLIDE_S = 0.25f;
-	static constexpr float SIDE_SETTLE_S = 0.01f;
-	// Swipe to close: the panel follows 0.3 of the finger once past 21 units;
-	// it closes after more than 70 units to the right within 499 ms.
-	static constexpr float SWIPE_FOLLOW = 0.3f;
-	static constexpr float SWIPE_FOLLOW_MIN = 21.0f;
-	static constexpr float SWIPE_CLOSE_DISTANCE = 70.0f;
-	static constexpr int64_t SWIPE_CLOSE_MS = 499;
-	// Seconds touches stay off while a sign-in, sign-out or match request runs.
-	static constexpr float REQUEST_WAIT_S = 3.0f;
-	// Seconds of the fade to the next screen.
-	static constexpr float FADE_S = 0.5f;
-	static constexpr const char* VERSION_TEXT = "Ver 1.3.6";
-	static constexpr const char* BUILD_TAG = "RUDE";
-	static constexpr int POPUP_Z = 1000;
+    // Side panel x when closed (off screen) and open; its y is fixed.
+    static constexpr float SIDE_CLOSED_X = 480.0f;
+    static constexpr float SIDE_OPEN_X = 131.0f;
+    static constexpr float SIDE_Y = 60.0f;
+    // Seconds of the slide, and the settling pause after it.
+    static constexpr float SIDE_SLIDE_S = 0.25f;
+    static constexpr float SIDE_SETTLE_S = 0.01f;
+    // Swipe to close: the panel follows 0.3 of the finger once past 21 units;
+    // it closes after more than 70 units to the right within 499 ms.
+    static constexpr float SWIPE_FOLLOW = 0.3f;
+    static constexpr float SWIPE_FOLLOW_MIN = 21.0f;
+    static constexpr float SWIPE_CLOSE_DISTANCE = 70.0f;
+    static constexpr int64_t SWIPE_CLOSE_MS = 499;
+    // Seconds touches stay off while a sign-in, sign-out or match request runs.
+    static constexpr float REQUEST_WAIT_S = 3.0f;
+    // Seconds of the fade to the next screen.
+    static constexpr float FADE_S = 0.5f;
+    static constexpr const char* VERSION_TEXT = "Ver 1.3.6";
+    static constexpr const char* BUILD_TAG = "RUDE";
+    static constexpr int POPUP_Z = 1000;
 
-	// A scene holding a new title layer, registered as the main layer; null on failure.
-	static engine::Scene* scene();
-	// Null when initialisation fails.
-	static TitleScene* create();
-	bool init() override;
+    // A scene holding a new title layer, registered as the main layer; null on failure.
+    static engine::Scene* scene();
+    // Null when initialisation fails.
+    static TitleScene* create();
+    bool init() override;
 
-	// True when, at the first position where the two differ (up to the length of
-	// the shorter), left's character code is greater; with no difference, true
-	// unless the shorter string is empty.
-	static bool strCompareLeftBig(const char* left, const char* right);
-	// The help page for a device language: one for "ko", one for "ja", one for the rest.
-	static std::string helpPageAddress(const std::string& language);
+    // True when, at the first position where the two differ (up to the length of
+    // the shorter), left's character code is greater; with no difference, true
+    // unless the shorter string is empty.
+    static bool strCompareLeftBig(const char* left, const char* right);
+    // The help page for a device language: one for "ko", one for "ja", one for the rest.
+    static std::string helpPageAddress(const std::string& language);
 
-	// --- Game-service listener ---
-	void onLoginSuccess() override;
-	void onLoginFail() override;
-	void onLogoutSuccess() override;
-	void onLogoutFail() override;
-	void onLoginInvited() override {}
-	void onInvited() override;
-	void onError(std::string message) override;
+    // --- Game-service listener ---
+    void onLoginSuccess() override;
+    void onLoginFail() override;
+    void onLogoutSuccess() override;
+    void onLogoutFail() override;
+    void onLoginInvited() override {}
+    void onInvited() override;
+    void onError(std::string message) override;
 
-	// Refreshes the sign-in dependent buttons and, without a modal layer above,
-	// switches touches on.
-	void checkGoogleLogin();
-	// Social buttons by the host's session state.
-	void checkFacebook();
-	// Accepts a pending invitation; true when one was accepted.
-	bool checkGoogleInvite();
-	// The entry popups: forced or optional update, then the notice.
-	void checkVarVersion();
-	void optionUpdateCancel();
+    // Refreshes the sign-in dependent buttons and, without a modal layer above,
+    // switches touches on.
+    void checkGoogleLogin();
+    // Social buttons by the host's session state.
+    void checkFacebook();
+    // Accepts a pending invitation; true when one was accepted.
+    bool checkGoogleInvite();
+    // The entry popups: forced or optional update, then the notice.
+    void checkVarVersion();
+    void optionUpdateCancel();
 
-	void showOption();
-	void hideOption();
-	void showGplus();
-	void hideGplus();
+    void showOption();
+    void hideOption();
+    void showGplus();
+    void hideGplus();
 
-	bool isSideBarShown() const { return m_sideBarShown; }
-	bool isSideBarMoving() const { return m_sideBarMoving; }
-	bool isOptionShown() const { return m_optionShown; }
-	bool isQuitShown() const { return m_quitShown; }
-	// The button with this tag, or null.
-	TouchSprite* getButton(int tag) const;
-	engine::Sprite* getSidePanel() const { return m_sidePanel; }
-	engine::Scale9Sprite* getOptionPanel() const { return m_optionPanel; }
-	// The backdrop's button (its picture is the dimming rectangle).
-	TouchSprite* getBackdrop() const { return m_backdropButton; }
-	// The popup open on the scene now (newest), or null.
-	PopLayer* getTopPopup() const;
+    bool isSideBarShown() const { return m_sideBarShown; }
+    bool isSideBarMoving() const { return m_sideBarMoving; }
+    bool isOptionShown() const { return m_optionShown; }
+    bool isQuitShown() const { return m_quitShown; }
+    // The button with this tag, or null.
+    TouchSprite* getButton(int tag) const;
+    engine::Sprite* getSidePanel() const { return m_sidePanel; }
+    engine::Scale9Sprite* getOptionPanel() const { return m_optionPanel; }
+    // The backdrop's button (its picture is the dimming rectangle).
+    TouchSprite* getBackdrop() const { return m_backdropButton; }
+    // The popup open on the scene now (newest), or null.
+    PopLayer* getTopPopup() const;
 
-	// --- Button callbacks (tag chooses the action) ---
-	bool onClick_Main(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	bool onClick_Side(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	bool onClick_Option(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	bool onClick_Backdrop(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    // --- Button callbacks (tag chooses the action) ---
+    bool onClick_Main(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    bool onClick_Side(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    bool onClick_Option(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    bool onClick_Backdrop(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
 
-	// Swipe on the side panel's background (scene touches).
-	void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
-	void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
-	void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
-	void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
+    // Swipe on the side panel's background (scene touches).
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
 
-	bool onBackKey() override;
-	void onEnter() override;
-	void onEnterTransitionDidFinish() override;
-	void onExitTransitionDidStart() override;
-	void onExit() override;
+    bool onBackKey() override;
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+    void onExit() override;
 
-	// Popup answers.
-	void OnClick_Quit_Yes();
-	void OnClick_Quit_No();
-	void OnClick_Quit_More();
-	// The quit dialog's more-games button (not its OK, which the back key would press).
-	bool onClick_QuitMore(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-	void OnClick_Update_End();
-	void OnClick_OptionUpdate_End();
-	void OnClick_Notice_End();
-	void OnClick_SignIn_End();
-	void OnClick_AppEnd();
+    // Popup answers.
+    void OnClick_Quit_Yes();
+    void OnClick_Quit_No();
+    void OnClick_Quit_More();
+    // The quit dialog's more-games button (not its OK, which the back key would press).
+    bool onClick_QuitMore(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    void OnClick_Update_End();
+    void OnClick_OptionUpdate_End();
+    void OnClick_Notice_End();
+    void OnClick_SignIn_End();
+    void OnClick_AppEnd();
 
 protected:
-	TitleScene() = default;
-	~TitleScene() override;
+    TitleScene() = default;
+    ~TitleScene() override;
 
-	// Building (TitleScene.cpp).
-	void buildMainScreen();
-	void buildSidePanel();
-	void buildOptionPanel();
-	TouchSprite* addButton(engine::Node* parent, const char* picture, float x, float y, int tag,
-	                       SEL_ClickHandler handler, int zOrder = 10);
+    // Building (TitleScene.cpp).
+    void buildMainScreen();
+    void buildSidePanel();
+    void buildOptionPanel();
+    TouchSprite* addButton(engine::Node* parent, const char* picture, float x, float y, int tag,
+                           SEL_ClickHandler handler, int zOrder = 10);
 
-	// Button rules and actions (TitleScene_buttons.cpp).
-	// True when the button of `tag` may act now under the panel rules.
-	bool panelsAllow(int tag) const;
-	bool clickDue(int tag, tagCLICK_EVENT_ID phase, bool inside, bool& result);
-	void performAction(int tag);
-	void startQuest();
-	void startTwoPlayer();
-	void startOnline(bool fromSidePanel);
-	void gameServiceAction(int tag);
-	void moreGames();
-	void crossLink();
-	void soundOff();
-	void soundOn();
-	void showSoundBar();
-	// Touch input off for REQUEST_WAIT_S.
-	void waitForRequest();
-	void sendCommand(const char* command);
-	void replaceWith(engine::Scene* next);
+    // Button rules and actions (TitleScene_buttons.cpp).
+    // True when the button of `tag` may act now under the panel rules.
+    bool panelsAllow(int tag) const;
+    bool clickDue(int tag, tagCLICK_EVENT_ID phase, bool inside, bool& result);
+    void performAction(int tag);
+    void startQuest();
+    void startTwoPlayer();
+    void startOnline(bool fromSidePanel);
+    void gameServiceAction(int tag);
+    void moreGames();
+    void crossLink();
+    void soundOff();
+    void soundOn();
+    void showSoundBar();
+    // Touch input off for REQUEST_WAIT_S.
+    void waitForRequest();
+    void sendCommand(const char* command);
+    void replaceWith(engine::Scene* next);
 
-	// Swipe record (TitleScene_panels.cpp).
-	void clearSwipe();
-	bool sidePanelStill() const { return m_sideBarShown && !m_sideBarMoving; }
-	bool inSidePanel(const engine::Vec2& point) const;
+    // Swipe record (TitleScene_panels.cpp).
+    void clearSwipe();
+    bool sidePanelStill() const { return m_sideBarShown && !m_sideBarMoving; }
+    bool inSidePanel(const engine::Vec2& point) const;
 
-	// Popups (TitleScene_popups.cpp).
-	PopLayer* openPopup(const std::string& message, bool withClose);
-	void showSignInPopup();
-	void showQuitDialog();
-	void showNotice();
-	void placeNoticePicture();
+    // Popups (TitleScene_popups.cpp).
+    PopLayer* openPopup(const std::string& message, bool withClose);
+    void showSignInPopup();
+    void showQuitDialog();
+    void showNotice();
+    void placeNoticePicture();
 
-	bool m_sideBarShown = false;
-	bool m_sideBarMoving = false;
-	bool m_optionShown = false;
-	bool m_quitShown = false;
-	// Between the end of the enter transition and the start of the exit one.
-	bool m_enterFinished = false;
-	// Between onEnter and onExit; s_titlesOnStage counts such scenes.
-	bool m_onStage = false;
-	static int s_titlesOnStage;
+    bool m_sideBarShown = false;
+    bool m_sideBarMoving = false;
+    bool m_optionShown = false;
+    bool m_quitShown = false;
+    // Between the end of the enter transition and the start of the exit one.
+    bool m_enterFinished = false;
+    // Between onEnter and onExit; s_titlesOnStage counts such scenes.
+    bool m_onStage = false;
+    static int s_titlesOnStage;
 
-	engine::Sprite* m_background = nullptr;  // child
-	engine::Sprite* m_backdrop = nullptr;     // normal picture of the backdrop button
-	TouchSprite* m_backdropButton = nullptr;  // child
-	engine::Sprite* m_sidePanel = nullptr;    // child
-	engine::Scale9Sprite* m_optionPanel = nullptr; // child
-	engine::Label* m_versionLabel = nullptr;  // child of the option panel
-	std::vector<TouchSprite*> m_buttons;      // every button, children somewhere below the scene
+    engine::Sprite* m_background = nullptr;  // child
+    engine::Sprite* m_backdrop = nullptr;     // normal picture of the backdrop button
+    TouchSprite* m_backdropButton = nullptr;  // child
+    engine::Sprite* m_sidePanel = nullptr;    // child
+    engine::Scale9Sprite* m_optionPanel = nullptr; // child
+    engine::Label* m_versionLabel = nullptr;  // child of the option panel
+    std::vector<TouchSprite*> m_buttons;      // every button, children somewhere below the scene
 
-	// Swipe to close (scene coordinates, application clock ms).
-	bool m_swiping = false;
-	int m_swipeTouchId = -1;
-	engine::Vec2 m_swipeStart;
-	engine::Vec2 m_swipeLast;
-	engine::Vec2 m_swipeEnd;
-	int64_t m_swipeStartMs = 0;
-	int64_t m_swipeEndMs = 0;
+    // Swipe to close (scene coordinates, application clock ms).
+    bool m_swiping = false;
+    int m_swipeTouchId = -1;
+    engine::Vec2 m_swipeStart;
+    engine::Vec2 m_swipeLast;
+    engine::Vec2 m_swipeEnd;
+    int64_t m_swipeStartMs = 0;
+    int64_t m_swipeEndMs = 0;
 
-	// The picture notice waiting for its file (writable path name) and its node.
-	std::string m_noticeFile;
-	engine::Node* m_noticeHolder = nullptr; // child of the notice popup
-	PopLayer* m_noticePopup = nullptr;      // child layer while open
-	PopLayer* m_quitPopup = nullptr;        // child layer while the quit dialog is open
+    // The picture notice waiting for its file (writable path name) and its node.
+    std::string m_noticeFile;
+    engine::Node* m_noticeHolder = nullptr; // child of the notice popup
+    PopLayer* m_noticePopup = nullptr;      // child layer while open
+    PopLayer* m_quitPopup = nullptr;        // child layer while the quit dialog is open
 };

@@ -33,294 +33,294 @@ constexpr float NOTICE_BORDER = 6.0f;
 
 std::string withLineBreaks(std::string text)
 {
-	utils::ReplaceString(text, "|", "\n");
-	return text;
+    utils::ReplaceString(text, "|", "\n");
+    return text;
 }
 
 std::string tableString(const char* key)
 {
-	AppManager* manager = AppManager::sharedAppManagerIfExists();
-	return manager ? manager->getstringData(key) : "";
+    AppManager* manager = AppManager::sharedAppManagerIfExists();
+    return manager ? manager->getstringData(key) : "";
 }
 
 } // namespace
 
 PopLayer* TitleScene::getTopPopup() const
 {
-	for (auto it = m_childLayers.rbegin(); it != m_childLayers.rend(); ++it)
-		if (PopLayer* popup = dynamic_cast<PopLayer*>((*it)->layer))
-			return popup;
-	return nullptr;
+    for (auto it = m_childLayers.rbegin(); it != m_childLayers.rend(); ++it)
+        if (PopLayer* popup = dynamic_cast<PopLayer*>((*it)->layer))
+            return popup;
+    return nullptr;
 }
 
 PopLayer* TitleScene::openPopup(const std::string& message, bool withClose)
 {
-	PopLayer* popup = PopLayer::create();
-	if (!popup)
-		return nullptr;
-	popup->setMessage(message.c_str());
-	if (!withClose)
-		popup->hide_Back_Btn();
-	AppManager::sharedAppManager()->playSoundEffect("POP_WARN");
-	addLayer(popup, true, POPUP_Z);
-	return popup;
+    PopLayer* popup = PopLayer::create();
+    if (!popup)
+        return nullptr;
+    popup->setMessage(message.c_str());
+    if (!withClose)
+        popup->hide_Back_Btn();
+    AppManager::sharedAppManager()->playSoundEffect("POP_WARN");
+    addLayer(popup, true, POPUP_Z);
+    return popup;
 }
 
 // --- Entry popups ---
 
 void TitleScene::checkVarVersion()
 {
-	VarList* vars = VarList::getInstance();
-	if (vars->m_versionCheckDone) {
-		checkGoogleInvite();
-		return;
-	}
-	vars->m_versionCheckDone = true;
-	vars->checkVarList();
+    VarList* vars = VarList::getInstance();
+    if (vars->m_versionCheckDone) {
+        checkGoogleInvite();
+        return;
+    }
+    vars->m_versionCheckDone = true;
+    vars->checkVarList();
 
-	if (!vars->m_versionOK) {
-		PopLayer* popup = openPopup(withLineBreaks(tableString("versionerror_update")), false);
-		if (popup) {
-			float w = popup->getPopSize().width;
-			popup->addYesBtn("common/small_yes.png", w * 0.75f, BUTTON_Y, this,
-			                 callfunc_selector(TitleScene::OnClick_Update_End));
-			popup->addNoBtn("common/small_no.png", w * 0.25f, BUTTON_Y, this,
-			                callfunc_selector(TitleScene::OnClick_AppEnd));
-		}
-		return;
-	}
-	if (vars->m_optionUpdate) {
-		std::string text = vars->getSVR_VAR_Option_Update_VALUE();
-		if (text.empty())
-			text = tableString("optionupdatecheck");
-		PopLayer* popup = openPopup(withLineBreaks(text), true);
-		if (popup) {
-			float w = popup->getPopSize().width;
-			popup->addYesBtn("common/small_yes.png", w * 0.75f, BUTTON_Y, this,
-			                 callfunc_selector(TitleScene::OnClick_OptionUpdate_End));
-			popup->addNoBtn("common/small_no.png", w * 0.25f, BUTTON_Y, this,
-			                callfunc_selector(TitleScene::optionUpdateCancel));
-		}
-		return;
-	}
-	optionUpdateCancel();
+    if (!vars->m_versionOK) {
+        PopLayer* popup = openPopup(withLineBreaks(tableString("versionerror_update")), false);
+        if (popup) {
+            float w = popup->getPopSize().width;
+            popup->addYesBtn("common/small_yes.png", w * 0.75f, BUTTON_Y, this,
+                             callfunc_selector(TitleScene::OnClick_Update_End));
+            popup->addNoBtn("common/small_no.png", w * 0.25f, BUTTON_Y, this,
+                            callfunc_selector(TitleScene::OnClick_AppEnd));
+        }
+        return;
+    }
+    if (vars->m_optionUpdate) {
+        std::string text = vars->getSVR_VAR_Option_Update_VALUE();
+        if (text.empty())
+            text = tableString("optionupdatecheck");
+        PopLayer* popup = openPopup(withLineBreaks(text), true);
+        if (popup) {
+            float w = popup->getPopSize().width;
+            popup->addYesBtn("common/small_yes.png", w * 0.75f, BUTTON_Y, this,
+                             callfunc_selector(TitleScene::OnClick_OptionUpdate_End));
+            popup->addNoBtn("common/small_no.png", w * 0.25f, BUTTON_Y, this,
+                            callfunc_selector(TitleScene::optionUpdateCancel));
+        }
+        return;
+    }
+    optionUpdateCancel();
 }
 
 void TitleScene::optionUpdateCancel()
 {
-	if (checkGoogleInvite())
-		return;
-	showNotice();
-	AppManager::sharedAppManager()->loginInvited = false;
+    if (checkGoogleInvite())
+        return;
+    showNotice();
+    AppManager::sharedAppManager()->loginInvited = false;
 }
 
 void TitleScene::showNotice()
 {
-	VarList* vars = VarList::getInstance();
-	if (vars->m_textNotice) {
-		PopLayer* popup = openPopup(withLineBreaks(vars->getSVR_VAR_Notify_TxtValue()), false);
-		if (popup)
-			popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, BUTTON_Y, this,
-			                callfunc_selector(TitleScene::OnClick_Notice_End));
-		return;
-	}
-	if (!vars->m_imageNotice)
-		return;
-	PopLayer* popup = openPopup("", false);
-	if (!popup)
-		return;
-	popup->setPopSize(NOTICE_WIDTH, NOTICE_HEIGHT);
-	popup->addOkBtn("common/small_ok.png", NOTICE_WIDTH / 2, BUTTON_Y, this,
-	                callfunc_selector(TitleScene::OnClick_Notice_End));
-	engine::Sprite* holder = engine::Sprite::create();
-	if (!holder || !popup->getPanel())
-		return;
-	holder->setContentSize(engine::Size(NOTICE_WIDTH - 2 * NOTICE_BORDER,
-	                                    NOTICE_HEIGHT - NOTICE_BUTTON_SPACE - NOTICE_BORDER));
-	holder->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-	holder->setPosition(NOTICE_BORDER, NOTICE_BUTTON_SPACE);
-	popup->getPanel()->addChild(holder, 5);
-	m_noticePopup = popup;
-	m_noticeHolder = holder;
+    VarList* vars = VarList::getInstance();
+    if (vars->m_textNotice) {
+        PopLayer* popup = openPopup(withLineBreaks(vars->getSVR_VAR_Notify_TxtValue()), false);
+        if (popup)
+            popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, BUTTON_Y, this,
+                            callfunc_selector(TitleScene::OnClick_Notice_End));
+        return;
+    }
+    if (!vars->m_imageNotice)
+        return;
+    PopLayer* popup = openPopup("", false);
+    if (!popup)
+        return;
+    popup->setPopSize(NOTICE_WIDTH, NOTICE_HEIGHT);
+    popup->addOkBtn("common/small_ok.png", NOTICE_WIDTH / 2, BUTTON_Y, this,
+                    callfunc_selector(TitleScene::OnClick_Notice_End));
+    engine::Sprite* holder = engine::Sprite::create();
+    if (!holder || !popup->getPanel())
+        return;
+    holder->setContentSize(engine::Size(NOTICE_WIDTH - 2 * NOTICE_BORDER,
+                                        NOTICE_HEIGHT - NOTICE_BUTTON_SPACE - NOTICE_BORDER));
+    holder->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    holder->setPosition(NOTICE_BORDER, NOTICE_BUTTON_SPACE);
+    popup->getPanel()->addChild(holder, 5);
+    m_noticePopup = popup;
+    m_noticeHolder = holder;
 
-	std::string address = vars->getSVR_VAR_Notify_ImgValue();
-	std::size_t slash = address.find_last_of('/');
-	std::string file = slash == std::string::npos ? address : address.substr(slash + 1);
-	// The name comes from the server: only a plain name inside the writable path is used.
-	if (!AppManager::isPlainFileName(file))
-		return;
-	m_noticeFile = file;
-	placeNoticePicture();
-	if (!m_noticeFile.empty()) {
-		ServiceHooks& hooks = ServiceHooks::get();
-		if (hooks.downloadImage)
-			hooks.downloadImage(address, file);
-		schedule([this](float) { placeNoticePicture(); }, NOTICE_POLL_S, NOTICE_WAIT_KEY);
-	}
+    std::string address = vars->getSVR_VAR_Notify_ImgValue();
+    std::size_t slash = address.find_last_of('/');
+    std::string file = slash == std::string::npos ? address : address.substr(slash + 1);
+    // The name comes from the server: only a plain name inside the writable path is used.
+    if (!AppManager::isPlainFileName(file))
+        return;
+    m_noticeFile = file;
+    placeNoticePicture();
+    if (!m_noticeFile.empty()) {
+        ServiceHooks& hooks = ServiceHooks::get();
+        if (hooks.downloadImage)
+            hooks.downloadImage(address, file);
+        schedule([this](float) { placeNoticePicture(); }, NOTICE_POLL_S, NOTICE_WAIT_KEY);
+    }
 }
 
 void TitleScene::placeNoticePicture()
 {
-	bool open = false;
-	for (const _LayerData* data : m_childLayers)
-		open = open || data->layer == m_noticePopup;
-	if (!open || m_noticePopup->isClosed() || m_noticeFile.empty()) {
-		m_noticeFile.clear();
-		unschedule(NOTICE_WAIT_KEY);
-		return;
-	}
-	const std::string& dir = engine::FileUtils::getInstance()->getWritablePath();
-	std::string path = dir.empty() ? std::string() : dir + m_noticeFile;
-	if (path.empty() || !engine::FileUtils::getInstance()->isFileExist(path))
-		return;
-	engine::Sprite* picture = engine::Sprite::create(path);
-	m_noticeFile.clear();
-	unschedule(NOTICE_WAIT_KEY);
-	if (!picture || !m_noticeHolder)
-		return;
-	const engine::Size& box = m_noticeHolder->getContentSize();
-	const engine::Size& size = picture->getContentSize();
-	if (size.width > 0 && size.height > 0)
-		picture->setScale(box.width / size.width, box.height / size.height);
-	picture->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-	m_noticeHolder->addChild(picture);
+    bool open = false;
+    for (const _LayerData* data : m_childLayers)
+        open = open || data->layer == m_noticePopup;
+    if (!open || m_noticePopup->isClosed() || m_noticeFile.empty()) {
+        m_noticeFile.clear();
+        unschedule(NOTICE_WAIT_KEY);
+        return;
+    }
+    const std::string& dir = engine::FileUtils::getInstance()->getWritablePath();
+    std::string path = dir.empty() ? std::string() : dir + m_noticeFile;
+    if (path.empty() || !engine::FileUtils::getInstance()->isFileExist(path))
+        return;
+    engine::Sprite* picture = engine::Sprite::create(path);
+    m_noticeFile.clear();
+    unschedule(NOTICE_WAIT_KEY);
+    if (!picture || !m_noticeHolder)
+        return;
+    const engine::Size& box = m_noticeHolder->getContentSize();
+    const engine::Size& size = picture->getContentSize();
+    if (size.width > 0 && size.height > 0)
+        picture->setScale(box.width / size.width, box.height / size.height);
+    picture->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    m_noticeHolder->addChild(picture);
 }
 
 void TitleScene::OnClick_Update_End()
 {
-	goUpdate(4, VarList::getInstance()->getSVR_VAR_AID());
+    goUpdate(4, VarList::getInstance()->getSVR_VAR_AID());
 }
 
 void TitleScene::OnClick_OptionUpdate_End()
 {
-	goUpdate(4, VarList::getInstance()->getSVR_VAR_Option_Update_AID());
+    goUpdate(4, VarList::getInstance()->getSVR_VAR_Option_Update_AID());
 }
 
 void TitleScene::OnClick_Notice_End()
 {
-	m_noticePopup = nullptr;
-	m_noticeHolder = nullptr;
-	m_noticeFile.clear();
-	unschedule(NOTICE_WAIT_KEY);
-	std::string link = VarList::getInstance()->getSVR_VAR_Notify_Link();
-	if (!link.empty())
-		openUrl(link);
+    m_noticePopup = nullptr;
+    m_noticeHolder = nullptr;
+    m_noticeFile.clear();
+    unschedule(NOTICE_WAIT_KEY);
+    std::string link = VarList::getInstance()->getSVR_VAR_Notify_Link();
+    if (!link.empty())
+        openUrl(link);
 }
 
 // --- Sign-in, quit and error popups ---
 
 void TitleScene::showSignInPopup()
 {
-	PopLayer* popup = openPopup(withLineBreaks(tableString("nogooglelogin")), true);
-	if (popup)
-		popup->addOkBtn("title/sub_signin000.png", popup->getPopSize().width / 2, BUTTON_Y, this,
-		                callfunc_selector(TitleScene::OnClick_SignIn_End));
+    PopLayer* popup = openPopup(withLineBreaks(tableString("nogooglelogin")), true);
+    if (popup)
+        popup->addOkBtn("title/sub_signin000.png", popup->getPopSize().width / 2, BUTTON_Y, this,
+                        callfunc_selector(TitleScene::OnClick_SignIn_End));
 }
 
 void TitleScene::OnClick_SignIn_End()
 {
-	sendCommand("googlelogin");
-	// The popup closes after this and gives touches back to the scene; the
-	// wait starts once it has gone.
-	scheduleOnce([this](float) { waitForRequest(); }, 0.0f, SIGN_IN_KEY);
+    sendCommand("googlelogin");
+    // The popup closes after this and gives touches back to the scene; the
+    // wait starts once it has gone.
+    scheduleOnce([this](float) { waitForRequest(); }, 0.0f, SIGN_IN_KEY);
 }
 
 bool TitleScene::onBackKey()
 {
-	if (!isTouchEnabled() || !isEntered() || !m_enterFinished || m_sideBarMoving || m_quitShown)
-		return false;
-	if (m_sideBarShown) {
-		hideGplus();
-		return true;
-	}
-	if (m_optionShown) {
-		hideOption();
-		return true;
-	}
-	showQuitDialog();
-	return true;
+    if (!isTouchEnabled() || !isEntered() || !m_enterFinished || m_sideBarMoving || m_quitShown)
+        return false;
+    if (m_sideBarShown) {
+        hideGplus();
+        return true;
+    }
+    if (m_optionShown) {
+        hideOption();
+        return true;
+    }
+    showQuitDialog();
+    return true;
 }
 
 void TitleScene::showQuitDialog()
 {
-	PopLayer* popup = PopLayer::create();
-	if (!popup)
-		return;
-	popup->hide_Back_Btn();
-	const engine::Size size = popup->getPopSize();
-	popup->setPopSize(size.width + 50.0f, size.height);
-	float w = popup->getPopSize().width;
-	showMidAd(0);
-	hideAd();
-	m_quitShown = true;
-	popup->setMessage(tableString("quitMessage").c_str());
-	popup->setMessagePositionY(0.65f);
-	if (popup->getPanel())
-		popup->getPanel()->setPosition(240.0f, 200.0f);
-	popup->addYesBtn("common/small_yes.png", w * 0.75f + 45.0f, BUTTON_Y, this,
-	                 callfunc_selector(TitleScene::OnClick_Quit_Yes));
-	popup->addNoBtn("common/small_no.png", w * 0.25f - 45.0f, BUTTON_Y, this,
-	                callfunc_selector(TitleScene::OnClick_Quit_No));
-	// The back key answers No and then presses a dialog's OK when it has no
-	// close button, so more-games is a button of its own here.
-	if (popup->getPanel())
-		if (TouchSprite* more = TouchSprite::create("title/more.png", nullptr, nullptr, this,
-		                                            click_selector(TitleScene::onClick_QuitMore))) {
-			more->setSelectedImageAutoCreate();
-			more->setPosition(w / 2, BUTTON_Y);
-			popup->getPanel()->addChild(more, PopLayer::Z_OK);
-		}
-	m_quitPopup = popup;
-	AppManager::sharedAppManager()->playSoundEffect("POP_WARN");
-	addLayer(popup, true, POPUP_Z);
+    PopLayer* popup = PopLayer::create();
+    if (!popup)
+        return;
+    popup->hide_Back_Btn();
+    const engine::Size size = popup->getPopSize();
+    popup->setPopSize(size.width + 50.0f, size.height);
+    float w = popup->getPopSize().width;
+    showMidAd(0);
+    hideAd();
+    m_quitShown = true;
+    popup->setMessage(tableString("quitMessage").c_str());
+    popup->setMessagePositionY(0.65f);
+    if (popup->getPanel())
+        popup->getPanel()->setPosition(240.0f, 200.0f);
+    popup->addYesBtn("common/small_yes.png", w * 0.75f + 45.0f, BUTTON_Y, this,
+                     callfunc_selector(TitleScene::OnClick_Quit_Yes));
+    popup->addNoBtn("common/small_no.png", w * 0.25f - 45.0f, BUTTON_Y, this,
+                    callfunc_selector(TitleScene::OnClick_Quit_No));
+    // The back key answers No and then presses a dialog's OK when it has no
+    // close button, so more-games is a button of its own here.
+    if (popup->getPanel())
+        if (TouchSprite* more = TouchSprite::create("title/more.png", nullptr, nullptr, this,
+                                                    click_selector(TitleScene::onClick_QuitMore))) {
+            more->setSelectedImageAutoCreate();
+            more->setPosition(w / 2, BUTTON_Y);
+            popup->getPanel()->addChild(more, PopLayer::Z_OK);
+        }
+    m_quitPopup = popup;
+    AppManager::sharedAppManager()->playSoundEffect("POP_WARN");
+    addLayer(popup, true, POPUP_Z);
 }
 
 bool TitleScene::onClick_QuitMore(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-	PopLayer* popup = m_quitPopup;
-	if (!popup || popup->isClosed() || !popup->isTouchEnabled() || !inside)
-		return false;
-	if (phase != CLICK_ENDED)
-		return true;
-	AppManager::sharedAppManager()->playSoundEffect("BTN_CLICK");
-	OnClick_Quit_More();
-	popup->OnClick_Hide_End();
-	return true;
+    PopLayer* popup = m_quitPopup;
+    if (!popup || popup->isClosed() || !popup->isTouchEnabled() || !inside)
+        return false;
+    if (phase != CLICK_ENDED)
+        return true;
+    AppManager::sharedAppManager()->playSoundEffect("BTN_CLICK");
+    OnClick_Quit_More();
+    popup->OnClick_Hide_End();
+    return true;
 }
 
 void TitleScene::OnClick_Quit_Yes()
 {
-	m_quitShown = false;
-	m_quitPopup = nullptr;
-	OnClick_AppEnd();
+    m_quitShown = false;
+    m_quitPopup = nullptr;
+    OnClick_AppEnd();
 }
 
 void TitleScene::OnClick_Quit_No()
 {
-	m_quitShown = false;
-	m_quitPopup = nullptr;
-	hideMidAd();
-	showAd(0);
+    m_quitShown = false;
+    m_quitPopup = nullptr;
+    hideMidAd();
+    showAd(0);
 }
 
 void TitleScene::OnClick_Quit_More()
 {
-	// The dialog closes with this button too, so it is taken down as with No.
-	OnClick_Quit_No();
-	sendTrackerInfo("TITLE", "MAIN", "SELECT", "END_CALLSHOP", 0);
-	moreGames();
+    // The dialog closes with this button too, so it is taken down as with No.
+    OnClick_Quit_No();
+    sendTrackerInfo("TITLE", "MAIN", "SELECT", "END_CALLSHOP", 0);
+    moreGames();
 }
 
 void TitleScene::OnClick_AppEnd()
 {
-	engine::UserDefault::getInstance()->flush();
-	engine::Director::getInstance()->end();
+    engine::UserDefault::getInstance()->flush();
+    engine::Director::getInstance()->end();
 }
 
 void TitleScene::onError(std::string message)
 {
-	setTouchEnabled(true);
-	PopLayer* popup = openPopup("\n[" + message + "]", false);
-	if (popup)
-		popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, BUTTON_Y, nullptr, nullptr);
+    setTouchEnabled(true);
+    PopLayer* popup = openPopup("\n[" + message + "]", false);
+    if (popup)
+        popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, BUTTON_Y, nullptr, nullptr);
 }

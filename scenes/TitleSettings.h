@@ -19,8 +19,8 @@
 
 struct TitleSettings
 {
-	static constexpr const char* HELP_URL_KO = POCKETPOOL_HELP_URL_KO;
-	static constexpr const char* HELP_URL_JA = POCKETPOOL_HELP_URL_JA;
-	static constexpr const char* HELP_URL = POCKETPOOL_HELP_URL;
-	static constexpr const char* SOCIAL_PAGE_URL = POCKETPOOL_SOCIAL_PAGE_URL;
+    static constexpr const char* HELP_URL_KO = POCKETPOOL_HELP_URL_KO;
+    static constexpr const char* HELP_URL_JA = POCKETPOOL_HELP_URL_JA;
+    static constexpr const char* HELP_URL = POCKETPOOL_HELP_URL;
+    static constexpr const char* SOCIAL_PAGE_URL = POCKETPOOL_SOCIAL_PAGE_URL;
 };

@@ -8,9 +8,9 @@ class Touch;
 // The phase of a touch as every button callback sees it.
 enum tagCLICK_EVENT_ID : int
 {
-	CLICK_BEGAN = 0,
-	CLICK_MOVED = 1,
-	CLICK_ENDED = 2,
+    CLICK_BEGAN = 0,
+    CLICK_MOVED = 1,
+    CLICK_ENDED = 2,
 };
 
 // A button callback: (sender, touch, phase, the button's tag, the touch point

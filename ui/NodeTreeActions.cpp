@@ -4,20 +4,20 @@
 
 void childAllPauseActionScheduler(engine::Node* node)
 {
-	if (!node)
-		return;
-	for (engine::Node* child : node->getChildren()) {
-		child->pause();
-		childAllPauseActionScheduler(child);
-	}
+    if (!node)
+        return;
+    for (engine::Node* child : node->getChildren()) {
+        child->pause();
+        childAllPauseActionScheduler(child);
+    }
 }
 
 void childAllResumeActionScheduler(engine::Node* node)
 {
-	if (!node)
-		return;
-	for (engine::Node* child : node->getChildren()) {
-		child->resume();
-		childAllResumeActionScheduler(child);
-	}
+    if (!node)
+        return;
+    for (engine::Node* child : node->getChildren()) {
+        child->resume();
+        childAllResumeActionScheduler(child);
+    }
 }

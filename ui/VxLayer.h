@@ -11,9 +11,9 @@ class VxLayer;
 // One child layer opened with VxLayer::addLayer.
 struct _LayerData
 {
-	VxLayer* layer;
-	bool modal;
-	int zOrder;
+    VxLayer* layer;
+    bool modal;
+    int zOrder;
 };
 
 // The base of every screen and popup: a colour layer with touches and the
@@ -23,40 +23,40 @@ struct _LayerData
 class VxLayer : public engine::LayerColor, public LayerListener
 {
 public:
-	// A transparent layer over the visible area; autoreleased, or null.
-	static VxLayer* create();
-	using engine::LayerColor::initWithColor;
-	// Every colour initialisation ends here: touches and the back key go on.
-	bool initWithColor(const engine::Color4B& color, float width, float height) override;
+    // A transparent layer over the visible area; autoreleased, or null.
+    static VxLayer* create();
+    using engine::LayerColor::initWithColor;
+    // Every colour initialisation ends here: touches and the back key go on.
+    bool initWithColor(const engine::Color4B& color, float width, float height) override;
 
-	// Opens `layer` as a child at zOrder; a modal one switches touches off
-	// below it. Always true.
-	bool addLayer(VxLayer* layer, bool modal, int zOrder);
-	// Closes `layer` (removed with cleanup) and recomputes which layers take
-	// touches; false when no child layer is open at all.
-	bool removeLayer(VxLayer* layer);
-	// True when an open child layer is modal.
-	bool isUpLayerExistAndModal() const;
+    // Opens `layer` as a child at zOrder; a modal one switches touches off
+    // below it. Always true.
+    bool addLayer(VxLayer* layer, bool modal, int zOrder);
+    // Closes `layer` (removed with cleanup) and recomputes which layers take
+    // touches; false when no child layer is open at all.
+    bool removeLayer(VxLayer* layer);
+    // True when an open child layer is modal.
+    bool isUpLayerExistAndModal() const;
 
-	void onResume() override {}
-	void onPause() override {}
+    void onResume() override {}
+    void onPause() override {}
 
-	// The layer that opened this one; null for a screen.
-	VxLayer* getParentLayer() const { return m_parentLayer; }
-	// True while on stage (between its enter and exit transitions).
-	bool isEntered() const { return m_entered; }
-	const std::vector<_LayerData*>& getChildLayers() const { return m_childLayers; }
+    // The layer that opened this one; null for a screen.
+    VxLayer* getParentLayer() const { return m_parentLayer; }
+    // True while on stage (between its enter and exit transitions).
+    bool isEntered() const { return m_entered; }
+    const std::vector<_LayerData*>& getChildLayers() const { return m_childLayers; }
 
-	void onEnter() override;
-	void onEnterTransitionDidFinish() override;
-	void onExitTransitionDidStart() override;
-	void onExit() override;
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+    void onExit() override;
 
 protected:
-	VxLayer() = default;
-	~VxLayer() override;
+    VxLayer() = default;
+    ~VxLayer() override;
 
-	std::vector<_LayerData*> m_childLayers; // owned records, oldest first
-	VxLayer* m_parentLayer = nullptr;
-	bool m_entered = false;
+    std::vector<_LayerData*> m_childLayers; // owned records, oldest first
+    VxLayer* m_parentLayer = nullptr;
+    bool m_entered = false;
 };

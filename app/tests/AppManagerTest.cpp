@@ -12,137 +12,137 @@ using AppManagerTest = ShellFixture;
 
 TEST_F(AppManagerTest, EmptySettingsStoreGivesTheDefaults)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	ASSERT_NE(manager, nullptr);
-	EXPECT_TRUE(manager->getMusicOn());
-	EXPECT_TRUE(manager->getSoundOn());
-	EXPECT_FALSE(manager->getAgree());
-	EXPECT_FALSE(manager->getCloudRest());
-	EXPECT_FALSE(manager->getAchivRegistered(3));
-	EXPECT_EQ(manager->getPlayCnt(), 0);
-	EXPECT_FALSE(manager->getReviewClicked());
-	EXPECT_EQ(manager->getReviewPlayCnt(), 0);
-	// Set on at every start.
-	EXPECT_TRUE(manager->getYoutubeShowOn());
-	EXPECT_FALSE(manager->signedIn);
-	EXPECT_FALSE(manager->loginInvited);
-	EXPECT_FALSE(*manager->firstBreak);
-	// No save file: a new record.
-	EXPECT_EQ(manager->getSaveData()->getHeartCnt(), 30);
-	EXPECT_EQ(manager->getMyInfo()->winCount, 0);
+    AppManager* manager = AppManager::sharedAppManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->getMusicOn());
+    EXPECT_TRUE(manager->getSoundOn());
+    EXPECT_FALSE(manager->getAgree());
+    EXPECT_FALSE(manager->getCloudRest());
+    EXPECT_FALSE(manager->getAchivRegistered(3));
+    EXPECT_EQ(manager->getPlayCnt(), 0);
+    EXPECT_FALSE(manager->getReviewClicked());
+    EXPECT_EQ(manager->getReviewPlayCnt(), 0);
+    // Set on at every start.
+    EXPECT_TRUE(manager->getYoutubeShowOn());
+    EXPECT_FALSE(manager->signedIn);
+    EXPECT_FALSE(manager->loginInvited);
+    EXPECT_FALSE(*manager->firstBreak);
+    // No save file: a new record.
+    EXPECT_EQ(manager->getSaveData()->getHeartCnt(), 30);
+    EXPECT_EQ(manager->getMyInfo()->winCount, 0);
 }
 
 TEST_F(AppManagerTest, SettersReachTheStoreFileAtOnce)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	manager->setSoundOn(false);
-	manager->setAgree(true);
-	manager->setPlayCnt(7);
-	manager->setAchivRegistered(12, true);
-	std::string stored = readFile(dataPath(engine::UserDefault::FILE_NAME));
-	EXPECT_NE(stored.find("snd_on"), std::string::npos);
-	EXPECT_NE(stored.find("USERACHIV12"), std::string::npos);
+    AppManager* manager = AppManager::sharedAppManager();
+    manager->setSoundOn(false);
+    manager->setAgree(true);
+    manager->setPlayCnt(7);
+    manager->setAchivRegistered(12, true);
+    std::string stored = readFile(dataPath(engine::UserDefault::FILE_NAME));
+    EXPECT_NE(stored.find("snd_on"), std::string::npos);
+    EXPECT_NE(stored.find("USERACHIV12"), std::string::npos);
 
-	// A fresh store reading the same file sees the values.
-	engine::UserDefault::getInstance()->reloadFromPath(dataPath(engine::UserDefault::FILE_NAME));
-	EXPECT_FALSE(manager->getSoundOn());
-	EXPECT_TRUE(manager->getAgree());
-	EXPECT_EQ(manager->getPlayCnt(), 7);
-	EXPECT_TRUE(manager->getAchivRegistered(12));
-	EXPECT_FALSE(manager->getAchivRegistered(1));
+    // A fresh store reading the same file sees the values.
+    engine::UserDefault::getInstance()->reloadFromPath(dataPath(engine::UserDefault::FILE_NAME));
+    EXPECT_FALSE(manager->getSoundOn());
+    EXPECT_TRUE(manager->getAgree());
+    EXPECT_EQ(manager->getPlayCnt(), 7);
+    EXPECT_TRUE(manager->getAchivRegistered(12));
+    EXPECT_FALSE(manager->getAchivRegistered(1));
 }
 
 TEST_F(AppManagerTest, SingletonIsCreatedOnceAndStaysGoneAfterPurge)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	EXPECT_EQ(AppManager::sharedAppManager(), manager);
-	AppManager::purgeSharedAppManager();
-	EXPECT_EQ(AppManager::sharedAppManager(), nullptr);
-	EXPECT_EQ(AppManager::sharedAppManagerIfExists(), nullptr);
-	AppManager::purgeSharedAppManager(); // nothing left to purge
+    AppManager* manager = AppManager::sharedAppManager();
+    EXPECT_EQ(AppManager::sharedAppManager(), manager);
+    AppManager::purgeSharedAppManager();
+    EXPECT_EQ(AppManager::sharedAppManager(), nullptr);
+    EXPECT_EQ(AppManager::sharedAppManagerIfExists(), nullptr);
+    AppManager::purgeSharedAppManager(); // nothing left to purge
 }
 
 TEST_F(AppManagerTest, SaveFileCountsReachMyRecord)
 {
-	SaveData saved;
-	saved.setWin(5);
-	saved.setLose(2);
-	std::string bytes = saved.toJsonStr();
-	for (char& c : bytes)
-		c = static_cast<char>(static_cast<unsigned char>(c) ^ build::FILE_XOR_MASK);
-	writeFile(dataPath("rerozor.ura"), bytes);
+    SaveData saved;
+    saved.setWin(5);
+    saved.setLose(2);
+    std::string bytes = saved.toJsonStr();
+    for (char& c : bytes)
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ build::FILE_XOR_MASK);
+    writeFile(dataPath("rerozor.ura"), bytes);
 
-	AppManager* manager = AppManager::sharedAppManager();
-	EXPECT_EQ(manager->getSaveData()->getWin(), 5);
-	EXPECT_EQ(manager->getMyInfo()->winCount, 5);
-	EXPECT_EQ(manager->getMyInfo()->loseCount, 2);
+    AppManager* manager = AppManager::sharedAppManager();
+    EXPECT_EQ(manager->getSaveData()->getWin(), 5);
+    EXPECT_EQ(manager->getMyInfo()->winCount, 5);
+    EXPECT_EQ(manager->getMyInfo()->loseCount, 2);
 }
 
 class AppManagerSoundTest : public ShellFixture
 {
 protected:
-	void SetUp() override
-	{
-		ShellFixture::SetUp();
-		writeStringPlist("raw/SoundEffects.plist", {{"BTN_CLICK", "btn_click.wav"}, {"WIN", "win.wav"}});
-		writeFile(resPath("mfx/btn_click.wav"), "RIFF");
-		writeFile(resPath("mfx/win.wav"), "RIFF");
-	}
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        writeStringPlist("raw/SoundEffects.plist", {{"BTN_CLICK", "btn_click.wav"}, {"WIN", "win.wav"}});
+        writeFile(resPath("mfx/btn_click.wav"), "RIFF");
+        writeFile(resPath("mfx/win.wav"), "RIFF");
+    }
 };
 
 TEST_F(AppManagerSoundTest, EffectsArePreloadedAndPlayedByKey)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-	EXPECT_TRUE(audio->isEffectPreloaded("mfx/btn_click.wav"));
-	EXPECT_TRUE(audio->isEffectPreloaded("mfx/win.wav"));
+    AppManager* manager = AppManager::sharedAppManager();
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    EXPECT_TRUE(audio->isEffectPreloaded("mfx/btn_click.wav"));
+    EXPECT_TRUE(audio->isEffectPreloaded("mfx/win.wav"));
 
-	unsigned int id = manager->playSoundEffect("BTN_CLICK");
-	EXPECT_NE(id, 0u);
-	EXPECT_EQ(audio->getLastPlayedEffect(), "mfx/btn_click.wav");
+    unsigned int id = manager->playSoundEffect("BTN_CLICK");
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(audio->getLastPlayedEffect(), "mfx/btn_click.wav");
 }
 
 TEST_F(AppManagerSoundTest, NothingPlaysWithSoundOffOrAnUnknownKey)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-	unsigned int before = audio->getPlayedEffectCount();
+    AppManager* manager = AppManager::sharedAppManager();
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    unsigned int before = audio->getPlayedEffectCount();
 
-	EXPECT_EQ(manager->playSoundEffect("NOT_A_SOUND"), 0u);
-	EXPECT_EQ(manager->playSoundEffect(nullptr), 0u);
-	manager->setSoundOn(false);
-	EXPECT_EQ(manager->playSoundEffect("BTN_CLICK"), 0u);
-	EXPECT_EQ(audio->getPlayedEffectCount(), before);
+    EXPECT_EQ(manager->playSoundEffect("NOT_A_SOUND"), 0u);
+    EXPECT_EQ(manager->playSoundEffect(nullptr), 0u);
+    manager->setSoundOn(false);
+    EXPECT_EQ(manager->playSoundEffect("BTN_CLICK"), 0u);
+    EXPECT_EQ(audio->getPlayedEffectCount(), before);
 
-	manager->setSoundOn(true);
-	EXPECT_NE(manager->playSoundEffect("BTN_CLICK"), 0u);
+    manager->setSoundOn(true);
+    EXPECT_NE(manager->playSoundEffect("BTN_CLICK"), 0u);
 }
 
 TEST_F(AppManagerTest, MissingSoundListLeavesEveryKeyUnplayable)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	EXPECT_FALSE(manager->soundLoad());
-	EXPECT_EQ(manager->playSoundEffect("BTN_CLICK"), 0u);
+    AppManager* manager = AppManager::sharedAppManager();
+    EXPECT_FALSE(manager->soundLoad());
+    EXPECT_EQ(manager->playSoundEffect("BTN_CLICK"), 0u);
 }
 
 TEST_F(AppManagerSoundTest, BackgroundTrackLoopsOnlyWithMusicOn)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-	manager->setMusicOn(false);
-	manager->playBackgroundTrack("win.wav");
-	EXPECT_FALSE(audio->isBackgroundMusicPlaying());
-	manager->setMusicOn(true);
-	manager->playBackgroundTrack("win.wav");
-	EXPECT_TRUE(audio->isBackgroundMusicPlaying());
-	EXPECT_TRUE(audio->isBackgroundMusicLooping());
-	manager->stopBackgroundTrack();
-	EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    AppManager* manager = AppManager::sharedAppManager();
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    manager->setMusicOn(false);
+    manager->playBackgroundTrack("win.wav");
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    manager->setMusicOn(true);
+    manager->playBackgroundTrack("win.wav");
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_TRUE(audio->isBackgroundMusicLooping());
+    manager->stopBackgroundTrack();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
 struct LanguageCase {
-	const char* language;
-	const char* file;
+    const char* language;
+    const char* file;
 };
 
 class StringTableChoice : public ::testing::TestWithParam<LanguageCase>
@@ -151,7 +151,7 @@ class StringTableChoice : public ::testing::TestWithParam<LanguageCase>
 
 TEST_P(StringTableChoice, LanguagePicksItsTable)
 {
-	EXPECT_STREQ(AppManager::stringTableFileForLanguage(GetParam().language), GetParam().file);
+    EXPECT_STREQ(AppManager::stringTableFileForLanguage(GetParam().language), GetParam().file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StringTableChoice,
@@ -170,144 +170,144 @@ INSTANTIATE_TEST_SUITE_P(Languages, StringTableChoice,
 
 TEST_F(AppManagerTest, StringTableOfTheDeviceLanguageIsLoaded)
 {
-	writeStringPlist("raw/string_e.xml", {{"appname", "Pocket Pool"}});
-	writeStringPlist("raw/string_k.xml", {{"appname", "KoreanName"}, {"quitMessage", "Quit?|Really"}});
-	host::DeviceInfo::setLanguageOverride("ko_KR");
-	ServiceHooks::get().getDeviceLanguage = [] { return host::DeviceInfo::getLanguage(); };
+    writeStringPlist("raw/string_e.xml", {{"appname", "Pocket Pool"}});
+    writeStringPlist("raw/string_k.xml", {{"appname", "KoreanName"}, {"quitMessage", "Quit?|Really"}});
+    host::DeviceInfo::setLanguageOverride("ko_KR");
+    ServiceHooks::get().getDeviceLanguage = [] { return host::DeviceInfo::getLanguage(); };
 
-	AppManager* manager = AppManager::sharedAppManager();
-	EXPECT_STREQ(manager->getstringData("appname"), "KoreanName");
-	EXPECT_STREQ(manager->getstringData("quitMessage"), "Quit?|Really");
-	// Missing keys give an empty, valid string.
-	const char* missing = manager->getstringData("no_such_key");
-	ASSERT_NE(missing, nullptr);
-	EXPECT_STREQ(missing, "");
-	EXPECT_STREQ(manager->getstringData(nullptr), "");
+    AppManager* manager = AppManager::sharedAppManager();
+    EXPECT_STREQ(manager->getstringData("appname"), "KoreanName");
+    EXPECT_STREQ(manager->getstringData("quitMessage"), "Quit?|Really");
+    // Missing keys give an empty, valid string.
+    const char* missing = manager->getstringData("no_such_key");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_STREQ(missing, "");
+    EXPECT_STREQ(manager->getstringData(nullptr), "");
 }
 
 TEST_F(AppManagerTest, MissingStringTableGivesEmptyStrings)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	EXPECT_STREQ(manager->getstringData("appname"), "");
-	EXPECT_FALSE(manager->stringLoad());
+    AppManager* manager = AppManager::sharedAppManager();
+    EXPECT_STREQ(manager->getstringData("appname"), "");
+    EXPECT_FALSE(manager->stringLoad());
 }
 
 TEST_F(AppManagerTest, OneOffLookupInAnotherFile)
 {
-	writeStringPlist("raw/other.xml", {{"greeting", "hello"}});
-	AppManager* manager = AppManager::sharedAppManager();
-	EXPECT_STREQ(manager->getstringData("raw/other.xml", "greeting"), "hello");
-	EXPECT_STREQ(manager->getstringData("raw/other.xml", "missing"), "");
-	EXPECT_STREQ(manager->getstringData("raw/absent.xml", "greeting"), "");
+    writeStringPlist("raw/other.xml", {{"greeting", "hello"}});
+    AppManager* manager = AppManager::sharedAppManager();
+    EXPECT_STREQ(manager->getstringData("raw/other.xml", "greeting"), "hello");
+    EXPECT_STREQ(manager->getstringData("raw/other.xml", "missing"), "");
+    EXPECT_STREQ(manager->getstringData("raw/absent.xml", "greeting"), "");
 }
 
 TEST_F(AppManagerTest, ClockKeepsTheMillisecondFractionsOfEveryFrame)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	manager->setSvrTimeMs(1000000);
-	for (int i = 0; i < 60; ++i)
-		manager->tick(1.0f / 60.0f);
-	EXPECT_EQ(manager->getSvrTimeMs(), 1000000LL * 1000 + 1000);
+    AppManager* manager = AppManager::sharedAppManager();
+    manager->setSvrTimeMs(1000000);
+    for (int i = 0; i < 60; ++i)
+        manager->tick(1.0f / 60.0f);
+    EXPECT_EQ(manager->getSvrTimeMs(), 1000000LL * 1000 + 1000);
 
-	// Uneven frames add up too.
-	manager->setSvrTimeMs(0);
-	for (int i = 0; i < 1000; ++i)
-		manager->tick(0.0004f);
-	EXPECT_EQ(manager->getSvrTimeMs(), 400);
-	manager->tick(-1.0f);
-	EXPECT_EQ(manager->getSvrTimeMs(), 400);
+    // Uneven frames add up too.
+    manager->setSvrTimeMs(0);
+    for (int i = 0; i < 1000; ++i)
+        manager->tick(0.0004f);
+    EXPECT_EQ(manager->getSvrTimeMs(), 400);
+    manager->tick(-1.0f);
+    EXPECT_EQ(manager->getSvrTimeMs(), 400);
 }
 
 TEST_F(AppManagerTest, ClockBreaksDownTheServerTime)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	// 2000-02-29 12:00:00
-	manager->setSvrTimeMs(951825600);
-	_timeData t = manager->getTime();
-	EXPECT_EQ(t.year, 2000);
-	EXPECT_EQ(t.month, 1);
-	EXPECT_EQ(t.day, 29);
-	EXPECT_EQ(t.hour, 12);
+    AppManager* manager = AppManager::sharedAppManager();
+    // 2000-02-29 12:00:00
+    manager->setSvrTimeMs(951825600);
+    _timeData t = manager->getTime();
+    EXPECT_EQ(t.year, 2000);
+    EXPECT_EQ(t.month, 1);
+    EXPECT_EQ(t.day, 29);
+    EXPECT_EQ(t.hour, 12);
 }
 
 TEST_F(AppManagerTest, ClockRunsWithTheFrames)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	manager->setSvrTimeMs(0);
-	frames(120);
-	EXPECT_NEAR(static_cast<double>(manager->getSvrTimeMs()), 2000.0, 20.0);
+    AppManager* manager = AppManager::sharedAppManager();
+    manager->setSvrTimeMs(0);
+    frames(120);
+    EXPECT_NEAR(static_cast<double>(manager->getSvrTimeMs()), 2000.0, 20.0);
 }
 
 TEST_F(AppManagerTest, StartClockIsDeviceTimePlusNineHours)
 {
-	int64_t before = (static_cast<int64_t>(std::time(nullptr)) + AppManager::CLOCK_SHIFT_S) * 1000;
-	AppManager* manager = AppManager::sharedAppManager();
-	EXPECT_GE(manager->getSvrTimeMs(), before);
-	EXPECT_LE(manager->getSvrTimeMs(), before + 2000);
+    int64_t before = (static_cast<int64_t>(std::time(nullptr)) + AppManager::CLOCK_SHIFT_S) * 1000;
+    AppManager* manager = AppManager::sharedAppManager();
+    EXPECT_GE(manager->getSvrTimeMs(), before);
+    EXPECT_LE(manager->getSvrTimeMs(), before + 2000);
 }
 
 TEST_F(AppManagerTest, DownloadListIsScrambledAndDeletedWithTheManager)
 {
-	writeFile(dataPath("notice_a.png"), "a");
-	writeFile(dataPath("notice_b.png"), "b");
-	writeFile(dataPath("keep.png"), "k");
-	AppManager* manager = AppManager::sharedAppManager();
-	manager->addDownImgFiles("notice_a.png");
-	manager->addDownImgFiles("notice_b.png");
+    writeFile(dataPath("notice_a.png"), "a");
+    writeFile(dataPath("notice_b.png"), "b");
+    writeFile(dataPath("keep.png"), "k");
+    AppManager* manager = AppManager::sharedAppManager();
+    manager->addDownImgFiles("notice_a.png");
+    manager->addDownImgFiles("notice_b.png");
 
-	std::string stored = readFile(dataPath(AppManager::DOWNLOAD_LIST_FILE));
-	std::string plain = stored;
-	for (char& c : plain)
-		c = static_cast<char>(static_cast<unsigned char>(c) ^ build::FILE_XOR_MASK);
-	EXPECT_EQ(plain, "notice_a.png,notice_b.png,");
-	EXPECT_EQ(stored.find("notice"), std::string::npos);
+    std::string stored = readFile(dataPath(AppManager::DOWNLOAD_LIST_FILE));
+    std::string plain = stored;
+    for (char& c : plain)
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ build::FILE_XOR_MASK);
+    EXPECT_EQ(plain, "notice_a.png,notice_b.png,");
+    EXPECT_EQ(stored.find("notice"), std::string::npos);
 
-	AppManager::purgeSharedAppManager();
-	EXPECT_FALSE(exists(dataPath("notice_a.png")));
-	EXPECT_FALSE(exists(dataPath("notice_b.png")));
-	EXPECT_FALSE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
-	EXPECT_TRUE(exists(dataPath("keep.png")));
+    AppManager::purgeSharedAppManager();
+    EXPECT_FALSE(exists(dataPath("notice_a.png")));
+    EXPECT_FALSE(exists(dataPath("notice_b.png")));
+    EXPECT_FALSE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
+    EXPECT_TRUE(exists(dataPath("keep.png")));
 }
 
 TEST_F(AppManagerTest, DownloadListNeverDeletesOutsideTheDataFolder)
 {
-	writeFile(m_dir + "outside.png", "o");
-	writeFile(m_dir + "data/sub/inner.png", "i");
-	writeFile(dataPath("listed.png"), "l");
-	// A list altered on disk: names that climb out, have separators, or are empty.
-	std::string plain = "../outside.png,sub/inner.png,..,,listed.png,sub\\inner.png,";
-	for (char& c : plain)
-		c = static_cast<char>(static_cast<unsigned char>(c) ^ build::FILE_XOR_MASK);
-	writeFile(dataPath(AppManager::DOWNLOAD_LIST_FILE), plain);
+    writeFile(m_dir + "outside.png", "o");
+    writeFile(m_dir + "data/sub/inner.png", "i");
+    writeFile(dataPath("listed.png"), "l");
+    // A list altered on disk: names that climb out, have separators, or are empty.
+    std::string plain = "../outside.png,sub/inner.png,..,,listed.png,sub\\inner.png,";
+    for (char& c : plain)
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ build::FILE_XOR_MASK);
+    writeFile(dataPath(AppManager::DOWNLOAD_LIST_FILE), plain);
 
-	AppManager* manager = AppManager::sharedAppManager();
-	manager->checkDownImgFiles();
-	EXPECT_TRUE(exists(m_dir + "outside.png"));
-	EXPECT_TRUE(exists(m_dir + "data/sub/inner.png"));
-	EXPECT_FALSE(exists(dataPath("listed.png")));
-	EXPECT_FALSE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
+    AppManager* manager = AppManager::sharedAppManager();
+    manager->checkDownImgFiles();
+    EXPECT_TRUE(exists(m_dir + "outside.png"));
+    EXPECT_TRUE(exists(m_dir + "data/sub/inner.png"));
+    EXPECT_FALSE(exists(dataPath("listed.png")));
+    EXPECT_FALSE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
 }
 
 TEST_F(AppManagerTest, UnsafeNamesAreNotRecorded)
 {
-	AppManager* manager = AppManager::sharedAppManager();
-	for (const char* name : {"", "../x.png", "a/b.png", "a,b.png", ".."})
-		manager->addDownImgFiles(name);
-	EXPECT_FALSE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
-	manager->addDownImgFiles("fine.png");
-	EXPECT_TRUE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
+    AppManager* manager = AppManager::sharedAppManager();
+    for (const char* name : {"", "../x.png", "a/b.png", "a,b.png", ".."})
+        manager->addDownImgFiles(name);
+    EXPECT_FALSE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
+    manager->addDownImgFiles("fine.png");
+    EXPECT_TRUE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
 }
 
 TEST_F(AppManagerTest, PlainFileNames)
 {
-	struct Case {
-		const char* name;
-		bool plain;
-	} cases[] = {{"a.png", true}, {"notice_01.jpg", true}, {"", false},       {".", false},
-	             {"..", false},   {"../a", false},         {"a/b", false},    {"a\\b", false},
-	             {"/etc", false}, {"x..y", false}};
-	for (const Case& c : cases)
-		EXPECT_EQ(AppManager::isPlainFileName(c.name), c.plain) << c.name;
+    struct Case {
+        const char* name;
+        bool plain;
+    } cases[] = {{"a.png", true}, {"notice_01.jpg", true}, {"", false},       {".", false},
+                 {"..", false},   {"../a", false},         {"a/b", false},    {"a\\b", false},
+                 {"/etc", false}, {"x..y", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AppManager::isPlainFileName(c.name), c.plain) << c.name;
 }
 
 } // namespace

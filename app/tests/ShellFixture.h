@@ -33,112 +33,112 @@
 class ShellFixture : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-shell-XXXXXX").string();
-		ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-		m_dir = pattern + "/";
-		std::filesystem::create_directories(m_dir + "data");
-		std::filesystem::create_directories(m_dir + "res");
-		resetWorld();
-		engine::FileUtils* files = engine::FileUtils::getInstance();
-		ASSERT_TRUE(files->setWritablePath(m_dir + "data"));
-		files->setResourceRoot(m_dir + "res");
-		engine::UserDefault::getInstance()->reloadFromPath(dataPath(engine::UserDefault::FILE_NAME));
-	}
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-shell-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern + "/";
+        std::filesystem::create_directories(m_dir + "data");
+        std::filesystem::create_directories(m_dir + "res");
+        resetWorld();
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        ASSERT_TRUE(files->setWritablePath(m_dir + "data"));
+        files->setResourceRoot(m_dir + "res");
+        engine::UserDefault::getInstance()->reloadFromPath(dataPath(engine::UserDefault::FILE_NAME));
+    }
 
-	void TearDown() override
-	{
-		resetWorld();
-		std::error_code ec;
-		std::filesystem::remove_all(m_dir, ec);
-	}
+    void TearDown() override
+    {
+        resetWorld();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
 
-	void resetWorld()
-	{
-		AppManager::resetSingleton();
-		VarList::purgeSharedVarLIst();
-		engine::Director::purge();
-		host::ToastOverlay::destroyInstance();
-		host::GameService::setCurrent(nullptr);
-		host::DeviceInfo::reset();
-		ServiceHooks::get().reset();
-		GameServiceChannel::setHandler(nullptr);
-		AppScenes::logo() = nullptr;
-		AppScenes::agree() = nullptr;
-		AppScenes::title() = nullptr;
-		g_pauseApp = false;
-		continueAndroidAgree = false;
-		g_bAppInitEnd = false;
-		engine::AudioEngine::end();
-		engine::TextureCache::destroyInstance();
-		engine::UserDefault::destroyInstance();
-		engine::FileUtils::destroyInstance();
-	}
+    void resetWorld()
+    {
+        AppManager::resetSingleton();
+        VarList::purgeSharedVarLIst();
+        engine::Director::purge();
+        host::ToastOverlay::destroyInstance();
+        host::GameService::setCurrent(nullptr);
+        host::DeviceInfo::reset();
+        ServiceHooks::get().reset();
+        GameServiceChannel::setHandler(nullptr);
+        AppScenes::logo() = nullptr;
+        AppScenes::agree() = nullptr;
+        AppScenes::title() = nullptr;
+        g_pauseApp = false;
+        continueAndroidAgree = false;
+        g_bAppInitEnd = false;
+        engine::AudioEngine::end();
+        engine::TextureCache::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::destroyInstance();
+    }
 
-	std::string dataPath(const std::string& name) const { return m_dir + "data/" + name; }
-	std::string resPath(const std::string& name) const { return m_dir + "res/" + name; }
+    std::string dataPath(const std::string& name) const { return m_dir + "data/" + name; }
+    std::string resPath(const std::string& name) const { return m_dir + "res/" + name; }
 
-	static void writeFile(const std::string& path, const std::string& bytes)
-	{
-		std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-		std::ofstream out(path, std::ios::binary | std::ios::trunc);
-		out << bytes;
-	}
+    static void writeFile(const std::string& path, const std::string& bytes)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
 
-	static std::string readFile(const std::string& path)
-	{
-		std::ifstream in(path, std::ios::binary);
-		return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	}
+    static std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 
-	static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+    static bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
-	// A resource picture of w x h pixels (a PNG header is all the headless engine reads).
-	void writePicture(const std::string& name, int w, int h) const
-	{
-		std::string bytes = "\x89PNG\r\n\x1a\n";
-		auto be32 = [&bytes](uint32_t v) {
-			for (int shift = 24; shift >= 0; shift -= 8)
-				bytes += static_cast<char>((v >> shift) & 0xff);
-		};
-		be32(13);
-		bytes += "IHDR";
-		be32(static_cast<uint32_t>(w));
-		be32(static_cast<uint32_t>(h));
-		bytes += std::string("\x08\x06\x00\x00\x00", 5);
-		be32(0);
-		writeFile(resPath(name), bytes);
-	}
+    // A resource picture of w x h pixels (a PNG header is all the headless engine reads).
+    void writePicture(const std::string& name, int w, int h) const
+    {
+        std::string bytes = "\x89PNG\r\n\x1a\n";
+        auto be32 = [&bytes](uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes += static_cast<char>((v >> shift) & 0xff);
+        };
+        be32(13);
+        bytes += "IHDR";
+        be32(static_cast<uint32_t>(w));
+        be32(static_cast<uint32_t>(h));
+        bytes += std::string("\x08\x06\x00\x00\x00", 5);
+        be32(0);
+        writeFile(resPath(name), bytes);
+    }
 
-	// A property-list dictionary of string values in the resource folder.
-	void writeStringPlist(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) const
-	{
-		std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
-		for (const auto& [key, value] : entries)
-			text += "  <key>" + key + "</key>\n  <string>" + value + "</string>\n";
-		text += "</dict>\n</plist>\n";
-		writeFile(resPath(name), text);
-	}
+    // A property-list dictionary of string values in the resource folder.
+    void writeStringPlist(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) const
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+        for (const auto& [key, value] : entries)
+            text += "  <key>" + key + "</key>\n  <string>" + value + "</string>\n";
+        text += "</dict>\n</plist>\n";
+        writeFile(resPath(name), text);
+    }
 
-	engine::Director* director() { return engine::Director::getInstance(); }
+    engine::Director* director() { return engine::Director::getInstance(); }
 
-	void frames(int count, float dt = 1.0f / 60.0f)
-	{
-		for (int i = 0; i < count; ++i)
-			director()->mainLoop(dt);
-	}
+    void frames(int count, float dt = 1.0f / 60.0f)
+    {
+        for (int i = 0; i < count; ++i)
+            director()->mainLoop(dt);
+    }
 
-	// Touches in design units (the view is 480 x 800 pixels, y down).
-	void touchBegin(float x, float y, int id = 1) { dispatcher()->handleTouchBegin(id, x, 800.0f - y); }
-	void touchMove(float x, float y, int id = 1) { dispatcher()->handleTouchMove(id, x, 800.0f - y); }
-	void touchEnd(float x, float y, int id = 1) { dispatcher()->handleTouchEnd(id, x, 800.0f - y); }
-	void tap(float x, float y)
-	{
-		touchBegin(x, y);
-		touchEnd(x, y);
-	}
-	engine::TouchDispatcher* dispatcher() { return director()->getTouchDispatcher(); }
+    // Touches in design units (the view is 480 x 800 pixels, y down).
+    void touchBegin(float x, float y, int id = 1) { dispatcher()->handleTouchBegin(id, x, 800.0f - y); }
+    void touchMove(float x, float y, int id = 1) { dispatcher()->handleTouchMove(id, x, 800.0f - y); }
+    void touchEnd(float x, float y, int id = 1) { dispatcher()->handleTouchEnd(id, x, 800.0f - y); }
+    void tap(float x, float y)
+    {
+        touchBegin(x, y);
+        touchEnd(x, y);
+    }
+    engine::TouchDispatcher* dispatcher() { return director()->getTouchDispatcher(); }
 
-	std::string m_dir;
+    std::string m_dir;
 };

@@ -19,42 +19,42 @@
 class TempWritablePath : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-app-XXXXXX").string();
-		ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-		m_dir = pattern + "/";
-		ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(m_dir));
-		ServiceHooks::get().reset();
-		ServiceHooks::get().appTimeMs = [this] { return m_now; };
-		GameServiceChannel::setHandler(nullptr);
-		VarList::purgeSharedVarLIst();
-	}
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-app-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern + "/";
+        ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(m_dir));
+        ServiceHooks::get().reset();
+        ServiceHooks::get().appTimeMs = [this] { return m_now; };
+        GameServiceChannel::setHandler(nullptr);
+        VarList::purgeSharedVarLIst();
+    }
 
-	void TearDown() override
-	{
-		VarList::purgeSharedVarLIst();
-		GameServiceChannel::setHandler(nullptr);
-		ServiceHooks::get().reset();
-		engine::FileUtils::destroyInstance();
-		std::error_code ec;
-		std::filesystem::remove_all(m_dir, ec);
-	}
+    void TearDown() override
+    {
+        VarList::purgeSharedVarLIst();
+        GameServiceChannel::setHandler(nullptr);
+        ServiceHooks::get().reset();
+        engine::FileUtils::destroyInstance();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
 
-	std::string path(const std::string& name) const { return m_dir + name; }
+    std::string path(const std::string& name) const { return m_dir + name; }
 
-	void writeRaw(const std::string& name, const std::string& bytes) const
-	{
-		std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
-		out << bytes;
-	}
+    void writeRaw(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
 
-	std::string readRaw(const std::string& name) const
-	{
-		std::ifstream in(path(name), std::ios::binary);
-		return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	}
+    std::string readRaw(const std::string& name) const
+    {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 
-	std::string m_dir;
-	int64_t m_now = 1700000000000; // the controlled application clock, ms
+    std::string m_dir;
+    int64_t m_now = 1700000000000; // the controlled application clock, ms
 };

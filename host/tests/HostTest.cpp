@@ -31,317 +31,317 @@ namespace {
 class HostTest : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-host-XXXXXX").string();
-		ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-		m_dir = pattern + "/";
-		engine::FileUtils::destroyInstance();
-		ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(m_dir + "data"));
-		host::DeviceInfo::reset();
-		saveEnvironment();
-	}
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-host-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern + "/";
+        engine::FileUtils::destroyInstance();
+        ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(m_dir + "data"));
+        host::DeviceInfo::reset();
+        saveEnvironment();
+    }
 
-	void TearDown() override
-	{
-		restoreEnvironment();
-		host::DeviceInfo::reset();
-		host::UrlOpener::setOpenerProgram("");
-		host::ToastOverlay::destroyInstance();
-		host::GameService::setCurrent(nullptr);
-		engine::Director::purge();
-		engine::FileUtils::destroyInstance();
-		std::error_code ec;
-		std::filesystem::remove_all(m_dir, ec);
-	}
+    void TearDown() override
+    {
+        restoreEnvironment();
+        host::DeviceInfo::reset();
+        host::UrlOpener::setOpenerProgram("");
+        host::ToastOverlay::destroyInstance();
+        host::GameService::setCurrent(nullptr);
+        engine::Director::purge();
+        engine::FileUtils::destroyInstance();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
 
-	void saveEnvironment()
-	{
-		for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-			const char* value = std::getenv(name);
-			m_environment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-			::unsetenv(name);
-		}
-	}
+    void saveEnvironment()
+    {
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* value = std::getenv(name);
+            m_environment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(name);
+        }
+    }
 
-	void restoreEnvironment()
-	{
-		for (const auto& [name, value] : m_environment) {
-			if (value)
-				::setenv(name.c_str(), value->c_str(), 1);
-			else
-				::unsetenv(name.c_str());
-		}
-	}
+    void restoreEnvironment()
+    {
+        for (const auto& [name, value] : m_environment) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
 
-	static std::string readFile(const std::string& path)
-	{
-		std::ifstream in(path, std::ios::binary);
-		return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	}
+    static std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 
-	// An opener that writes its argument count and arguments, one a line, to `record`.
-	std::string recordingOpener(const std::string& record)
-	{
-		std::string script = m_dir + "opener.sh";
-		std::ofstream out(script);
-		out << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"" << record << ".tmp\"\n"
-		    << "mv \"" << record << ".tmp\" \"" << record << "\"\n";
-		out.close();
-		::chmod(script.c_str(), 0755);
-		return script;
-	}
+    // An opener that writes its argument count and arguments, one a line, to `record`.
+    std::string recordingOpener(const std::string& record)
+    {
+        std::string script = m_dir + "opener.sh";
+        std::ofstream out(script);
+        out << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"" << record << ".tmp\"\n"
+            << "mv \"" << record << ".tmp\" \"" << record << "\"\n";
+        out.close();
+        ::chmod(script.c_str(), 0755);
+        return script;
+    }
 
-	// Waits for the opener (a separate process) to leave its record.
-	static std::string waitForRecord(const std::string& record)
-	{
-		for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		return readFile(record);
-	}
+    // Waits for the opener (a separate process) to leave its record.
+    static std::string waitForRecord(const std::string& record)
+    {
+        for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return readFile(record);
+    }
 
-	std::string m_dir;
-	std::vector<std::pair<std::string, std::optional<std::string>>> m_environment;
+    std::string m_dir;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_environment;
 };
 
 TEST(DeviceLocale, LocaleNamesGiveLanguageAndCountry)
 {
-	struct Case {
-		const char* locale;
-		const char* language;
-		const char* country;
-	} cases[] = {
-		{"ko_KR.UTF-8", "ko", "KR"}, {"en_US", "en", "US"},       {"zh_CN.UTF-8", "zh_CN", "CN"},
-		{"zh_TW", "zh_TW", "TW"},     {"de_DE@euro", "de", "DE"}, {"pt-BR", "pt", "BR"},
-		{"ja", "ja", ""},             {"zh", "zh", ""},           {"C", "", ""},
-		{"POSIX", "", ""},            {"C.UTF-8", "", ""},        {"", "", ""},
-	};
-	for (const Case& c : cases) {
-		std::string language = "x", country = "y";
-		host::DeviceInfo::parseLocale(c.locale, language, country);
-		EXPECT_EQ(language, c.language) << c.locale;
-		EXPECT_EQ(country, c.country) << c.locale;
-	}
+    struct Case {
+        const char* locale;
+        const char* language;
+        const char* country;
+    } cases[] = {
+        {"ko_KR.UTF-8", "ko", "KR"}, {"en_US", "en", "US"},       {"zh_CN.UTF-8", "zh_CN", "CN"},
+        {"zh_TW", "zh_TW", "TW"},     {"de_DE@euro", "de", "DE"}, {"pt-BR", "pt", "BR"},
+        {"ja", "ja", ""},             {"zh", "zh", ""},           {"C", "", ""},
+        {"POSIX", "", ""},            {"C.UTF-8", "", ""},        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string language = "x", country = "y";
+        host::DeviceInfo::parseLocale(c.locale, language, country);
+        EXPECT_EQ(language, c.language) << c.locale;
+        EXPECT_EQ(country, c.country) << c.locale;
+    }
 }
 
 TEST_F(HostTest, FlagsComeBeforeTheLocale)
 {
-	::setenv("LANG", "ja_JP.UTF-8", 1);
-	EXPECT_EQ(getDeviceLanguage(), "ja");
-	EXPECT_EQ(getDeviceCountry(), "JP");
+    ::setenv("LANG", "ja_JP.UTF-8", 1);
+    EXPECT_EQ(getDeviceLanguage(), "ja");
+    EXPECT_EQ(getDeviceCountry(), "JP");
 
-	host::DeviceInfo::setLanguageOverride("ko_KR");
-	EXPECT_EQ(getDeviceLanguage(), "ko");
-	EXPECT_EQ(getDeviceCountry(), "KR");
+    host::DeviceInfo::setLanguageOverride("ko_KR");
+    EXPECT_EQ(getDeviceLanguage(), "ko");
+    EXPECT_EQ(getDeviceCountry(), "KR");
 
-	host::DeviceInfo::setCountryOverride("US");
-	EXPECT_EQ(getDeviceCountry(), "US");
+    host::DeviceInfo::setCountryOverride("US");
+    EXPECT_EQ(getDeviceCountry(), "US");
 
-	// A language without a country keeps the locale's country.
-	host::DeviceInfo::setCountryOverride("");
-	host::DeviceInfo::setLanguageOverride("fr");
-	EXPECT_EQ(getDeviceLanguage(), "fr");
-	EXPECT_EQ(getDeviceCountry(), "JP");
+    // A language without a country keeps the locale's country.
+    host::DeviceInfo::setCountryOverride("");
+    host::DeviceInfo::setLanguageOverride("fr");
+    EXPECT_EQ(getDeviceLanguage(), "fr");
+    EXPECT_EQ(getDeviceCountry(), "JP");
 
-	::setenv("LC_ALL", "es_ES.UTF-8", 1);
-	host::DeviceInfo::setLanguageOverride("");
-	EXPECT_EQ(getDeviceLanguage(), "es");
+    ::setenv("LC_ALL", "es_ES.UTF-8", 1);
+    host::DeviceInfo::setLanguageOverride("");
+    EXPECT_EQ(getDeviceLanguage(), "es");
 }
 
 TEST_F(HostTest, DeviceIdIsMadeOnceAndKept)
 {
-	std::string id = getDeviceId();
-	ASSERT_EQ(id.size(), 32u);
-	EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
-	EXPECT_EQ(getDeviceId(), id);
-	EXPECT_EQ(readFile(m_dir + "data/device_id"), id + "\n");
+    std::string id = getDeviceId();
+    ASSERT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(getDeviceId(), id);
+    EXPECT_EQ(readFile(m_dir + "data/device_id"), id + "\n");
 
-	host::DeviceInfo::reset();
-	EXPECT_EQ(getDeviceId(), id);
+    host::DeviceInfo::reset();
+    EXPECT_EQ(getDeviceId(), id);
 
-	// A damaged file is replaced by a new id.
-	std::ofstream(m_dir + "data/device_id") << "garbage";
-	host::DeviceInfo::reset();
-	std::string fresh = getDeviceId();
-	EXPECT_EQ(fresh.size(), 32u);
-	EXPECT_NE(fresh, "garbage");
-	EXPECT_EQ(readFile(m_dir + "data/device_id"), fresh + "\n");
+    // A damaged file is replaced by a new id.
+    std::ofstream(m_dir + "data/device_id") << "garbage";
+    host::DeviceInfo::reset();
+    std::string fresh = getDeviceId();
+    EXPECT_EQ(fresh.size(), 32u);
+    EXPECT_NE(fresh, "garbage");
+    EXPECT_EQ(readFile(m_dir + "data/device_id"), fresh + "\n");
 }
 
 TEST_F(HostTest, DesktopAnswers)
 {
-	EXPECT_EQ(showMidAd(0), 0);
-	EXPECT_TRUE(checkNet());
-	EXPECT_FALSE(isSessionOpened());
-	EXPECT_EQ(getPhoneNumber(), "");
-	EXPECT_EQ(checkTapjoy(), 0);
-	EXPECT_FALSE(checkSoundMode());
+    EXPECT_EQ(showMidAd(0), 0);
+    EXPECT_TRUE(checkNet());
+    EXPECT_FALSE(isSessionOpened());
+    EXPECT_EQ(getPhoneNumber(), "");
+    EXPECT_EQ(checkTapjoy(), 0);
+    EXPECT_FALSE(checkSoundMode());
 }
 
 TEST_F(HostTest, AnalyticsAreAppendedOneObjectALine)
 {
-	sendTrackerScreenInfo("LOGO");
-	sendTrackerInfo("TITLE", "MAINMENU", "SELECT", "say \"hi\"\nnow", 1);
-	std::istringstream lines(readFile(m_dir + "data/analytics.jsonl"));
-	std::vector<Json::Value> entries;
-	std::string line;
-	while (std::getline(lines, line)) {
-		Json::Value value;
-		std::istringstream in(line);
-		ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << line;
-		entries.push_back(value);
-	}
-	ASSERT_EQ(entries.size(), 2u);
-	EXPECT_EQ(entries[0]["type"].asString(), "screen");
-	EXPECT_EQ(entries[0]["name"].asString(), "LOGO");
-	EXPECT_EQ(entries[1]["type"].asString(), "event");
-	EXPECT_EQ(entries[1]["screen"].asString(), "TITLE");
-	EXPECT_EQ(entries[1]["area"].asString(), "MAINMENU");
-	EXPECT_EQ(entries[1]["action"].asString(), "SELECT");
-	EXPECT_EQ(entries[1]["item"].asString(), "say \"hi\"\nnow");
-	EXPECT_EQ(entries[1]["value"].asInt(), 1);
+    sendTrackerScreenInfo("LOGO");
+    sendTrackerInfo("TITLE", "MAINMENU", "SELECT", "say \"hi\"\nnow", 1);
+    std::istringstream lines(readFile(m_dir + "data/analytics.jsonl"));
+    std::vector<Json::Value> entries;
+    std::string line;
+    while (std::getline(lines, line)) {
+        Json::Value value;
+        std::istringstream in(line);
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << line;
+        entries.push_back(value);
+    }
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]["type"].asString(), "screen");
+    EXPECT_EQ(entries[0]["name"].asString(), "LOGO");
+    EXPECT_EQ(entries[1]["type"].asString(), "event");
+    EXPECT_EQ(entries[1]["screen"].asString(), "TITLE");
+    EXPECT_EQ(entries[1]["area"].asString(), "MAINMENU");
+    EXPECT_EQ(entries[1]["action"].asString(), "SELECT");
+    EXPECT_EQ(entries[1]["item"].asString(), "say \"hi\"\nnow");
+    EXPECT_EQ(entries[1]["value"].asInt(), 1);
 }
 
 TEST_F(HostTest, AnalyticsWithoutADataFolderAreDropped)
 {
-	engine::FileUtils::destroyInstance();
-	EXPECT_EQ(host::AnalyticsLog::path(), "");
-	EXPECT_FALSE(host::AnalyticsLog::logScreen("LOGO"));
+    engine::FileUtils::destroyInstance();
+    EXPECT_EQ(host::AnalyticsLog::path(), "");
+    EXPECT_FALSE(host::AnalyticsLog::logScreen("LOGO"));
 }
 
 TEST(UrlChecks, OnlyPlainWebAddressesAndStoreIdsPass)
 {
-	struct Case {
-		const char* url;
-		bool ok;
-	} urls[] = {
-		{"https://example.org/help", true},   {"http://example.org", true},
-		{"https://a.org/x?q=$(rm -rf)", false}, {"https://a.org/x?q=;ls|cat&y=`id`", true},
-		{"file:///etc/passwd", false},         {"-h", false},
-		{"javascript:alert(1)", false},        {"https://", false},
-		{"https://a.org/\nrm", false},         {"", false},
-		{"HTTPS://A.ORG", false},
-	};
-	for (const Case& c : urls)
-		EXPECT_EQ(host::UrlOpener::isOpenableUrl(c.url), c.ok) << c.url;
+    struct Case {
+        const char* url;
+        bool ok;
+    } urls[] = {
+        {"https://example.org/help", true},   {"http://example.org", true},
+        {"https://a.org/x?q=$(rm -rf)", false}, {"https://a.org/x?q=;ls|cat&y=`id`", true},
+        {"file:///etc/passwd", false},         {"-h", false},
+        {"javascript:alert(1)", false},        {"https://", false},
+        {"https://a.org/\nrm", false},         {"", false},
+        {"HTTPS://A.ORG", false},
+    };
+    for (const Case& c : urls)
+        EXPECT_EQ(host::UrlOpener::isOpenableUrl(c.url), c.ok) << c.url;
 
-	struct IdCase {
-		const char* id;
-		bool ok;
-	} ids[] = {{"com.velkora.baizeline", true}, {"a_b-c.9", true}, {"", false},
-	           {"com.x/../y", false},           {"a b", false},     {"x&y=1", false}};
-	for (const IdCase& c : ids)
-		EXPECT_EQ(host::UrlOpener::isValidAppId(c.id), c.ok) << c.id;
+    struct IdCase {
+        const char* id;
+        bool ok;
+    } ids[] = {{"com.velkora.baizeline", true}, {"a_b-c.9", true}, {"", false},
+               {"com.x/../y", false},           {"a b", false},     {"x&y=1", false}};
+    for (const IdCase& c : ids)
+        EXPECT_EQ(host::UrlOpener::isValidAppId(c.id), c.ok) << c.id;
 }
 
 TEST_F(HostTest, OpenerGetsTheAddressAsItsOnlyArgumentWithoutAShell)
 {
-	std::string record = m_dir + "record.txt";
-	host::UrlOpener::setOpenerProgram(recordingOpener(record));
-	std::string url = "https://example.org/a?x=1;touch${IFS}" + m_dir + "pwned&y=`touch " + "q`|z";
-	url.erase(std::remove(url.begin(), url.end(), ' '), url.end());
-	ASSERT_TRUE(host::UrlOpener::isOpenableUrl(url));
-	ASSERT_TRUE(host::UrlOpener::open(url));
-	EXPECT_EQ(waitForRecord(record), "1\n" + url + "\n");
-	EXPECT_FALSE(std::filesystem::exists(m_dir + "pwned"));
+    std::string record = m_dir + "record.txt";
+    host::UrlOpener::setOpenerProgram(recordingOpener(record));
+    std::string url = "https://example.org/a?x=1;touch${IFS}" + m_dir + "pwned&y=`touch " + "q`|z";
+    url.erase(std::remove(url.begin(), url.end(), ' '), url.end());
+    ASSERT_TRUE(host::UrlOpener::isOpenableUrl(url));
+    ASSERT_TRUE(host::UrlOpener::open(url));
+    EXPECT_EQ(waitForRecord(record), "1\n" + url + "\n");
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "pwned"));
 }
 
 TEST_F(HostTest, StorePagesUseTheBuildsAddresses)
 {
-	std::string record = m_dir + "record.txt";
-	host::UrlOpener::setOpenerProgram(recordingOpener(record));
-	gomyapp();
-	EXPECT_EQ(waitForRecord(record),
-	          std::string("1\n") + host::HostSettings::STORE_PAGE_URL + host::HostSettings::OWN_STORE_ID + "\n");
+    std::string record = m_dir + "record.txt";
+    host::UrlOpener::setOpenerProgram(recordingOpener(record));
+    gomyapp();
+    EXPECT_EQ(waitForRecord(record),
+              std::string("1\n") + host::HostSettings::STORE_PAGE_URL + host::HostSettings::OWN_STORE_ID + "\n");
 
-	std::filesystem::remove(record);
-	goUpdate(4, "https://example.org/update");
-	EXPECT_EQ(waitForRecord(record), "1\nhttps://example.org/update\n");
+    std::filesystem::remove(record);
+    goUpdate(4, "https://example.org/update");
+    EXPECT_EQ(waitForRecord(record), "1\nhttps://example.org/update\n");
 }
 
 TEST_F(HostTest, RefusedAddressesStartNothing)
 {
-	host::UrlOpener::setOpenerProgram(m_dir + "no-such-program");
-	EXPECT_FALSE(host::UrlOpener::open("file:///etc/passwd"));
-	EXPECT_FALSE(host::UrlOpener::openStorePage("../evil"));
-	// A missing opener is reported, not fatal.
-	EXPECT_FALSE(host::UrlOpener::open("https://example.org"));
+    host::UrlOpener::setOpenerProgram(m_dir + "no-such-program");
+    EXPECT_FALSE(host::UrlOpener::open("file:///etc/passwd"));
+    EXPECT_FALSE(host::UrlOpener::openStorePage("../evil"));
+    // A missing opener is reported, not fatal.
+    EXPECT_FALSE(host::UrlOpener::open("https://example.org"));
 }
 
 TEST_F(HostTest, DefaultGameServiceAnswers50001)
 {
-	Json::Value reply;
-	std::istringstream in(host::GameService::current().vxPlayGameMessage("{\"command\": \"googlelogin\"}"));
-	ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &reply, nullptr));
-	EXPECT_EQ(reply["ret_code"].asString(), "50001");
+    Json::Value reply;
+    std::istringstream in(host::GameService::current().vxPlayGameMessage("{\"command\": \"googlelogin\"}"));
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &reply, nullptr));
+    EXPECT_EQ(reply["ret_code"].asString(), "50001");
 }
 
 class ToastTest : public HostTest
 {
 protected:
-	void SetUp() override
-	{
-		HostTest::SetUp();
-		engine::Director::purge();
-		scene = engine::Scene::create();
-		engine::Director::getInstance()->runWithScene(scene);
-		frames(1);
-	}
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        engine::Director::purge();
+        scene = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(scene);
+        frames(1);
+    }
 
-	void frames(int count, float dt = 0.1f)
-	{
-		for (int i = 0; i < count; ++i)
-			engine::Director::getInstance()->mainLoop(dt);
-	}
+    void frames(int count, float dt = 0.1f)
+    {
+        for (int i = 0; i < count; ++i)
+            engine::Director::getInstance()->mainLoop(dt);
+    }
 
-	engine::Scene* scene = nullptr;
+    engine::Scene* scene = nullptr;
 };
 
 TEST_F(ToastTest, ToastsShowInOrderAboveTheSceneAndFade)
 {
-	host::ToastOverlay* overlay = host::ToastOverlay::getInstance();
-	toast("first");
-	toastLong("second");
-	toast("");
-	toast(nullptr);
-	EXPECT_EQ(overlay->getCurrentText(), "first");
-	EXPECT_EQ(overlay->getQueuedCount(), 1u);
+    host::ToastOverlay* overlay = host::ToastOverlay::getInstance();
+    toast("first");
+    toastLong("second");
+    toast("");
+    toast(nullptr);
+    EXPECT_EQ(overlay->getCurrentText(), "first");
+    EXPECT_EQ(overlay->getQueuedCount(), 1u);
 
-	frames(1);
-	ASSERT_NE(overlay->getNode(), nullptr);
-	EXPECT_EQ(overlay->getNode()->getParent(), scene);
-	EXPECT_EQ(overlay->getNode()->getLocalZOrder(), INT_MAX);
-	EXPECT_EQ(overlay->getCurrentOpacity(), 255);
+    frames(1);
+    ASSERT_NE(overlay->getNode(), nullptr);
+    EXPECT_EQ(overlay->getNode()->getParent(), scene);
+    EXPECT_EQ(overlay->getNode()->getLocalZOrder(), INT_MAX);
+    EXPECT_EQ(overlay->getCurrentOpacity(), 255);
 
-	// 2 s in all, the last half second fading.
-	frames(16); // 1.7 s
-	EXPECT_EQ(overlay->getCurrentText(), "first");
-	EXPECT_GT(overlay->getCurrentOpacity(), 0);
-	EXPECT_LT(overlay->getCurrentOpacity(), 255);
-	frames(3); // past 2 s
-	EXPECT_EQ(overlay->getCurrentText(), "second");
-	EXPECT_EQ(scene->getChildrenCount(), 0u);
+    // 2 s in all, the last half second fading.
+    frames(16); // 1.7 s
+    EXPECT_EQ(overlay->getCurrentText(), "first");
+    EXPECT_GT(overlay->getCurrentOpacity(), 0);
+    EXPECT_LT(overlay->getCurrentOpacity(), 255);
+    frames(3); // past 2 s
+    EXPECT_EQ(overlay->getCurrentText(), "second");
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 
-	frames(1);
-	EXPECT_EQ(overlay->getNode()->getParent(), scene);
-	frames(30); // 3.0 s of 3.5
-	EXPECT_EQ(overlay->getCurrentText(), "second");
-	frames(6);
-	EXPECT_EQ(overlay->getCurrentText(), "");
-	EXPECT_EQ(overlay->getNode(), nullptr);
-	EXPECT_EQ(scene->getChildrenCount(), 0u);
+    frames(1);
+    EXPECT_EQ(overlay->getNode()->getParent(), scene);
+    frames(30); // 3.0 s of 3.5
+    EXPECT_EQ(overlay->getCurrentText(), "second");
+    frames(6);
+    EXPECT_EQ(overlay->getCurrentText(), "");
+    EXPECT_EQ(overlay->getNode(), nullptr);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 TEST_F(ToastTest, ToastFollowsTheRunningScene)
 {
-	toastLong("moving");
-	frames(1);
-	engine::Scene* next = engine::Scene::create();
-	engine::Director::getInstance()->replaceScene(next);
-	frames(2);
-	host::ToastOverlay* overlay = host::ToastOverlay::getInstance();
-	ASSERT_NE(overlay->getNode(), nullptr);
-	EXPECT_EQ(overlay->getNode()->getParent(), next);
+    toastLong("moving");
+    frames(1);
+    engine::Scene* next = engine::Scene::create();
+    engine::Director::getInstance()->replaceScene(next);
+    frames(2);
+    host::ToastOverlay* overlay = host::ToastOverlay::getInstance();
+    ASSERT_NE(overlay->getNode(), nullptr);
+    EXPECT_EQ(overlay->getNode()->getParent(), next);
 }
 
 } // namespace

@@ -15,5 +15,5 @@ void b2Timer::Reset()
 
 float b2Timer::GetMilliseconds() const
 {
-	return 0.0f;
+    return 0.0f;
 }

@@ -17,158 +17,158 @@ constexpr int kMaxShotSteps = 60 * 600;
 
 bool readNumber(const Json::Value& shot, const char* key, float& out)
 {
-	const Json::Value& v = shot[key];
-	if (!v.isNumeric())
-		return false;
-	const double d = v.asDouble();
-	if (!std::isfinite(d) || std::fabs(d) > 1.0e6)
-		return false;
-	out = float(d);
-	return true;
+    const Json::Value& v = shot[key];
+    if (!v.isNumeric())
+        return false;
+    const double d = v.asDouble();
+    if (!std::isfinite(d) || std::fabs(d) > 1.0e6)
+        return false;
+    out = float(d);
+    return true;
 }
 
 // Bit pattern of the final state, for comparing repetitions exactly.
 std::vector<uint32_t> fingerprint(GameEngine& engine, int steps)
 {
-	std::vector<uint32_t> bits;
-	bits.push_back(uint32_t(steps));
-	for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-	{
-		b2Body* body = engine.getBallBody(i);
-		const float values[3] = {body->GetPosition().x, body->GetPosition().y, body->GetAngle()};
-		for (float v : values)
-		{
-			uint32_t u;
-			std::memcpy(&u, &v, sizeof u);
-			bits.push_back(u);
-		}
-		bits.push_back(engine.getBallData(i)->onTable ? 1u : 0u);
-	}
-	return bits;
+    std::vector<uint32_t> bits;
+    bits.push_back(uint32_t(steps));
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
+    {
+        b2Body* body = engine.getBallBody(i);
+        const float values[3] = {body->GetPosition().x, body->GetPosition().y, body->GetAngle()};
+        for (float v : values)
+        {
+            uint32_t u;
+            std::memcpy(&u, &v, sizeof u);
+            bits.push_back(u);
+        }
+        bits.push_back(engine.getBallData(i)->onTable ? 1u : 0u);
+    }
+    return bits;
 }
 
 double percentile(std::vector<double> sorted, double q)
 {
-	// Nearest rank on a sorted copy.
-	std::sort(sorted.begin(), sorted.end());
-	size_t rank = size_t(std::ceil(q * double(sorted.size())));
-	rank = std::clamp<size_t>(rank, 1, sorted.size());
-	return sorted[rank - 1];
+    // Nearest rank on a sorted copy.
+    std::sort(sorted.begin(), sorted.end());
+    size_t rank = size_t(std::ceil(q * double(sorted.size())));
+    rank = std::clamp<size_t>(rank, 1, sorted.size());
+    return sorted[rank - 1];
 }
 }  // namespace
 
 bool SimBench::loadShots(const std::string& path, std::vector<BenchShot>& shots, std::string& error)
 {
-	std::ifstream in(path, std::ios::binary);
-	if (!in)
-	{
-		error = "cannot read shot file " + path;
-		return false;
-	}
-	std::stringstream text;
-	text << in.rdbuf();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = "cannot read shot file " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
 
-	Json::CharReaderBuilder builder;
-	std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-	Json::Value root;
-	std::string parseError;
-	const std::string s = text.str();
-	if (!reader->parse(s.data(), s.data() + s.size(), &root, &parseError))
-	{
-		error = "shot file " + path + " is not JSON";
-		return false;
-	}
-	if (!root.isObject() || !root["shots"].isArray() || root["shots"].empty())
-	{
-		error = "shot file " + path + " has no \"shots\" list";
-		return false;
-	}
-	shots.clear();
-	for (const Json::Value& shot : root["shots"])
-	{
-		BenchShot b;
-		if (!shot.isObject() || !readNumber(shot, "cueX", b.cueX) || !readNumber(shot, "cueY", b.cueY) ||
-		    !readNumber(shot, "forceX", b.forceX) || !readNumber(shot, "forceY", b.forceY) ||
-		    !readNumber(shot, "side", b.side) || !readNumber(shot, "vert", b.vert))
-		{
-			error = "shot " + std::to_string(shots.size()) + " of " + path +
-			        " needs finite cueX, cueY, forceX, forceY, side, vert";
-			return false;
-		}
-		shots.push_back(b);
-	}
-	return true;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string parseError;
+    const std::string s = text.str();
+    if (!reader->parse(s.data(), s.data() + s.size(), &root, &parseError))
+    {
+        error = "shot file " + path + " is not JSON";
+        return false;
+    }
+    if (!root.isObject() || !root["shots"].isArray() || root["shots"].empty())
+    {
+        error = "shot file " + path + " has no \"shots\" list";
+        return false;
+    }
+    shots.clear();
+    for (const Json::Value& shot : root["shots"])
+    {
+        BenchShot b;
+        if (!shot.isObject() || !readNumber(shot, "cueX", b.cueX) || !readNumber(shot, "cueY", b.cueY) ||
+            !readNumber(shot, "forceX", b.forceX) || !readNumber(shot, "forceY", b.forceY) ||
+            !readNumber(shot, "side", b.side) || !readNumber(shot, "vert", b.vert))
+        {
+            error = "shot " + std::to_string(shots.size()) + " of " + path +
+                    " needs finite cueX, cueY, forceX, forceY, side, vert";
+            return false;
+        }
+        shots.push_back(b);
+    }
+    return true;
 }
 
 std::vector<BenchShot> SimBench::breakStraight()
 {
-	BenchShot b;
-	b.cueX = GameEngine::CUE_START_X;
-	b.cueY = GameEngine::CUE_START_Y;
-	b.forceX = 0.0f;
-	b.forceY = 100.0f;
-	return {b};
+    BenchShot b;
+    b.cueX = GameEngine::CUE_START_X;
+    b.cueY = GameEngine::CUE_START_Y;
+    b.forceX = 0.0f;
+    b.forceY = 100.0f;
+    return {b};
 }
 
 std::vector<BenchShot> SimBench::breakAtNine()
 {
-	SimTable rack(0, GameEngine::CUE_START_X, GameEngine::CUE_START_Y);
-	GameEngine& engine = rack.engine();
-	const float dx = engine.getBallPosX(9) - engine.getBallPosX(0);
-	const float dy = engine.getBallPosY(9) - engine.getBallPosY(0);
-	const float len = std::sqrt(dx * dx + dy * dy);
-	BenchShot b;
-	b.cueX = GameEngine::CUE_START_X;
-	b.cueY = GameEngine::CUE_START_Y;
-	b.forceX = 60.0f * dx / len;
-	b.forceY = 60.0f * dy / len;
-	return {b};
+    SimTable rack(0, GameEngine::CUE_START_X, GameEngine::CUE_START_Y);
+    GameEngine& engine = rack.engine();
+    const float dx = engine.getBallPosX(9) - engine.getBallPosX(0);
+    const float dy = engine.getBallPosY(9) - engine.getBallPosY(0);
+    const float len = std::sqrt(dx * dx + dy * dy);
+    BenchShot b;
+    b.cueX = GameEngine::CUE_START_X;
+    b.cueY = GameEngine::CUE_START_Y;
+    b.forceX = 60.0f * dx / len;
+    b.forceY = 60.0f * dy / len;
+    return {b};
 }
 
 Json::Value SimBench::run(const std::string& name, const std::vector<BenchShot>& shots, int reps)
 {
-	using Clock = std::chrono::steady_clock;
-	std::vector<double> times;  // ms per shot, over every repetition
-	times.reserve(shots.size() * size_t(reps));
-	std::vector<std::vector<uint32_t>> first(shots.size());
-	bool deterministic = true;
-	long long stepsOneRep = 0;
-	long long stepsAll = 0;
-	double secondsAll = 0.0;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times;  // ms per shot, over every repetition
+    times.reserve(shots.size() * size_t(reps));
+    std::vector<std::vector<uint32_t>> first(shots.size());
+    bool deterministic = true;
+    long long stepsOneRep = 0;
+    long long stepsAll = 0;
+    double secondsAll = 0.0;
 
-	for (int rep = 0; rep < reps; ++rep)
-	{
-		for (size_t i = 0; i < shots.size(); ++i)
-		{
-			const BenchShot& s = shots[i];
-			SimTable table(0, s.cueX, s.cueY);
-			const auto start = Clock::now();
-			table.engine().applyForce(0, s.forceX, s.forceY, s.side, s.vert);
-			const int steps = table.runShot(kMaxShotSteps);
-			const auto end = Clock::now();
+    for (int rep = 0; rep < reps; ++rep)
+    {
+        for (size_t i = 0; i < shots.size(); ++i)
+        {
+            const BenchShot& s = shots[i];
+            SimTable table(0, s.cueX, s.cueY);
+            const auto start = Clock::now();
+            table.engine().applyForce(0, s.forceX, s.forceY, s.side, s.vert);
+            const int steps = table.runShot(kMaxShotSteps);
+            const auto end = Clock::now();
 
-			const double seconds = std::chrono::duration<double>(end - start).count();
-			times.push_back(seconds * 1000.0);
-			secondsAll += seconds;
-			stepsAll += steps;
-			if (rep == 0)
-			{
-				stepsOneRep += steps;
-				first[i] = fingerprint(table.engine(), steps);
-			}
-			else if (fingerprint(table.engine(), steps) != first[i])
-				deterministic = false;
-		}
-	}
+            const double seconds = std::chrono::duration<double>(end - start).count();
+            times.push_back(seconds * 1000.0);
+            secondsAll += seconds;
+            stepsAll += steps;
+            if (rep == 0)
+            {
+                stepsOneRep += steps;
+                first[i] = fingerprint(table.engine(), steps);
+            }
+            else if (fingerprint(table.engine(), steps) != first[i])
+                deterministic = false;
+        }
+    }
 
-	Json::Value out(Json::objectValue);
-	out["name"] = name;
-	out["shots"] = Json::UInt64(shots.size());
-	out["reps"] = reps;
-	out["medianMs"] = percentile(times, 0.5);
-	out["p95Ms"] = percentile(times, 0.95);
-	out["totalSteps"] = Json::Int64(stepsOneRep);
-	out["stepsPerSecond"] = secondsAll > 0.0 ? double(stepsAll) / secondsAll : 0.0;
-	out["deterministic"] = deterministic;
-	return out;
+    Json::Value out(Json::objectValue);
+    out["name"] = name;
+    out["shots"] = Json::UInt64(shots.size());
+    out["reps"] = reps;
+    out["medianMs"] = percentile(times, 0.5);
+    out["p95Ms"] = percentile(times, 0.95);
+    out["totalSteps"] = Json::Int64(stepsOneRep);
+    out["stepsPerSecond"] = secondsAll > 0.0 ? double(stepsAll) / secondsAll : 0.0;
+    out["deterministic"] = deterministic;
+    return out;
 }

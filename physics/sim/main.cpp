@@ -23,146 +23,146 @@ constexpr int kMaxShotSteps = 60 * 600;  // ten simulated minutes
 constexpr float kSpinToTip = 14.625f / 66.0f;  // spin-control px to tip offset in table px
 
 const char* const kUsage =
-	"usage: pocketpool-sim shot --game 8ball|9ball [--cue X,Y] (--dir DX,DY | --at X,Y) --power P [--spin SX,SY]\n"
-	"       pocketpool-sim bench [--shots FILE] [--reps N]\n"
-	"       pocketpool-sim --help\n";
+    "usage: pocketpool-sim shot --game 8ball|9ball [--cue X,Y] (--dir DX,DY | --at X,Y) --power P [--spin SX,SY]\n"
+    "       pocketpool-sim bench [--shots FILE] [--reps N]\n"
+    "       pocketpool-sim --help\n";
 
 const char* const kHelp =
-	"Strikes shots on the pool table simulation and prints what happened as JSON.\n"
-	"\n"
-	"shot   strikes one shot on a fresh rack and prints steps, captured ({ball, pocket}\n"
-	"       in capture order), firstHit, result (turn evaluation of the shot as the\n"
-	"       break) and balls (16 x {index, x, y, onTable} after the evaluation).\n"
-	"       --game 8ball|9ball  rule set and rack\n"
-	"       --cue X,Y           cue ball position in table px (default 240,220)\n"
-	"       --dir DX,DY         aim direction (any length, not 0,0)\n"
-	"       --at X,Y            aim at this table point instead\n"
-	"       --power P           0 to 100; the cue ball leaves at about P x 0.1 m/s\n"
-	"       --spin SX,SY        spin point in spin-control px (within 56 of the\n"
-	"                           centre); SX side, SY follow (+) or draw (-)\n"
-	"\n"
-	"bench  replays a shot file and two break shots, each shot on a fresh rack\n"
-	"       (building the rack is not timed), and prints per shot set the median\n"
-	"       and 95th-percentile wall time per shot, total steps, steps per second\n"
-	"       and whether every repetition gave bit-identical results.\n"
-	"       --shots FILE        shot file (default: the shared benchmark set when present)\n"
-	"       --reps N            repetitions of every set (default 5)\n"
-	"\n"
-	"Table px: x right, y up, origin at the table's lower left; 270 px per metre.\n"
-	"Exit status: 0 done, 1 the shot file could not be used, 2 bad arguments.\n";
+    "Strikes shots on the pool table simulation and prints what happened as JSON.\n"
+    "\n"
+    "shot   strikes one shot on a fresh rack and prints steps, captured ({ball, pocket}\n"
+    "       in capture order), firstHit, result (turn evaluation of the shot as the\n"
+    "       break) and balls (16 x {index, x, y, onTable} after the evaluation).\n"
+    "       --game 8ball|9ball  rule set and rack\n"
+    "       --cue X,Y           cue ball position in table px (default 240,220)\n"
+    "       --dir DX,DY         aim direction (any length, not 0,0)\n"
+    "       --at X,Y            aim at this table point instead\n"
+    "       --power P           0 to 100; the cue ball leaves at about P x 0.1 m/s\n"
+    "       --spin SX,SY        spin point in spin-control px (within 56 of the\n"
+    "                           centre); SX side, SY follow (+) or draw (-)\n"
+    "\n"
+    "bench  replays a shot file and two break shots, each shot on a fresh rack\n"
+    "       (building the rack is not timed), and prints per shot set the median\n"
+    "       and 95th-percentile wall time per shot, total steps, steps per second\n"
+    "       and whether every repetition gave bit-identical results.\n"
+    "       --shots FILE        shot file (default: the shared benchmark set when present)\n"
+    "       --reps N            repetitions of every set (default 5)\n"
+    "\n"
+    "Table px: x right, y up, origin at the table's lower left; 270 px per metre.\n"
+    "Exit status: 0 done, 1 the shot file could not be used, 2 bad arguments.\n";
 
 std::string toJson(const Json::Value& value)
 {
-	Json::StreamWriterBuilder builder;
-	builder["indentation"] = "   ";
-	builder["precision"] = 9;
-	return Json::writeString(builder, value) + "\n";
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "   ";
+    builder["precision"] = 9;
+    return Json::writeString(builder, value) + "\n";
 }
 
 int badArgs(const std::string& message)
 {
-	std::cerr << "pocketpool-sim: " << message << "\n" << kUsage;
-	return 2;
+    std::cerr << "pocketpool-sim: " << message << "\n" << kUsage;
+    return 2;
 }
 
 int runShot(const SimArgs& args)
 {
-	SimTable table(args.gameKind, GameEngine::CUE_START_X, GameEngine::CUE_START_Y);
-	GameEngine& engine = table.engine();
-	if (engine.givenPosCollide(0, args.cueX, args.cueY))
-		return badArgs("the cue ball cannot be placed at --cue");
-	engine.setBallPos(0, args.cueX, args.cueY);
+    SimTable table(args.gameKind, GameEngine::CUE_START_X, GameEngine::CUE_START_Y);
+    GameEngine& engine = table.engine();
+    if (engine.givenPosCollide(0, args.cueX, args.cueY))
+        return badArgs("the cue ball cannot be placed at --cue");
+    engine.setBallPos(0, args.cueX, args.cueY);
 
-	float dx = args.dirX;
-	float dy = args.dirY;
-	if (args.hasAt)
-	{
-		dx = args.atX - args.cueX;
-		dy = args.atY - args.cueY;
-	}
-	const float len = std::sqrt(dx * dx + dy * dy);
-	if (!(len > 0.0f) || !std::isfinite(len))
-		return badArgs("the aim direction has no length");
+    float dx = args.dirX;
+    float dy = args.dirY;
+    if (args.hasAt)
+    {
+        dx = args.atX - args.cueX;
+        dy = args.atY - args.cueY;
+    }
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0.0f) || !std::isfinite(len))
+        return badArgs("the aim direction has no length");
 
-	engine.applyForce(0, args.power * dx / len, args.power * dy / len, args.spinX * kSpinToTip,
-	                  args.spinY * kSpinToTip);
-	Json::Value out(Json::objectValue);
-	out["steps"] = table.runShot(kMaxShotSteps);
+    engine.applyForce(0, args.power * dx / len, args.power * dy / len, args.spinX * kSpinToTip,
+                      args.spinY * kSpinToTip);
+    Json::Value out(Json::objectValue);
+    out["steps"] = table.runShot(kMaxShotSteps);
 
-	Json::Value captured(Json::arrayValue);
-	for (const SimCapture& c : table.captures())
-	{
-		Json::Value entry(Json::objectValue);
-		entry["ball"] = c.ball;
-		entry["pocket"] = c.pocket;
-		captured.append(entry);
-	}
-	out["captured"] = captured;
-	out["firstHit"] = engine.ruleStates[engine.currentPlayer].firstHitBall;
-	out["result"] = engine.checkTurnResult();
+    Json::Value captured(Json::arrayValue);
+    for (const SimCapture& c : table.captures())
+    {
+        Json::Value entry(Json::objectValue);
+        entry["ball"] = c.ball;
+        entry["pocket"] = c.pocket;
+        captured.append(entry);
+    }
+    out["captured"] = captured;
+    out["firstHit"] = engine.ruleStates[engine.currentPlayer].firstHitBall;
+    out["result"] = engine.checkTurnResult();
 
-	Json::Value balls(Json::arrayValue);
-	for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-	{
-		Json::Value ball(Json::objectValue);
-		ball["index"] = i;
-		ball["x"] = double(engine.getBallPosX(i) * GameEngine::PX_PER_METRE);
-		ball["y"] = double(engine.getBallPosY(i) * GameEngine::PX_PER_METRE);
-		ball["onTable"] = engine.getBallData(i)->onTable;
-		balls.append(ball);
-	}
-	out["balls"] = balls;
-	std::cout << toJson(out);
-	return 0;
+    Json::Value balls(Json::arrayValue);
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
+    {
+        Json::Value ball(Json::objectValue);
+        ball["index"] = i;
+        ball["x"] = double(engine.getBallPosX(i) * GameEngine::PX_PER_METRE);
+        ball["y"] = double(engine.getBallPosY(i) * GameEngine::PX_PER_METRE);
+        ball["onTable"] = engine.getBallData(i)->onTable;
+        balls.append(ball);
+    }
+    out["balls"] = balls;
+    std::cout << toJson(out);
+    return 0;
 }
 
 int runBench(const SimArgs& args)
 {
-	std::string path = args.shotsFile;
-	if (path.empty())
-	{
-		std::error_code ec;
-		path = POCKETPOOL_DEFAULT_SHOTS;
-		if (path.empty() || !std::filesystem::is_regular_file(path, ec))
-			return badArgs("no default shot file here; give --shots FILE");
-	}
-	std::vector<BenchShot> shots;
-	std::string error;
-	if (!SimBench::loadShots(path, shots, error))
-	{
-		std::cerr << "pocketpool-sim: " << error << "\n";
-		return 1;
-	}
+    std::string path = args.shotsFile;
+    if (path.empty())
+    {
+        std::error_code ec;
+        path = POCKETPOOL_DEFAULT_SHOTS;
+        if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+            return badArgs("no default shot file here; give --shots FILE");
+    }
+    std::vector<BenchShot> shots;
+    std::string error;
+    if (!SimBench::loadShots(path, shots, error))
+    {
+        std::cerr << "pocketpool-sim: " << error << "\n";
+        return 1;
+    }
 
-	Json::Value out(Json::objectValue);
-	out["shotFile"] = path;
-	Json::Value sets(Json::arrayValue);
-	sets.append(SimBench::run("shots", shots, args.reps));
-	sets.append(SimBench::run("break_straight", SimBench::breakStraight(), args.reps));
-	sets.append(SimBench::run("break_at_nine", SimBench::breakAtNine(), args.reps));
-	out["sets"] = sets;
-	std::cout << toJson(out);
-	return 0;
+    Json::Value out(Json::objectValue);
+    out["shotFile"] = path;
+    Json::Value sets(Json::arrayValue);
+    sets.append(SimBench::run("shots", shots, args.reps));
+    sets.append(SimBench::run("break_straight", SimBench::breakStraight(), args.reps));
+    sets.append(SimBench::run("break_at_nine", SimBench::breakAtNine(), args.reps));
+    out["sets"] = sets;
+    std::cout << toJson(out);
+    return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
-	std::vector<std::string> words(argv + 1, argv + argc);
-	const SimArgs args = SimArgs::parse(words);
-	if (!args.error.empty())
-		return badArgs(args.error);
-	switch (args.command)
-	{
-	case SimArgs::Command::Help:
-		std::cout << kUsage << "\n" << kHelp;
-		return 0;
-	case SimArgs::Command::Shot:
-		return runShot(args);
-	case SimArgs::Command::Bench:
-		return runBench(args);
-	case SimArgs::Command::None:
-		break;
-	}
-	return badArgs("no command given");
+    std::vector<std::string> words(argv + 1, argv + argc);
+    const SimArgs args = SimArgs::parse(words);
+    if (!args.error.empty())
+        return badArgs(args.error);
+    switch (args.command)
+    {
+    case SimArgs::Command::Help:
+        std::cout << kUsage << "\n" << kHelp;
+        return 0;
+    case SimArgs::Command::Shot:
+        return runShot(args);
+    case SimArgs::Command::Bench:
+        return runBench(args);
+    case SimArgs::Command::None:
+        break;
+    }
+    return badArgs("no command given");
 }

@@ -17,40 +17,40 @@ constexpr float kStep = 1.0f / 60.0f;
 class CueContactListener : public RecordingListener
 {
 public:
-	GameEngine* engine = nullptr;
-	bool cushion = false;  // record cue-cushion contacts, else cue-ball contacts
+    GameEngine* engine = nullptr;
+    bool cushion = false;  // record cue-cushion contacts, else cue-ball contacts
 
-	void BeginContact(b2Contact* contact) override
-	{
-		b2Fixture* fa = contact->GetFixtureA();
-		b2Fixture* fb = contact->GetFixtureB();
-		b2Fixture* cue = engine->getBallBody(0)->GetFixtureList();
-		if (fa != cue && fb != cue)
-			return;
-		b2Fixture* other = fa == cue ? fb : fa;
-		const bool isCushion = other == engine->getCushionFixture();
-		const bool isBall = engine->isContainsBallBody(other->GetBody());
-		if ((cushion && isCushion) || (!cushion && isBall))
-		{
-			if (seen++ == 0)
-			{
-				BallData* d = engine->getBallData(0);
-				followX = d->followX;
-				followY = d->followY;
-				velocity = engine->getBallBody(0)->GetLinearVelocity();
-			}
-		}
-	}
+    void BeginContact(b2Contact* contact) override
+    {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        b2Fixture* cue = engine->getBallBody(0)->GetFixtureList();
+        if (fa != cue && fb != cue)
+            return;
+        b2Fixture* other = fa == cue ? fb : fa;
+        const bool isCushion = other == engine->getCushionFixture();
+        const bool isBall = engine->isContainsBallBody(other->GetBody());
+        if ((cushion && isCushion) || (!cushion && isBall))
+        {
+            if (seen++ == 0)
+            {
+                BallData* d = engine->getBallData(0);
+                followX = d->followX;
+                followY = d->followY;
+                velocity = engine->getBallBody(0)->GetLinearVelocity();
+            }
+        }
+    }
 
-	int seen = 0;
-	float followX = 0.0f, followY = 0.0f;
-	b2Vec2 velocity{0.0f, 0.0f};
+    int seen = 0;
+    float followX = 0.0f, followY = 0.0f;
+    b2Vec2 velocity{0.0f, 0.0f};
 };
 
 struct FollowCase
 {
-	float vert;
-	int direction;  // sign of the cue ball's forward speed after a full hit
+    float vert;
+    int direction;  // sign of the cue ball's forward speed after a full hit
 };
 
 class FollowDraw : public ::testing::TestWithParam<FollowCase>
@@ -60,46 +60,46 @@ class FollowDraw : public ::testing::TestWithParam<FollowCase>
 
 TEST_P(FollowDraw, ActsAfterTheFirstBallContact)
 {
-	const FollowCase c = GetParam();
-	CueContactListener events;
-	GameEngine engine(0, &events);
-	events.engine = &engine;
-	engine.setBall(205.0f, 300.0f);
-	for (int i = 1; i < 16; ++i)
-		if (i != 9)
-		{
-			engine.setBallPos(i, 40.0f + 40.0f * float(i), 2000.0f);
-			engine.ballRemove(i);
-		}
+    const FollowCase c = GetParam();
+    CueContactListener events;
+    GameEngine engine(0, &events);
+    events.engine = &engine;
+    engine.setBall(205.0f, 300.0f);
+    for (int i = 1; i < 16; ++i)
+        if (i != 9)
+        {
+            engine.setBallPos(i, 40.0f + 40.0f * float(i), 2000.0f);
+            engine.ballRemove(i);
+        }
 
-	engine.applyForce(0, 0.0f, 30.0f, 0.0f, c.vert);
-	int guard = 0;
-	while (engine.ruleStates[0].firstHitBall == 0 && guard++ < 120)
-		engine.tick(kStep);
-	ASSERT_EQ(engine.ruleStates[0].firstHitBall, 9);
-	ASSERT_EQ(events.seen, 1);
-	// At the first contact the offset became a force: vert x pre-impact velocity.
-	EXPECT_EQ(events.followX, c.vert * events.velocity.x);
-	EXPECT_EQ(events.followY, c.vert * events.velocity.y);
+    engine.applyForce(0, 0.0f, 30.0f, 0.0f, c.vert);
+    int guard = 0;
+    while (engine.ruleStates[0].firstHitBall == 0 && guard++ < 120)
+        engine.tick(kStep);
+    ASSERT_EQ(engine.ruleStates[0].firstHitBall, 9);
+    ASSERT_EQ(events.seen, 1);
+    // At the first contact the offset became a force: vert x pre-impact velocity.
+    EXPECT_EQ(events.followX, c.vert * events.velocity.x);
+    EXPECT_EQ(events.followY, c.vert * events.velocity.y);
 
-	engine.tick(kStep);
-	engine.tick(kStep);
-	const BallData* cue = engine.getBallData(0);
-	EXPECT_FALSE(cue->followPending);
-	EXPECT_EQ(cue->followX, 0.0f);
-	EXPECT_EQ(cue->followY, 0.0f);
+    engine.tick(kStep);
+    engine.tick(kStep);
+    const BallData* cue = engine.getBallData(0);
+    EXPECT_FALSE(cue->followPending);
+    EXPECT_EQ(cue->followX, 0.0f);
+    EXPECT_EQ(cue->followY, 0.0f);
 
-	// A full hit leaves the cue ball nearly at rest; follow and draw add about
-	// 0.018 x vert x the pre-impact speed along the shot.
-	const float forward = engine.getBallBody(0)->GetLinearVelocity().y;
-	const float expected = c.vert * events.velocity.y / 60.0f / engine.getBallBody(0)->GetMass();
-	if (c.direction == 0)
-		EXPECT_NEAR(forward, 0.0f, 0.05f);
-	else
-	{
-		EXPECT_EQ(forward > 0.0f, c.direction > 0);
-		EXPECT_NEAR(forward, expected, std::fabs(expected) * 0.25f);
-	}
+    // A full hit leaves the cue ball nearly at rest; follow and draw add about
+    // 0.018 x vert x the pre-impact speed along the shot.
+    const float forward = engine.getBallBody(0)->GetLinearVelocity().y;
+    const float expected = c.vert * events.velocity.y / 60.0f / engine.getBallBody(0)->GetMass();
+    if (c.direction == 0)
+        EXPECT_NEAR(forward, 0.0f, 0.05f);
+    else
+    {
+        EXPECT_EQ(forward > 0.0f, c.direction > 0);
+        EXPECT_NEAR(forward, expected, std::fabs(expected) * 0.25f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FollowDraw,
@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FollowDraw,
 
 struct CushionFirstCase
 {
-	float side, vert;
-	float followX, followY;  // as left when the cushion contact began
+    float side, vert;
+    float followX, followY;  // as left when the cushion contact began
 };
 
 class CushionFirst : public ::testing::TestWithParam<CushionFirstCase>
@@ -118,32 +118,32 @@ class CushionFirst : public ::testing::TestWithParam<CushionFirstCase>
 
 TEST_P(CushionFirst, CushionBeforeAnyBallCancelsFollowAndDraw)
 {
-	const CushionFirstCase c = GetParam();
-	CueContactListener events;
-	events.cushion = true;
-	GameEngine engine(0, &events);
-	events.engine = &engine;
-	engine.setBall(200.0f, 150.0f);
-	for (int i = 1; i < 16; ++i)
-	{
-		engine.setBallPos(i, 40.0f + 40.0f * float(i), 2000.0f);
-		engine.ballRemove(i);
-	}
-	engine.applyForce(0, 0.0f, -20.0f, c.side, c.vert);
-	bool everPending = false;
-	for (int n = 0; n < 600 && engine.shotRunning; ++n)
-	{
-		engine.tick(kStep);
-		if (events.seen == 0)
-			continue;
-		everPending = everPending || engine.getBallData(0)->followPending;
-	}
-	ASSERT_GE(events.seen, 1);
-	EXPECT_EQ(events.followX, c.followX);
-	EXPECT_EQ(events.followY, c.followY);
-	EXPECT_FALSE(everPending);
-	EXPECT_EQ(engine.getBallData(0)->followX, 0.0f);
-	EXPECT_EQ(engine.getBallData(0)->followY, 0.0f);
+    const CushionFirstCase c = GetParam();
+    CueContactListener events;
+    events.cushion = true;
+    GameEngine engine(0, &events);
+    events.engine = &engine;
+    engine.setBall(200.0f, 150.0f);
+    for (int i = 1; i < 16; ++i)
+    {
+        engine.setBallPos(i, 40.0f + 40.0f * float(i), 2000.0f);
+        engine.ballRemove(i);
+    }
+    engine.applyForce(0, 0.0f, -20.0f, c.side, c.vert);
+    bool everPending = false;
+    for (int n = 0; n < 600 && engine.shotRunning; ++n)
+    {
+        engine.tick(kStep);
+        if (events.seen == 0)
+            continue;
+        everPending = everPending || engine.getBallData(0)->followPending;
+    }
+    ASSERT_GE(events.seen, 1);
+    EXPECT_EQ(events.followX, c.followX);
+    EXPECT_EQ(events.followY, c.followY);
+    EXPECT_FALSE(everPending);
+    EXPECT_EQ(engine.getBallData(0)->followX, 0.0f);
+    EXPECT_EQ(engine.getBallData(0)->followY, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CushionFirst,
@@ -155,48 +155,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, CushionFirst,
 
 TEST(CushionSpin, CushionKeepsMostOfTheSpinTheSolverWouldTake)
 {
-	struct Run
-	{
-		Table t;
-		b2ContactListener plain;
-		explicit Run(bool rule)
-		{
-			t.keepOnly({0});
-			if (!rule)
-				t.engine->getWorld()->SetContactListener(&plain);
-			t.engine->setBallPos(0, 200.0f, 100.0f);
-			t.ball(0)->SetLinearVelocity(b2Vec2(0.0f, -1.0f));
-			t.ball(0)->SetAngularVelocity(20.0f);
-		}
-	};
-	Run withRule(true);
-	Run solverOnly(false);
-	b2Body* a = withRule.t.ball(0);
-	b2Body* b = solverOnly.t.ball(0);
-	for (int n = 0; n < 60; ++n)
-	{
-		const float before = a->GetAngularVelocity();
-		ASSERT_EQ(before, b->GetAngularVelocity());
-		withRule.t.steps(1);
-		solverOnly.t.steps(1);
-		if (a->GetAngularVelocity() != b->GetAngularVelocity())
-		{
-			const float solved = b->GetAngularVelocity();
-			ASSERT_GT(std::fabs(before - solved), 1.0f) << "the cushion barely touched the spin";
-			EXPECT_NEAR(a->GetAngularVelocity(), before - (before - solved) * 0.17f,
-			            std::fabs(before - solved) * 0.03f);
-			EXPECT_GT(a->GetLinearVelocity().y, 0.0f) << "the ball rebounds";
-			return;
-		}
-	}
-	FAIL() << "the ball never met the cushion";
+    struct Run
+    {
+        Table t;
+        b2ContactListener plain;
+        explicit Run(bool rule)
+        {
+            t.keepOnly({0});
+            if (!rule)
+                t.engine->getWorld()->SetContactListener(&plain);
+            t.engine->setBallPos(0, 200.0f, 100.0f);
+            t.ball(0)->SetLinearVelocity(b2Vec2(0.0f, -1.0f));
+            t.ball(0)->SetAngularVelocity(20.0f);
+        }
+    };
+    Run withRule(true);
+    Run solverOnly(false);
+    b2Body* a = withRule.t.ball(0);
+    b2Body* b = solverOnly.t.ball(0);
+    for (int n = 0; n < 60; ++n)
+    {
+        const float before = a->GetAngularVelocity();
+        ASSERT_EQ(before, b->GetAngularVelocity());
+        withRule.t.steps(1);
+        solverOnly.t.steps(1);
+        if (a->GetAngularVelocity() != b->GetAngularVelocity())
+        {
+            const float solved = b->GetAngularVelocity();
+            ASSERT_GT(std::fabs(before - solved), 1.0f) << "the cushion barely touched the spin";
+            EXPECT_NEAR(a->GetAngularVelocity(), before - (before - solved) * 0.17f,
+                        std::fabs(before - solved) * 0.03f);
+            EXPECT_GT(a->GetLinearVelocity().y, 0.0f) << "the ball rebounds";
+            return;
+        }
+    }
+    FAIL() << "the ball never met the cushion";
 }
 
 struct CaptureCase
 {
-	int pocket;
-	float distance;  // px from the pocket centre towards the table centre
-	bool captured;
+    int pocket;
+    float distance;  // px from the pocket centre towards the table centre
+    bool captured;
 };
 
 class CaptureByOverlap : public ::testing::TestWithParam<CaptureCase>
@@ -205,33 +205,33 @@ class CaptureByOverlap : public ::testing::TestWithParam<CaptureCase>
 
 TEST_P(CaptureByOverlap, ABallOverlappingASensorIsCapturedAtRest)
 {
-	const CaptureCase c = GetParam();
-	const float centres[6][2] = {{48.25f, 679.0f}, {29.5f, 363.25f}, {361.75f, 679.0f},
-	                             {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f}};
-	const float cx = centres[c.pocket][0], cy = centres[c.pocket][1];
-	const float dx = 206.875f - cx, dy = 364.375f - cy;
-	const float len = std::hypot(dx, dy);
-	Table t;
-	t.keepOnly({0, 3});
-	t.engine->currentPlayer = 1;
-	t.engine->setBallPos(3, cx + dx / len * c.distance, cy + dy / len * c.distance);
-	t.steps(1);
-	EXPECT_EQ(!t.data(3)->onTable, c.captured);
-	if (c.captured)
-	{
-		ASSERT_EQ(t.events.turnHoles.size(), 1u);
-		EXPECT_EQ(t.events.turnHoles[0], std::make_pair(c.pocket, 3));
-		EXPECT_EQ(t.data(3)->pocket, c.pocket);
-		ASSERT_EQ(t.engine->turnPocketed[1].size(), 1u);
-		EXPECT_EQ(t.engine->turnPocketed[1][0], t.ball(3));
-		// Parked in player 1's first slot, at rest.
-		EXPECT_FLOAT_EQ(t.px(3), 466.625f);
-		EXPECT_FLOAT_EQ(t.py(3), 1040.625f);
-		EXPECT_EQ(t.ball(3)->GetLinearVelocity().LengthSquared(), 0.0f);
-		EXPECT_FALSE(t.data(3)->captured || t.data(3)->removePending || t.data(3)->touchedPocket);
-	}
-	else
-		EXPECT_TRUE(t.events.turnHoles.empty());
+    const CaptureCase c = GetParam();
+    const float centres[6][2] = {{48.25f, 679.0f}, {29.5f, 363.25f}, {361.75f, 679.0f},
+                                 {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f}};
+    const float cx = centres[c.pocket][0], cy = centres[c.pocket][1];
+    const float dx = 206.875f - cx, dy = 364.375f - cy;
+    const float len = std::hypot(dx, dy);
+    Table t;
+    t.keepOnly({0, 3});
+    t.engine->currentPlayer = 1;
+    t.engine->setBallPos(3, cx + dx / len * c.distance, cy + dy / len * c.distance);
+    t.steps(1);
+    EXPECT_EQ(!t.data(3)->onTable, c.captured);
+    if (c.captured)
+    {
+        ASSERT_EQ(t.events.turnHoles.size(), 1u);
+        EXPECT_EQ(t.events.turnHoles[0], std::make_pair(c.pocket, 3));
+        EXPECT_EQ(t.data(3)->pocket, c.pocket);
+        ASSERT_EQ(t.engine->turnPocketed[1].size(), 1u);
+        EXPECT_EQ(t.engine->turnPocketed[1][0], t.ball(3));
+        // Parked in player 1's first slot, at rest.
+        EXPECT_FLOAT_EQ(t.px(3), 466.625f);
+        EXPECT_FLOAT_EQ(t.py(3), 1040.625f);
+        EXPECT_EQ(t.ball(3)->GetLinearVelocity().LengthSquared(), 0.0f);
+        EXPECT_FALSE(t.data(3)->captured || t.data(3)->removePending || t.data(3)->touchedPocket);
+    }
+    else
+        EXPECT_TRUE(t.events.turnHoles.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CaptureByOverlap,
@@ -243,121 +243,121 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaptureByOverlap,
 
 TEST(CaptureByOverlap, ABallThatGrazesAPocketAndRollsOnIsCaptured)
 {
-	Table t;
-	t.keepOnly({0, 3});
-	// Passes the middle-left pocket 30 px from its centre, heading up the table.
-	t.engine->setBallPos(3, 29.5f + 30.0f, 345.0f);
-	t.ball(3)->SetLinearVelocity(b2Vec2(0.0f, 0.6f));
-	for (int n = 0; n < 60 && t.data(3)->onTable; ++n)
-		t.steps(1);
-	EXPECT_FALSE(t.data(3)->onTable);
-	ASSERT_EQ(t.events.turnHoles.size(), 1u);
-	EXPECT_EQ(t.events.turnHoles[0], std::make_pair(1, 3));
+    Table t;
+    t.keepOnly({0, 3});
+    // Passes the middle-left pocket 30 px from its centre, heading up the table.
+    t.engine->setBallPos(3, 29.5f + 30.0f, 345.0f);
+    t.ball(3)->SetLinearVelocity(b2Vec2(0.0f, 0.6f));
+    for (int n = 0; n < 60 && t.data(3)->onTable; ++n)
+        t.steps(1);
+    EXPECT_FALSE(t.data(3)->onTable);
+    ASSERT_EQ(t.events.turnHoles.size(), 1u);
+    EXPECT_EQ(t.events.turnHoles[0], std::make_pair(1, 3));
 }
 
 TEST(Parking, CapturedBallsTakeTheNextSlotsAndMoveToTheRailWhenProcessed)
 {
-	Table t;
-	GameEngine& e = *t.engine;
-	t.data(3)->pocket = 2;
-	t.data(0)->pocket = 5;
-	t.data(11)->pocket = 4;
-	e.ballDie(3);
-	e.ballDie(0);
-	e.ballDie(11);
-	ASSERT_EQ(t.events.turnHoles, (std::vector<std::pair<int, int>>{{2, 3}, {5, 0}, {4, 11}}));
-	const float slotY[4] = {1040.625f, 1073.875f, 1107.125f, 1140.375f};
-	for (auto [ball, slot] : {std::pair{3, 0}, {0, 1}, {11, 2}})
-	{
-		EXPECT_FLOAT_EQ(t.px(ball), 21.625f);
-		EXPECT_FLOAT_EQ(t.py(ball), slotY[slot]);
-		EXPECT_FALSE(t.data(ball)->onTable);
-	}
-	ASSERT_EQ(e.getNowTurn_TurnHoleBall(), &e.turnPocketed[0]);
+    Table t;
+    GameEngine& e = *t.engine;
+    t.data(3)->pocket = 2;
+    t.data(0)->pocket = 5;
+    t.data(11)->pocket = 4;
+    e.ballDie(3);
+    e.ballDie(0);
+    e.ballDie(11);
+    ASSERT_EQ(t.events.turnHoles, (std::vector<std::pair<int, int>>{{2, 3}, {5, 0}, {4, 11}}));
+    const float slotY[4] = {1040.625f, 1073.875f, 1107.125f, 1140.375f};
+    for (auto [ball, slot] : {std::pair{3, 0}, {0, 1}, {11, 2}})
+    {
+        EXPECT_FLOAT_EQ(t.px(ball), 21.625f);
+        EXPECT_FLOAT_EQ(t.py(ball), slotY[slot]);
+        EXPECT_FALSE(t.data(ball)->onTable);
+    }
+    ASSERT_EQ(e.getNowTurn_TurnHoleBall(), &e.turnPocketed[0]);
 
-	e.procTurnHoleBall();
-	ASSERT_EQ(t.events.holes.size(), 3u);
-	EXPECT_EQ(t.events.holes[0].ball, 3);
-	EXPECT_FALSE(t.events.holes[0].respotted);
-	EXPECT_EQ(t.events.holes[1].ball, 0);
-	EXPECT_EQ(t.events.holes[1].pocket, 5);
-	EXPECT_TRUE(t.events.holes[1].respotted);
-	EXPECT_EQ(t.events.holes[2].ball, 11);
-	EXPECT_EQ(t.events.holes[2].pocket, 4);
-	EXPECT_EQ(t.events.holeEventEnds, 1);
-	EXPECT_TRUE(e.turnPocketed[0].empty());
-	EXPECT_EQ(e.railBalls[0], (std::vector<b2Body*>{t.ball(3), t.ball(11)}));
-	// The cue ball is back on its spot; ball 11 moved down into the slot it left.
-	EXPECT_FLOAT_EQ(t.px(0), 240.0f);
-	EXPECT_FLOAT_EQ(t.py(0), 220.0f);
-	EXPECT_TRUE(t.data(0)->onTable);
-	EXPECT_FLOAT_EQ(t.py(11), slotY[1]);
+    e.procTurnHoleBall();
+    ASSERT_EQ(t.events.holes.size(), 3u);
+    EXPECT_EQ(t.events.holes[0].ball, 3);
+    EXPECT_FALSE(t.events.holes[0].respotted);
+    EXPECT_EQ(t.events.holes[1].ball, 0);
+    EXPECT_EQ(t.events.holes[1].pocket, 5);
+    EXPECT_TRUE(t.events.holes[1].respotted);
+    EXPECT_EQ(t.events.holes[2].ball, 11);
+    EXPECT_EQ(t.events.holes[2].pocket, 4);
+    EXPECT_EQ(t.events.holeEventEnds, 1);
+    EXPECT_TRUE(e.turnPocketed[0].empty());
+    EXPECT_EQ(e.railBalls[0], (std::vector<b2Body*>{t.ball(3), t.ball(11)}));
+    // The cue ball is back on its spot; ball 11 moved down into the slot it left.
+    EXPECT_FLOAT_EQ(t.px(0), 240.0f);
+    EXPECT_FLOAT_EQ(t.py(0), 220.0f);
+    EXPECT_TRUE(t.data(0)->onTable);
+    EXPECT_FLOAT_EQ(t.py(11), slotY[1]);
 
-	// The next turn parks after the rail.
-	e.ballDie(6);
-	EXPECT_FLOAT_EQ(t.py(6), slotY[2]);
+    // The next turn parks after the rail.
+    e.ballDie(6);
+    EXPECT_FLOAT_EQ(t.py(6), slotY[2]);
 }
 
 TEST(Parking, RespottedNineAndAnEmptyTurn)
 {
-	Table t(1);
-	GameEngine& e = *t.engine;
-	e.procTurnHoleBall();
-	EXPECT_EQ(t.events.holeEventEnds, 1);
-	EXPECT_TRUE(t.events.holes.empty());
+    Table t(1);
+    GameEngine& e = *t.engine;
+    e.procTurnHoleBall();
+    EXPECT_EQ(t.events.holeEventEnds, 1);
+    EXPECT_TRUE(t.events.holes.empty());
 
-	e.currentPlayer = 1;
-	e.ruleStates[1].respotNine = true;
-	e.ballDie(5);
-	e.ballDie(9);
-	e.procTurnHoleBall();
-	ASSERT_EQ(t.events.holes.size(), 2u);
-	EXPECT_FALSE(t.events.holes[0].respotted);
-	EXPECT_EQ(t.events.holes[1].ball, 9);
-	EXPECT_TRUE(t.events.holes[1].respotted);
-	EXPECT_TRUE(t.data(9)->onTable);
-	EXPECT_FLOAT_EQ(t.px(9), 240.0f);
-	EXPECT_FLOAT_EQ(t.py(9), 220.0f);
-	EXPECT_EQ(e.railBalls[1], std::vector<b2Body*>{t.ball(5)});
-	EXPECT_FLOAT_EQ(t.px(5), 466.625f);
-	EXPECT_EQ(t.events.holeEventEnds, 2);
+    e.currentPlayer = 1;
+    e.ruleStates[1].respotNine = true;
+    e.ballDie(5);
+    e.ballDie(9);
+    e.procTurnHoleBall();
+    ASSERT_EQ(t.events.holes.size(), 2u);
+    EXPECT_FALSE(t.events.holes[0].respotted);
+    EXPECT_EQ(t.events.holes[1].ball, 9);
+    EXPECT_TRUE(t.events.holes[1].respotted);
+    EXPECT_TRUE(t.data(9)->onTable);
+    EXPECT_FLOAT_EQ(t.px(9), 240.0f);
+    EXPECT_FLOAT_EQ(t.py(9), 220.0f);
+    EXPECT_EQ(e.railBalls[1], std::vector<b2Body*>{t.ball(5)});
+    EXPECT_FLOAT_EQ(t.px(5), 466.625f);
+    EXPECT_EQ(t.events.holeEventEnds, 2);
 
-	// Without the flag the 9 goes to the rail like any ball.
-	e.ruleStates[1].respotNine = false;
-	e.ballDie(9);
-	e.procTurnHoleBall();
-	EXPECT_FALSE(t.data(9)->onTable);
-	EXPECT_EQ(e.railBalls[1].size(), 2u);
+    // Without the flag the 9 goes to the rail like any ball.
+    e.ruleStates[1].respotNine = false;
+    e.ballDie(9);
+    e.procTurnHoleBall();
+    EXPECT_FALSE(t.data(9)->onTable);
+    EXPECT_EQ(e.railBalls[1].size(), 2u);
 
-	e.currentPlayer = 2;
-	EXPECT_EQ(e.getNowTurn_TurnHoleBall(), nullptr);
+    e.currentPlayer = 2;
+    EXPECT_EQ(e.getNowTurn_TurnHoleBall(), nullptr);
 }
 
 TEST(Contacts, FirstHitAndCollisionSound)
 {
-	struct Case
-	{
-		const char* name;
-		float dirX, dirY;
-		int firstHit;
-		bool sound;
-	};
-	// Cue ball at (205, 300) below ball 9 at (205, 443.5); the others are gone.
-	for (const Case& c : {Case{"StraightAtNine", 0.0f, 1.0f, 9, true},
-	                      Case{"IntoTheCushion", -1.0f, 0.0f, 0, false}})
-	{
-		SCOPED_TRACE(c.name);
-		Table t;
-		t.keepOnly({0, 9});
-		t.engine->setBallPos(0, 205.0f, 300.0f);
-		int sounds = 0;
-		t.engine->setSoundHook([&](const char* key) {
-			EXPECT_STREQ(key, "BALL_COLLIDE_S");
-			++sounds;
-		});
-		t.engine->applyForce(0, 8.0f * c.dirX, 8.0f * c.dirY, 0.0f, 0.0f);
-		t.runShot();
-		EXPECT_EQ(t.engine->ruleStates[0].firstHitBall, c.firstHit);
-		EXPECT_EQ(sounds > 0, c.sound);
-	}
+    struct Case
+    {
+        const char* name;
+        float dirX, dirY;
+        int firstHit;
+        bool sound;
+    };
+    // Cue ball at (205, 300) below ball 9 at (205, 443.5); the others are gone.
+    for (const Case& c : {Case{"StraightAtNine", 0.0f, 1.0f, 9, true},
+                          Case{"IntoTheCushion", -1.0f, 0.0f, 0, false}})
+    {
+        SCOPED_TRACE(c.name);
+        Table t;
+        t.keepOnly({0, 9});
+        t.engine->setBallPos(0, 205.0f, 300.0f);
+        int sounds = 0;
+        t.engine->setSoundHook([&](const char* key) {
+            EXPECT_STREQ(key, "BALL_COLLIDE_S");
+            ++sounds;
+        });
+        t.engine->applyForce(0, 8.0f * c.dirX, 8.0f * c.dirY, 0.0f, 0.0f);
+        t.runShot();
+        EXPECT_EQ(t.engine->ruleStates[0].firstHitBall, c.firstHit);
+        EXPECT_EQ(sounds > 0, c.sound);
+    }
 }

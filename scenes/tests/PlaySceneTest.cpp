@@ -28,15 +28,15 @@ namespace {
 class RecordingAudio : public engine::SilentAudioBackend
 {
 public:
-	explicit RecordingAudio(std::vector<std::string>* log) : m_log(log) {}
-	bool playEffect(unsigned int id, const std::string& path, bool loop, float volume) override
-	{
-		m_log->push_back(path);
-		return SilentAudioBackend::playEffect(id, path, loop, volume);
-	}
+    explicit RecordingAudio(std::vector<std::string>* log) : m_log(log) {}
+    bool playEffect(unsigned int id, const std::string& path, bool loop, float volume) override
+    {
+        m_log->push_back(path);
+        return SilentAudioBackend::playEffect(id, path, loop, volume);
+    }
 
 private:
-	std::vector<std::string>* m_log;
+    std::vector<std::string>* m_log;
 };
 
 const std::vector<std::string> SOUND_KEYS = {"BTN_CLICK", "TIME_WARN", "WIN",          "POP_WARN",
@@ -45,677 +45,677 @@ const std::vector<std::string> SOUND_KEYS = {"BTN_CLICK", "TIME_WARN", "WIN",   
 class PlaySceneTest : public ShellFixture
 {
 protected:
-	void SetUp() override
-	{
-		ShellFixture::SetUp();
-		played.clear();
-		titles = 0;
-		play = nullptr;
-		manager = nullptr;
-		writePicture("game/ui_table.png", 480, 800);
-		writePicture("game/ui_pause.png", 60, 60);
-		writePicture("game/ui_detail.png", 60, 60);
-		writePicture("game/ui_spin.png", 60, 60);
-		writePicture("game/ui_move001.png", 60, 60);
-		writePicture("game/ui_power000.png", 60, 360);
-		writePicture("game/ui_power001.png", 56, 40);
-		writePicture("game/spin_ball.png", 132, 170);
-		writePicture("game/spin_point.png", 20, 20);
-		writePicture("game/targetball8.png", 40, 40);
-		writePicture("game/ui_info000.png", 230, 70);
-		writePicture("game/ui_time000.png", 220, 12);
-		writePicture("game/ui_time001.png", 216, 8);
-		for (int i = 0; i < 5; ++i) {
-			writePicture("game/button_effect00" + std::to_string(i) + ".png", 70, 70);
-			writePicture("game/ping" + std::to_string(i) + ".png", 24, 16);
-		}
-		for (int i = 1; i <= 15; ++i)
-			writePicture("game/ball" + std::to_string(i) + ".png", 58, 58);
-		for (const char* file : {"game/small_menu.png", "game/small_retry.png", "game/small_world.png",
-		                         "game/small_next.png", "common/small_yes.png", "common/small_no.png",
-		                         "common/small_ok.png"})
-			writePicture(file, 120, 60);
-		for (const char* file : {"title/bar_soundon.png", "title/bar_soundoff.png", "common/bar_menu.png",
-		                         "common/bar_retry.png", "common/bar_continue.png"})
-			writePicture(file, 300, 60);
-		for (const char* file : {"game/text_1p.png", "game/text_2p.png", "game/text_you.png", "game/text_win.png",
-		                         "game/text_lose.png", "game/text_start.png", "game/text_foul.png"})
-			writePicture(file, 100, 60);
-		writePicture("common/popup.png", 48, 48);
-		writeStringPlist("raw/string_e.xml", {{"gamegiveup", "Give up?|Really"},
-		                                      {"gameretry", "Start again?"},
-		                                      {"playgameerror", "Service error"},
-		                                      {"turn", " turn"}});
-		std::vector<std::pair<std::string, std::string>> sounds;
-		for (const std::string& key : SOUND_KEYS) {
-			sounds.emplace_back(key, key + ".wav");
-			writeFile(resPath("mfx/" + key + ".wav"), "RIFF");
-		}
-		writeStringPlist("raw/SoundEffects.plist", sounds);
-		engine::AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudio>(&played));
-		app = AppManager::sharedAppManager();
-		app->setSoundOn(true);
-		AppScenes::title() = [this] {
-			++titles;
-			return engine::Scene::create();
-		};
-	}
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        played.clear();
+        titles = 0;
+        play = nullptr;
+        manager = nullptr;
+        writePicture("game/ui_table.png", 480, 800);
+        writePicture("game/ui_pause.png", 60, 60);
+        writePicture("game/ui_detail.png", 60, 60);
+        writePicture("game/ui_spin.png", 60, 60);
+        writePicture("game/ui_move001.png", 60, 60);
+        writePicture("game/ui_power000.png", 60, 360);
+        writePicture("game/ui_power001.png", 56, 40);
+        writePicture("game/spin_ball.png", 132, 170);
+        writePicture("game/spin_point.png", 20, 20);
+        writePicture("game/targetball8.png", 40, 40);
+        writePicture("game/ui_info000.png", 230, 70);
+        writePicture("game/ui_time000.png", 220, 12);
+        writePicture("game/ui_time001.png", 216, 8);
+        for (int i = 0; i < 5; ++i) {
+            writePicture("game/button_effect00" + std::to_string(i) + ".png", 70, 70);
+            writePicture("game/ping" + std::to_string(i) + ".png", 24, 16);
+        }
+        for (int i = 1; i <= 15; ++i)
+            writePicture("game/ball" + std::to_string(i) + ".png", 58, 58);
+        for (const char* file : {"game/small_menu.png", "game/small_retry.png", "game/small_world.png",
+                                 "game/small_next.png", "common/small_yes.png", "common/small_no.png",
+                                 "common/small_ok.png"})
+            writePicture(file, 120, 60);
+        for (const char* file : {"title/bar_soundon.png", "title/bar_soundoff.png", "common/bar_menu.png",
+                                 "common/bar_retry.png", "common/bar_continue.png"})
+            writePicture(file, 300, 60);
+        for (const char* file : {"game/text_1p.png", "game/text_2p.png", "game/text_you.png", "game/text_win.png",
+                                 "game/text_lose.png", "game/text_start.png", "game/text_foul.png"})
+            writePicture(file, 100, 60);
+        writePicture("common/popup.png", 48, 48);
+        writeStringPlist("raw/string_e.xml", {{"gamegiveup", "Give up?|Really"},
+                                              {"gameretry", "Start again?"},
+                                              {"playgameerror", "Service error"},
+                                              {"turn", " turn"}});
+        std::vector<std::pair<std::string, std::string>> sounds;
+        for (const std::string& key : SOUND_KEYS) {
+            sounds.emplace_back(key, key + ".wav");
+            writeFile(resPath("mfx/" + key + ".wav"), "RIFF");
+        }
+        writeStringPlist("raw/SoundEffects.plist", sounds);
+        engine::AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudio>(&played));
+        app = AppManager::sharedAppManager();
+        app->setSoundOn(true);
+        AppScenes::title() = [this] {
+            ++titles;
+            return engine::Scene::create();
+        };
+    }
 
-	// Starts a two-player game and runs the first frame.
-	void start()
-	{
-		director()->runWithScene(PlayScene::twoPlayerScene());
-		frames(1);
-		engine::Scene* running = director()->getRunningScene();
-		ASSERT_NE(running, nullptr);
-		ASSERT_FALSE(running->getChildren().empty());
-		play = dynamic_cast<PlayScene*>(running->getChildren().front());
-		ASSERT_NE(play, nullptr);
-		manager = play->getManager();
-		ASSERT_NE(manager, nullptr);
-	}
+    // Starts a two-player game and runs the first frame.
+    void start()
+    {
+        director()->runWithScene(PlayScene::twoPlayerScene());
+        frames(1);
+        engine::Scene* running = director()->getRunningScene();
+        ASSERT_NE(running, nullptr);
+        ASSERT_FALSE(running->getChildren().empty());
+        play = dynamic_cast<PlayScene*>(running->getChildren().front());
+        ASSERT_NE(play, nullptr);
+        manager = play->getManager();
+        ASSERT_NE(manager, nullptr);
+    }
 
-	// Past the start banner into aiming.
-	void startAiming()
-	{
-		start();
-		frames(120);
-		ASSERT_EQ(manager->state, GST_AIM);
-	}
+    // Past the start banner into aiming.
+    void startAiming()
+    {
+        start();
+        frames(120);
+        ASSERT_EQ(manager->state, GST_AIM);
+    }
 
-	// Sound keys played so far, in order.
-	std::vector<std::string> soundsPlayed() const
-	{
-		std::vector<std::string> keys;
-		for (const std::string& path : played)
-			for (const std::string& key : SOUND_KEYS)
-				if (path.size() >= key.size() + 4 && path.compare(path.size() - key.size() - 4, key.size(), key) == 0)
-					keys.push_back(key);
-		return keys;
-	}
-	int countSound(const std::string& key) const
-	{
-		const std::vector<std::string> keys = soundsPlayed();
-		return static_cast<int>(std::count(keys.begin(), keys.end(), key));
-	}
+    // Sound keys played so far, in order.
+    std::vector<std::string> soundsPlayed() const
+    {
+        std::vector<std::string> keys;
+        for (const std::string& path : played)
+            for (const std::string& key : SOUND_KEYS)
+                if (path.size() >= key.size() + 4 && path.compare(path.size() - key.size() - 4, key.size(), key) == 0)
+                    keys.push_back(key);
+        return keys;
+    }
+    int countSound(const std::string& key) const
+    {
+        const std::vector<std::string> keys = soundsPlayed();
+        return static_cast<int>(std::count(keys.begin(), keys.end(), key));
+    }
 
-	static engine::Vec2 worldPos(engine::Node* node)
-	{
-		return node->getParent()->convertToWorldSpace(node->getPosition());
-	}
-	// A point given in the power gauge's own space, as a scene point.
-	engine::Vec2 gaugeToScene(float x, float y) { return play->getPowerGauge()->convertToWorldSpace(engine::Vec2(x, y)); }
-	void gaugeBegin(float y) { touchBeginAt(gaugeToScene(30.0f, y)); }
-	void touchBeginAt(engine::Vec2 p) { touchBegin(p.x, p.y); }
-	void gaugeMove(float y, float sceneX = -1.0f)
-	{
-		engine::Vec2 p = gaugeToScene(30.0f, y);
-		touchMove(sceneX < 0.0f ? p.x : sceneX, p.y);
-	}
-	void gaugeEnd(float y, float sceneX = -1.0f)
-	{
-		engine::Vec2 p = gaugeToScene(30.0f, y);
-		touchEnd(sceneX < 0.0f ? p.x : sceneX, p.y);
-	}
-	void tapNode(engine::Node* node)
-	{
-		ASSERT_NE(node, nullptr);
-		engine::Vec2 p = worldPos(node);
-		tap(p.x, p.y);
-	}
-	GameCue* cue() { return manager->getCurrentCue(); }
-	GamePlayer* shooter() { return manager->getCurrentTurnPlayer(); }
-	PopLayer* topPopup(VxLayer* layer)
-	{
-		const auto& layers = layer->getChildLayers();
-		return layers.empty() ? nullptr : dynamic_cast<PopLayer*>(layers.back()->layer);
-	}
-	TouchSprite* popupButton(PopLayer* popup, int z)
-	{
-		for (engine::Node* child : popup->getPanel()->getChildren())
-			if (child->getLocalZOrder() == z)
-				return dynamic_cast<TouchSprite*>(child);
-		return nullptr;
-	}
+    static engine::Vec2 worldPos(engine::Node* node)
+    {
+        return node->getParent()->convertToWorldSpace(node->getPosition());
+    }
+    // A point given in the power gauge's own space, as a scene point.
+    engine::Vec2 gaugeToScene(float x, float y) { return play->getPowerGauge()->convertToWorldSpace(engine::Vec2(x, y)); }
+    void gaugeBegin(float y) { touchBeginAt(gaugeToScene(30.0f, y)); }
+    void touchBeginAt(engine::Vec2 p) { touchBegin(p.x, p.y); }
+    void gaugeMove(float y, float sceneX = -1.0f)
+    {
+        engine::Vec2 p = gaugeToScene(30.0f, y);
+        touchMove(sceneX < 0.0f ? p.x : sceneX, p.y);
+    }
+    void gaugeEnd(float y, float sceneX = -1.0f)
+    {
+        engine::Vec2 p = gaugeToScene(30.0f, y);
+        touchEnd(sceneX < 0.0f ? p.x : sceneX, p.y);
+    }
+    void tapNode(engine::Node* node)
+    {
+        ASSERT_NE(node, nullptr);
+        engine::Vec2 p = worldPos(node);
+        tap(p.x, p.y);
+    }
+    GameCue* cue() { return manager->getCurrentCue(); }
+    GamePlayer* shooter() { return manager->getCurrentTurnPlayer(); }
+    PopLayer* topPopup(VxLayer* layer)
+    {
+        const auto& layers = layer->getChildLayers();
+        return layers.empty() ? nullptr : dynamic_cast<PopLayer*>(layers.back()->layer);
+    }
+    TouchSprite* popupButton(PopLayer* popup, int z)
+    {
+        for (engine::Node* child : popup->getPanel()->getChildren())
+            if (child->getLocalZOrder() == z)
+                return dynamic_cast<TouchSprite*>(child);
+        return nullptr;
+    }
 
-	AppManager* app = nullptr;
-	PlayScene* play = nullptr;
-	GameManager* manager = nullptr;
-	std::vector<std::string> played;
-	int titles = 0;
+    AppManager* app = nullptr;
+    PlayScene* play = nullptr;
+    GameManager* manager = nullptr;
+    std::vector<std::string> played;
+    int titles = 0;
 };
 
 TEST_F(PlaySceneTest, HudIsBuiltWithEveryControlInItsPlace)
 {
-	start();
-	EXPECT_EQ(app->getMainLayer(), play);
-	struct Place
-	{
-		const char* name;
-		engine::Node* node;
-		float x, y;
-		bool visible;
-	};
-	const Place places[] = {
-	    {"pause", play->getPauseButton(), 444, 692, true},
-	    {"aim precision", play->getAngButton(), 444, 114, true},
-	    {"spin", play->getSpinButton(), 444, 33, true},
-	    {"ball placed", play->getFreeballButton(), 445, 596, false},
-	    {"power gauge", play->getPowerGauge(), 444, 180, true},
-	    {"table", play->getTablePicture(), 240, 400, true},
-	    {"pocket 0", play->getPocketButton(0), 48.25f, 679, false},
-	    {"pocket 3", play->getPocketButton(3), 361.75f, 46, false},
-	};
-	for (const Place& place : places) {
-		SCOPED_TRACE(place.name);
-		ASSERT_NE(place.node, nullptr);
-		const engine::Vec2 p = worldPos(place.node);
-		EXPECT_NEAR(p.x, place.x, 0.01f);
-		EXPECT_NEAR(p.y, place.y, 0.01f);
-		EXPECT_EQ(TouchSprite::getIsParentVisible(place.node), place.visible);
-	}
-	EXPECT_EQ(play->getPowerHandle()->getPosition(), engine::Vec2(30.0f, 350.0f));
-	EXPECT_FALSE(play->getLayer(PlayScene::LAYER_POCKET_CHOICE)->isVisible());
-	EXPECT_FALSE(play->getLayer(PlayScene::LAYER_POCKET_COVERS)->isVisible());
-	EXPECT_FALSE(play->getLayer(PlayScene::LAYER_SPIN)->isVisible());
-	ASSERT_NE(play->getTimerBar(0), nullptr);
-	ASSERT_NE(play->getTimerBar(1), nullptr);
-	EXPECT_FALSE(play->getBallRows()->isVisible());
-	for (int ball : {1, 7, 8, 9, 15}) {
-		ASSERT_NE(play->getBallIcon(ball), nullptr) << ball;
-		EXPECT_FALSE(play->getBallIcon(ball)->getChildByTag(0)->isVisible()) << ball;
-	}
-	// The manager's layers are the scene's.
-	EXPECT_EQ(manager->getBallLayer(), play->getLayer(PlayScene::LAYER_BALLS));
-	EXPECT_EQ(manager->getCueLayer(), play->getLayer(PlayScene::LAYER_CUE));
-	EXPECT_EQ(manager->getTablePicture(), play->getTablePicture());
+    start();
+    EXPECT_EQ(app->getMainLayer(), play);
+    struct Place
+    {
+        const char* name;
+        engine::Node* node;
+        float x, y;
+        bool visible;
+    };
+    const Place places[] = {
+        {"pause", play->getPauseButton(), 444, 692, true},
+        {"aim precision", play->getAngButton(), 444, 114, true},
+        {"spin", play->getSpinButton(), 444, 33, true},
+        {"ball placed", play->getFreeballButton(), 445, 596, false},
+        {"power gauge", play->getPowerGauge(), 444, 180, true},
+        {"table", play->getTablePicture(), 240, 400, true},
+        {"pocket 0", play->getPocketButton(0), 48.25f, 679, false},
+        {"pocket 3", play->getPocketButton(3), 361.75f, 46, false},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        ASSERT_NE(place.node, nullptr);
+        const engine::Vec2 p = worldPos(place.node);
+        EXPECT_NEAR(p.x, place.x, 0.01f);
+        EXPECT_NEAR(p.y, place.y, 0.01f);
+        EXPECT_EQ(TouchSprite::getIsParentVisible(place.node), place.visible);
+    }
+    EXPECT_EQ(play->getPowerHandle()->getPosition(), engine::Vec2(30.0f, 350.0f));
+    EXPECT_FALSE(play->getLayer(PlayScene::LAYER_POCKET_CHOICE)->isVisible());
+    EXPECT_FALSE(play->getLayer(PlayScene::LAYER_POCKET_COVERS)->isVisible());
+    EXPECT_FALSE(play->getLayer(PlayScene::LAYER_SPIN)->isVisible());
+    ASSERT_NE(play->getTimerBar(0), nullptr);
+    ASSERT_NE(play->getTimerBar(1), nullptr);
+    EXPECT_FALSE(play->getBallRows()->isVisible());
+    for (int ball : {1, 7, 8, 9, 15}) {
+        ASSERT_NE(play->getBallIcon(ball), nullptr) << ball;
+        EXPECT_FALSE(play->getBallIcon(ball)->getChildByTag(0)->isVisible()) << ball;
+    }
+    // The manager's layers are the scene's.
+    EXPECT_EQ(manager->getBallLayer(), play->getLayer(PlayScene::LAYER_BALLS));
+    EXPECT_EQ(manager->getCueLayer(), play->getLayer(PlayScene::LAYER_CUE));
+    EXPECT_EQ(manager->getTablePicture(), play->getTablePicture());
 }
 
 TEST_F(PlaySceneTest, StartBannerWithHintsThenAimingAfterItsTime)
 {
-	start();
-	EXPECT_EQ(manager->state, GST_START_SHOWN);
-	EXPECT_TRUE(play->getLayer(PlayScene::LAYER_BANNER)->isVisible());
-	EXPECT_TRUE(play->getStartText()->isVisible());
-	EXPECT_FALSE(play->getFoulText()->isVisible());
-	EXPECT_TRUE(play->getHint(0)->isVisible());
-	EXPECT_TRUE(play->getHint(1)->isVisible());
-	frames(100); // 1.67 s
-	EXPECT_EQ(manager->state, GST_START_SHOWN);
-	frames(10);
-	EXPECT_EQ(manager->state, GST_AIM);
-	EXPECT_FALSE(play->getLayer(PlayScene::LAYER_BANNER)->isVisible());
-	EXPECT_FALSE(play->getHint(0)->isVisible());
-	// The shooter's cue is up on the cue layer.
-	ASSERT_NE(cue(), nullptr);
-	ASSERT_NE(cue()->getCuePicture(), nullptr);
-	EXPECT_TRUE(cue()->getCuePicture()->isVisible());
-	EXPECT_TRUE(TouchSprite::getIsParentVisible(cue()->getCuePicture()));
-	EXPECT_EQ(cue()->getCuePicture()->getParent(), play->getLayer(PlayScene::LAYER_CUE));
+    start();
+    EXPECT_EQ(manager->state, GST_START_SHOWN);
+    EXPECT_TRUE(play->getLayer(PlayScene::LAYER_BANNER)->isVisible());
+    EXPECT_TRUE(play->getStartText()->isVisible());
+    EXPECT_FALSE(play->getFoulText()->isVisible());
+    EXPECT_TRUE(play->getHint(0)->isVisible());
+    EXPECT_TRUE(play->getHint(1)->isVisible());
+    frames(100); // 1.67 s
+    EXPECT_EQ(manager->state, GST_START_SHOWN);
+    frames(10);
+    EXPECT_EQ(manager->state, GST_AIM);
+    EXPECT_FALSE(play->getLayer(PlayScene::LAYER_BANNER)->isVisible());
+    EXPECT_FALSE(play->getHint(0)->isVisible());
+    // The shooter's cue is up on the cue layer.
+    ASSERT_NE(cue(), nullptr);
+    ASSERT_NE(cue()->getCuePicture(), nullptr);
+    EXPECT_TRUE(cue()->getCuePicture()->isVisible());
+    EXPECT_TRUE(TouchSprite::getIsParentVisible(cue()->getCuePicture()));
+    EXPECT_EQ(cue()->getCuePicture()->getParent(), play->getLayer(PlayScene::LAYER_CUE));
 }
 
 TEST_F(PlaySceneTest, PowerHandleDragsFiresAndCancels)
 {
-	struct Case
-	{
-		const char* name;
-		float beginY;
-		std::vector<std::pair<float, float>> moves; // gauge y, scene x (-1: on the gauge)
-		float endY, endX;
-		float handleYWhileHeld; // -1: not checked
-		float previewWhileHeld;
-		bool fires;
-	};
-	const Case cases[] = {
-	    {"released where it rests", 340.0f, {}, 340.0f, -1.0f, -1.0f, 0.0f, false},
-	    {"full pull", 300.0f, {{150.0f, -1.0f}, {20.0f, -1.0f}}, 20.0f, -1.0f, 59.0f, 100.0f, true},
-	    {"half pull", 300.0f, {{178.0f, -1.0f}}, 178.0f, -1.0f, 204.0f, 50.0f, true},
-	    {"dragged into the left half", 300.0f, {{100.0f, -1.0f}, {100.0f, 200.0f}}, 100.0f, 200.0f, 350.0f, 0.0f,
-	     false},
-	    {"back to the right half", 300.0f, {{100.0f, 200.0f}, {100.0f, 300.0f}}, 100.0f, 300.0f, 126.0f, 76.0f, true},
-	};
-	for (const Case& c : cases) {
-		SCOPED_TRACE(c.name);
-		startAiming();
-		gaugeBegin(c.beginY);
-		for (const auto& [y, x] : c.moves)
-			gaugeMove(y, x);
-		if (c.handleYWhileHeld >= 0.0f) {
-			EXPECT_FLOAT_EQ(play->getPowerHandle()->getPositionY(), c.handleYWhileHeld);
-			EXPECT_FLOAT_EQ(cue()->power, c.previewWhileHeld);
-		}
-		gaugeEnd(c.endY, c.endX);
-		EXPECT_EQ(manager->state, c.fires ? GST_SHOT : GST_AIM);
-		if (!c.fires)
-			EXPECT_FLOAT_EQ(cue()->power, 0.0f);
-		if (c.fires)
-			EXPECT_FLOAT_EQ(play->getPowerHandle()->getPositionY(), 350.0f);
-		TearDown();
-		SetUp();
-	}
+    struct Case
+    {
+        const char* name;
+        float beginY;
+        std::vector<std::pair<float, float>> moves; // gauge y, scene x (-1: on the gauge)
+        float endY, endX;
+        float handleYWhileHeld; // -1: not checked
+        float previewWhileHeld;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"released where it rests", 340.0f, {}, 340.0f, -1.0f, -1.0f, 0.0f, false},
+        {"full pull", 300.0f, {{150.0f, -1.0f}, {20.0f, -1.0f}}, 20.0f, -1.0f, 59.0f, 100.0f, true},
+        {"half pull", 300.0f, {{178.0f, -1.0f}}, 178.0f, -1.0f, 204.0f, 50.0f, true},
+        {"dragged into the left half", 300.0f, {{100.0f, -1.0f}, {100.0f, 200.0f}}, 100.0f, 200.0f, 350.0f, 0.0f,
+         false},
+        {"back to the right half", 300.0f, {{100.0f, 200.0f}, {100.0f, 300.0f}}, 100.0f, 300.0f, 126.0f, 76.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAiming();
+        gaugeBegin(c.beginY);
+        for (const auto& [y, x] : c.moves)
+            gaugeMove(y, x);
+        if (c.handleYWhileHeld >= 0.0f) {
+            EXPECT_FLOAT_EQ(play->getPowerHandle()->getPositionY(), c.handleYWhileHeld);
+            EXPECT_FLOAT_EQ(cue()->power, c.previewWhileHeld);
+        }
+        gaugeEnd(c.endY, c.endX);
+        EXPECT_EQ(manager->state, c.fires ? GST_SHOT : GST_AIM);
+        if (!c.fires)
+            EXPECT_FLOAT_EQ(cue()->power, 0.0f);
+        if (c.fires)
+            EXPECT_FLOAT_EQ(play->getPowerHandle()->getPositionY(), 350.0f);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PlaySceneTest, PowerFormulaTruncatesLikeTheGauge)
 {
-	const std::pair<float, int> table[] = {{324.0f, 0}, {33.0f, 100}, {178.0f, 50}, {178.5f, 49}, {200.0f, 42}, {34.0f, 99}};
-	for (const auto& [y, power] : table) {
-		startAiming();
-		gaugeBegin(300.0f);
-		gaugeMove(y);
-		EXPECT_FLOAT_EQ(cue()->power, static_cast<float>(power)) << y;
-		TearDown();
-		SetUp();
-	}
+    const std::pair<float, int> table[] = {{324.0f, 0}, {33.0f, 100}, {178.0f, 50}, {178.5f, 49}, {200.0f, 42}, {34.0f, 99}};
+    for (const auto& [y, power] : table) {
+        startAiming();
+        gaugeBegin(300.0f);
+        gaugeMove(y);
+        EXPECT_FLOAT_EQ(cue()->power, static_cast<float>(power)) << y;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PlaySceneTest, SpinAndAimPrecisionButtonsAndTheirGuards)
 {
-	startAiming();
-	const bool coarse = manager->coarseAim;
-	tapNode(play->getSpinButton());
-	EXPECT_TRUE(play->getLayer(PlayScene::LAYER_SPIN)->isVisible());
-	EXPECT_EQ(manager->inputMode, 1);
-	EXPECT_TRUE(manager->spinUsed);
-	EXPECT_EQ(countSound("BTN_CLICK"), 1);
-	// While the panel is open the aim-precision button is inert: the touch
-	// falls through to the table, where lifting the finger in spin input closes the panel.
-	tapNode(play->getAngButton());
-	EXPECT_EQ(manager->coarseAim, coarse);
-	EXPECT_FALSE(manager->angleModeUsed);
-	EXPECT_EQ(manager->inputMode, 0);
-	// A second press on the spin button closes it too.
-	tapNode(play->getSpinButton());
-	ASSERT_EQ(manager->inputMode, 1);
-	tapNode(play->getSpinButton());
-	EXPECT_FALSE(play->getLayer(PlayScene::LAYER_SPIN)->isVisible());
-	EXPECT_EQ(manager->inputMode, 0);
-	tapNode(play->getAngButton());
-	EXPECT_NE(manager->coarseAim, coarse);
-	EXPECT_TRUE(manager->angleModeUsed);
-	// Touching the power handle closes an open panel.
-	tapNode(play->getSpinButton());
-	ASSERT_EQ(manager->inputMode, 1);
-	gaugeBegin(300.0f);
-	EXPECT_EQ(manager->inputMode, 0);
-	EXPECT_FALSE(play->getLayer(PlayScene::LAYER_SPIN)->isVisible());
-	gaugeEnd(340.0f);
-	// Outside aiming both buttons ignore touches.
-	manager->state = GST_MOVE_BALL;
-	const bool before = manager->coarseAim;
-	tapNode(play->getSpinButton());
-	tapNode(play->getAngButton());
-	EXPECT_EQ(manager->inputMode, 0);
-	EXPECT_EQ(manager->coarseAim, before);
+    startAiming();
+    const bool coarse = manager->coarseAim;
+    tapNode(play->getSpinButton());
+    EXPECT_TRUE(play->getLayer(PlayScene::LAYER_SPIN)->isVisible());
+    EXPECT_EQ(manager->inputMode, 1);
+    EXPECT_TRUE(manager->spinUsed);
+    EXPECT_EQ(countSound("BTN_CLICK"), 1);
+    // While the panel is open the aim-precision button is inert: the touch
+    // falls through to the table, where lifting the finger in spin input closes the panel.
+    tapNode(play->getAngButton());
+    EXPECT_EQ(manager->coarseAim, coarse);
+    EXPECT_FALSE(manager->angleModeUsed);
+    EXPECT_EQ(manager->inputMode, 0);
+    // A second press on the spin button closes it too.
+    tapNode(play->getSpinButton());
+    ASSERT_EQ(manager->inputMode, 1);
+    tapNode(play->getSpinButton());
+    EXPECT_FALSE(play->getLayer(PlayScene::LAYER_SPIN)->isVisible());
+    EXPECT_EQ(manager->inputMode, 0);
+    tapNode(play->getAngButton());
+    EXPECT_NE(manager->coarseAim, coarse);
+    EXPECT_TRUE(manager->angleModeUsed);
+    // Touching the power handle closes an open panel.
+    tapNode(play->getSpinButton());
+    ASSERT_EQ(manager->inputMode, 1);
+    gaugeBegin(300.0f);
+    EXPECT_EQ(manager->inputMode, 0);
+    EXPECT_FALSE(play->getLayer(PlayScene::LAYER_SPIN)->isVisible());
+    gaugeEnd(340.0f);
+    // Outside aiming both buttons ignore touches.
+    manager->state = GST_MOVE_BALL;
+    const bool before = manager->coarseAim;
+    tapNode(play->getSpinButton());
+    tapNode(play->getAngButton());
+    EXPECT_EQ(manager->inputMode, 0);
+    EXPECT_EQ(manager->coarseAim, before);
 }
 
 TEST_F(PlaySceneTest, TurnTimerWarnsBelowThreeTenthsAndRepeatsEverySecond)
 {
-	startAiming();
-	GamePlayer* player = shooter();
-	const int index = player->playerIndex;
-	auto warning = [&] { return index == 0 ? play->isMyTimeWarning() : play->isOppTimeWarning(); };
-	player->timeLimit = 100.0f;
-	player->elapsed = 70.0f; // exactly 0.3 left
-	play->checkTimer();
-	EXPECT_FALSE(warning());
-	EXPECT_EQ(countSound("TIME_WARN"), 0);
-	EXPECT_NEAR(play->getTimerBar(index)->getTextureRect().size.width, 216.0f * 0.3f, 0.01f);
+    startAiming();
+    GamePlayer* player = shooter();
+    const int index = player->playerIndex;
+    auto warning = [&] { return index == 0 ? play->isMyTimeWarning() : play->isOppTimeWarning(); };
+    player->timeLimit = 100.0f;
+    player->elapsed = 70.0f; // exactly 0.3 left
+    play->checkTimer();
+    EXPECT_FALSE(warning());
+    EXPECT_EQ(countSound("TIME_WARN"), 0);
+    EXPECT_NEAR(play->getTimerBar(index)->getTextureRect().size.width, 216.0f * 0.3f, 0.01f);
 
-	player->elapsed = 71.0f; // 0.29 left
-	play->checkTimer();
-	EXPECT_TRUE(warning());
-	EXPECT_EQ(countSound("TIME_WARN"), 1);
-	frames(65); // a little over a second, still under 0.3
-	EXPECT_EQ(countSound("TIME_WARN"), 2);
+    player->elapsed = 71.0f; // 0.29 left
+    play->checkTimer();
+    EXPECT_TRUE(warning());
+    EXPECT_EQ(countSound("TIME_WARN"), 1);
+    frames(65); // a little over a second, still under 0.3
+    EXPECT_EQ(countSound("TIME_WARN"), 2);
 
-	player->elapsed = 0.0f;
-	play->checkTimer();
-	EXPECT_FALSE(warning());
-	frames(130);
-	EXPECT_EQ(countSound("TIME_WARN"), 2);
-	// The other player's bar stays full.
-	EXPECT_NEAR(play->getTimerBar(1 - index)->getTextureRect().size.width, 216.0f, 0.01f);
+    player->elapsed = 0.0f;
+    play->checkTimer();
+    EXPECT_FALSE(warning());
+    frames(130);
+    EXPECT_EQ(countSound("TIME_WARN"), 2);
+    // The other player's bar stays full.
+    EXPECT_NEAR(play->getTimerBar(1 - index)->getTextureRect().size.width, 216.0f, 0.01f);
 }
 
 TEST_F(PlaySceneTest, PocketChoiceCallsThePocketAndMarksIt)
 {
-	startAiming();
-	manager->state = GST_CHOOSE_POCKET;
-	play->showPocketChooser();
-	ASSERT_TRUE(play->getLayer(PlayScene::LAYER_POCKET_CHOICE)->isVisible());
-	tapNode(play->getPocketButton(3));
-	EXPECT_EQ(manager->getEngine()->ruleStates[manager->turnIndex].calledPocket, 3);
-	EXPECT_EQ(manager->state, GST_AIM);
-	EXPECT_FALSE(play->getLayer(PlayScene::LAYER_POCKET_CHOICE)->isVisible());
-	ASSERT_NE(play->getPocketMarker(), nullptr);
-	EXPECT_EQ(play->getPocketMarker()->getParent(), play->getTablePicture());
-	EXPECT_EQ(play->getPocketMarker()->getPosition(), engine::Vec2(361.75f, 46.0f));
-	EXPECT_EQ(play->getPocketMarker()->getOpacity(), 64);
-	EXPECT_FLOAT_EQ(shooter()->timeLimit, 40.0f);
+    startAiming();
+    manager->state = GST_CHOOSE_POCKET;
+    play->showPocketChooser();
+    ASSERT_TRUE(play->getLayer(PlayScene::LAYER_POCKET_CHOICE)->isVisible());
+    tapNode(play->getPocketButton(3));
+    EXPECT_EQ(manager->getEngine()->ruleStates[manager->turnIndex].calledPocket, 3);
+    EXPECT_EQ(manager->state, GST_AIM);
+    EXPECT_FALSE(play->getLayer(PlayScene::LAYER_POCKET_CHOICE)->isVisible());
+    ASSERT_NE(play->getPocketMarker(), nullptr);
+    EXPECT_EQ(play->getPocketMarker()->getParent(), play->getTablePicture());
+    EXPECT_EQ(play->getPocketMarker()->getPosition(), engine::Vec2(361.75f, 46.0f));
+    EXPECT_EQ(play->getPocketMarker()->getOpacity(), 64);
+    EXPECT_FLOAT_EQ(shooter()->timeLimit, 40.0f);
 
-	// Out of range adds nothing; remove forgets the marker; a second remove is harmless.
-	engine::Sprite* marker = play->getPocketMarker();
-	play->addPocket(6);
-	EXPECT_EQ(play->getPocketMarker(), marker);
-	play->removePocket();
-	EXPECT_EQ(play->getPocketMarker(), nullptr);
-	play->removePocket();
-	// Pocket buttons do nothing outside the choice.
-	tapNode(play->getPocketButton(0));
-	EXPECT_EQ(manager->getEngine()->ruleStates[manager->turnIndex].calledPocket, 3);
+    // Out of range adds nothing; remove forgets the marker; a second remove is harmless.
+    engine::Sprite* marker = play->getPocketMarker();
+    play->addPocket(6);
+    EXPECT_EQ(play->getPocketMarker(), marker);
+    play->removePocket();
+    EXPECT_EQ(play->getPocketMarker(), nullptr);
+    play->removePocket();
+    // Pocket buttons do nothing outside the choice.
+    tapNode(play->getPocketButton(0));
+    EXPECT_EQ(manager->getEngine()->ruleStates[manager->turnIndex].calledPocket, 3);
 }
 
 TEST_F(PlaySceneTest, FoulBannerThenBallInHandConfirmedByTheButton)
 {
-	struct Case
-	{
-		int after;
-		int state;
-		bool pocketsShown;
-		float time;
-	};
-	for (const Case c : {Case {GST_AIM, GST_AIM, false, 40.0f}, Case {GST_CHOOSE_POCKET, GST_CHOOSE_POCKET, true, 10.0f}}) {
-		SCOPED_TRACE(c.after);
-		startAiming();
-		manager->stateAfterBallInHand = c.after;
-		manager->state = GST_FOUL_SHOWN;
-		play->showFreeballButton();
-		play->checkGameSt();
-		EXPECT_TRUE(play->getFoulText()->isVisible());
-		EXPECT_FALSE(play->getStartText()->isVisible());
-		// The button waits for the ball-in-hand state.
-		tapNode(play->getFreeballButton());
-		EXPECT_EQ(manager->state, GST_FOUL_SHOWN);
-		frames(110);
-		ASSERT_EQ(manager->state, GST_MOVE_BALL);
-		EXPECT_FALSE(play->getFoulText()->isVisible() && play->getLayer(PlayScene::LAYER_BANNER)->isVisible());
-		tapNode(play->getFreeballButton());
-		EXPECT_EQ(manager->state, c.state);
-		EXPECT_FALSE(play->getFreeballButton()->isVisible());
-		EXPECT_EQ(play->getLayer(PlayScene::LAYER_POCKET_CHOICE)->isVisible(), c.pocketsShown);
-		EXPECT_FLOAT_EQ(shooter()->timeLimit, c.time);
-		EXPECT_EQ(countSound("BTN_CLICK"), 1);
-		TearDown();
-		SetUp();
-	}
+    struct Case
+    {
+        int after;
+        int state;
+        bool pocketsShown;
+        float time;
+    };
+    for (const Case c : {Case {GST_AIM, GST_AIM, false, 40.0f}, Case {GST_CHOOSE_POCKET, GST_CHOOSE_POCKET, true, 10.0f}}) {
+        SCOPED_TRACE(c.after);
+        startAiming();
+        manager->stateAfterBallInHand = c.after;
+        manager->state = GST_FOUL_SHOWN;
+        play->showFreeballButton();
+        play->checkGameSt();
+        EXPECT_TRUE(play->getFoulText()->isVisible());
+        EXPECT_FALSE(play->getStartText()->isVisible());
+        // The button waits for the ball-in-hand state.
+        tapNode(play->getFreeballButton());
+        EXPECT_EQ(manager->state, GST_FOUL_SHOWN);
+        frames(110);
+        ASSERT_EQ(manager->state, GST_MOVE_BALL);
+        EXPECT_FALSE(play->getFoulText()->isVisible() && play->getLayer(PlayScene::LAYER_BANNER)->isVisible());
+        tapNode(play->getFreeballButton());
+        EXPECT_EQ(manager->state, c.state);
+        EXPECT_FALSE(play->getFreeballButton()->isVisible());
+        EXPECT_EQ(play->getLayer(PlayScene::LAYER_POCKET_CHOICE)->isVisible(), c.pocketsShown);
+        EXPECT_FLOAT_EQ(shooter()->timeLimit, c.time);
+        EXPECT_EQ(countSound("BTN_CLICK"), 1);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PlaySceneTest, PauseFreezesTheMatchAndContinueRestoresIt)
 {
-	startAiming();
-	tapNode(play->getPauseButton());
-	ASSERT_EQ(manager->state, GST_PAUSED);
-	PauseLayer* pause = play->getPauseLayer();
-	ASSERT_NE(pause, nullptr);
-	EXPECT_EQ(pause->getParent(), play);
-	EXPECT_TRUE(app->playPaused);
-	EXPECT_FALSE(play->isTouchEnabled());
-	// The table's touches and the HUD buttons are under the modal layer.
-	tapNode(play->getSpinButton());
-	EXPECT_EQ(manager->inputMode, 0);
-	const float elapsed = shooter()->elapsed;
-	frames(60);
-	EXPECT_FLOAT_EQ(shooter()->elapsed, elapsed);
-	tapNode(pause->getContinueButton());
-	EXPECT_EQ(manager->state, GST_AIM);
-	EXPECT_EQ(pause->getParent(), nullptr);
-	EXPECT_FALSE(app->playPaused);
-	EXPECT_TRUE(play->isTouchEnabled());
-	frames(60);
-	EXPECT_GT(shooter()->elapsed, elapsed);
-	// The back key on the pause layer resumes too.
-	play->setPaues(true);
-	ASSERT_EQ(manager->state, GST_PAUSED);
-	EXPECT_TRUE(director()->getBackKeyDispatcher()->dispatchBackKey());
-	EXPECT_EQ(manager->state, GST_AIM);
+    startAiming();
+    tapNode(play->getPauseButton());
+    ASSERT_EQ(manager->state, GST_PAUSED);
+    PauseLayer* pause = play->getPauseLayer();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->getParent(), play);
+    EXPECT_TRUE(app->playPaused);
+    EXPECT_FALSE(play->isTouchEnabled());
+    // The table's touches and the HUD buttons are under the modal layer.
+    tapNode(play->getSpinButton());
+    EXPECT_EQ(manager->inputMode, 0);
+    const float elapsed = shooter()->elapsed;
+    frames(60);
+    EXPECT_FLOAT_EQ(shooter()->elapsed, elapsed);
+    tapNode(pause->getContinueButton());
+    EXPECT_EQ(manager->state, GST_AIM);
+    EXPECT_EQ(pause->getParent(), nullptr);
+    EXPECT_FALSE(app->playPaused);
+    EXPECT_TRUE(play->isTouchEnabled());
+    frames(60);
+    EXPECT_GT(shooter()->elapsed, elapsed);
+    // The back key on the pause layer resumes too.
+    play->setPaues(true);
+    ASSERT_EQ(manager->state, GST_PAUSED);
+    EXPECT_TRUE(director()->getBackKeyDispatcher()->dispatchBackKey());
+    EXPECT_EQ(manager->state, GST_AIM);
 }
 
 TEST_F(PlaySceneTest, PauseDuringTheFoulBannerKeepsItsCallForLater)
 {
-	startAiming();
-	manager->stateAfterBallInHand = GST_AIM;
-	manager->state = GST_FOUL_SHOWN;
-	play->checkGameSt();
-	frames(60);
-	play->setPaues(true);
-	frames(200);
-	EXPECT_EQ(manager->state, GST_PAUSED);
-	play->setPaues(false);
-	EXPECT_EQ(manager->state, GST_FOUL_SHOWN);
-	frames(60);
-	EXPECT_EQ(manager->state, GST_MOVE_BALL);
+    startAiming();
+    manager->stateAfterBallInHand = GST_AIM;
+    manager->state = GST_FOUL_SHOWN;
+    play->checkGameSt();
+    frames(60);
+    play->setPaues(true);
+    frames(200);
+    EXPECT_EQ(manager->state, GST_PAUSED);
+    play->setPaues(false);
+    EXPECT_EQ(manager->state, GST_FOUL_SHOWN);
+    frames(60);
+    EXPECT_EQ(manager->state, GST_MOVE_BALL);
 }
 
 TEST_F(PlaySceneTest, PauseSoundButtonSwapsAndClicksOnlyWhenTurnedOn)
 {
-	startAiming();
-	play->setPaues(true);
-	PauseLayer* pause = play->getPauseLayer();
-	ASSERT_TRUE(pause->getSoundOnButton()->isVisible());
-	ASSERT_FALSE(pause->getSoundOffButton()->isVisible());
-	played.clear();
-	tapNode(pause->getSoundOnButton());
-	EXPECT_FALSE(app->getSoundOn());
-	EXPECT_FALSE(app->getMusicOn());
-	EXPECT_FALSE(pause->getSoundOnButton()->isVisible());
-	EXPECT_TRUE(pause->getSoundOffButton()->isVisible());
-	EXPECT_TRUE(played.empty());
-	tapNode(pause->getSoundOffButton());
-	EXPECT_TRUE(app->getSoundOn());
-	EXPECT_TRUE(pause->getSoundOnButton()->isVisible());
-	EXPECT_EQ(soundsPlayed(), (std::vector<std::string> {"BTN_CLICK"}));
+    startAiming();
+    play->setPaues(true);
+    PauseLayer* pause = play->getPauseLayer();
+    ASSERT_TRUE(pause->getSoundOnButton()->isVisible());
+    ASSERT_FALSE(pause->getSoundOffButton()->isVisible());
+    played.clear();
+    tapNode(pause->getSoundOnButton());
+    EXPECT_FALSE(app->getSoundOn());
+    EXPECT_FALSE(app->getMusicOn());
+    EXPECT_FALSE(pause->getSoundOnButton()->isVisible());
+    EXPECT_TRUE(pause->getSoundOffButton()->isVisible());
+    EXPECT_TRUE(played.empty());
+    tapNode(pause->getSoundOffButton());
+    EXPECT_TRUE(app->getSoundOn());
+    EXPECT_TRUE(pause->getSoundOnButton()->isVisible());
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string> {"BTN_CLICK"}));
 }
 
 TEST_F(PlaySceneTest, PauseRetryAsksThenStartsANewGame)
 {
-	startAiming();
-	manager->getEngine()->ruleStates[0].groupAssigned = true;
-	play->setPaues(true);
-	PauseLayer* pause = play->getPauseLayer();
-	tapNode(pause->getRetryButton());
-	PopLayer* popup = topPopup(pause);
-	ASSERT_NE(popup, nullptr);
-	EXPECT_EQ(popup->getMessageLabel()->getString(), "Start again?");
-	tapNode(popupButton(popup, PopLayer::Z_YES));
-	EXPECT_EQ(manager->state, GST_START_SHOWN);
-	EXPECT_EQ(pause->getParent(), nullptr);
-	EXPECT_FALSE(manager->getEngine()->ruleStates[0].groupAssigned);
-	frames(110);
-	EXPECT_EQ(manager->state, GST_AIM);
+    startAiming();
+    manager->getEngine()->ruleStates[0].groupAssigned = true;
+    play->setPaues(true);
+    PauseLayer* pause = play->getPauseLayer();
+    tapNode(pause->getRetryButton());
+    PopLayer* popup = topPopup(pause);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getMessageLabel()->getString(), "Start again?");
+    tapNode(popupButton(popup, PopLayer::Z_YES));
+    EXPECT_EQ(manager->state, GST_START_SHOWN);
+    EXPECT_EQ(pause->getParent(), nullptr);
+    EXPECT_FALSE(manager->getEngine()->ruleStates[0].groupAssigned);
+    frames(110);
+    EXPECT_EQ(manager->state, GST_AIM);
 }
 
 TEST_F(PlaySceneTest, PauseMenuAsksThenLeavesForTheTitle)
 {
-	startAiming();
-	play->setPaues(true);
-	PauseLayer* pause = play->getPauseLayer();
-	tapNode(pause->getMenuButton());
-	PopLayer* popup = topPopup(pause);
-	ASSERT_NE(popup, nullptr);
-	// No closes the question and the pause layer stays.
-	tapNode(popupButton(popup, PopLayer::Z_NO));
-	frames(1);
-	EXPECT_EQ(topPopup(pause), nullptr);
-	EXPECT_EQ(manager->state, GST_PAUSED);
-	tapNode(pause->getMenuButton());
-	popup = topPopup(pause);
-	ASSERT_NE(popup, nullptr);
-	EXPECT_EQ(popup->getMessageLabel()->getString(), "Give up?\nReally");
-	tapNode(popupButton(popup, PopLayer::Z_YES));
-	EXPECT_EQ(titles, 1);
-	frames(90);
-	EXPECT_EQ(dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().empty()
-	                                       ? nullptr
-	                                       : director()->getRunningScene()->getChildren().front()),
-	          nullptr);
+    startAiming();
+    play->setPaues(true);
+    PauseLayer* pause = play->getPauseLayer();
+    tapNode(pause->getMenuButton());
+    PopLayer* popup = topPopup(pause);
+    ASSERT_NE(popup, nullptr);
+    // No closes the question and the pause layer stays.
+    tapNode(popupButton(popup, PopLayer::Z_NO));
+    frames(1);
+    EXPECT_EQ(topPopup(pause), nullptr);
+    EXPECT_EQ(manager->state, GST_PAUSED);
+    tapNode(pause->getMenuButton());
+    popup = topPopup(pause);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getMessageLabel()->getString(), "Give up?\nReally");
+    tapNode(popupButton(popup, PopLayer::Z_YES));
+    EXPECT_EQ(titles, 1);
+    frames(90);
+    EXPECT_EQ(dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().empty()
+                                           ? nullptr
+                                           : director()->getRunningScene()->getChildren().front()),
+              nullptr);
 }
 
 TEST_F(PlaySceneTest, ResultScreenShowsTheWinnerAndRetryStartsANewGame)
 {
-	struct Case
-	{
-		bool player0Won;
-		int who;
-	};
-	for (const Case c : {Case {true, 0}, Case {false, 1}}) {
-		SCOPED_TRACE(c.who);
-		startAiming();
-		manager->localWon = c.player0Won;
-		manager->gameOver = true;
-		manager->state = GST_MATCH_OVER;
-		play->checkGameSt();
-		EXPECT_EQ(manager->state, GST_RESULT);
-		EXPECT_TRUE(play->getLayer(PlayScene::LAYER_PLAYER_RESULT)->isVisible());
-		EXPECT_EQ(play->getResultWho()->getTileIndex(), c.who);
-		EXPECT_EQ(play->getResultWinLose()->getTileIndex(), 0);
-		EXPECT_TRUE(play->getShareButton()->isVisible());
-		EXPECT_EQ(countSound("WIN"), 1);
-		// Pause is ignored on the result screen, and so is the background.
-		tapNode(play->getPauseButton());
-		play->onPause();
-		EXPECT_EQ(manager->state, GST_RESULT);
-		tapNode(play->getResultRetryButton());
-		EXPECT_EQ(manager->state, GST_START_SHOWN);
-		EXPECT_FALSE(play->getLayer(PlayScene::LAYER_PLAYER_RESULT)->isVisible());
-		TearDown();
-		SetUp();
-	}
+    struct Case
+    {
+        bool player0Won;
+        int who;
+    };
+    for (const Case c : {Case {true, 0}, Case {false, 1}}) {
+        SCOPED_TRACE(c.who);
+        startAiming();
+        manager->localWon = c.player0Won;
+        manager->gameOver = true;
+        manager->state = GST_MATCH_OVER;
+        play->checkGameSt();
+        EXPECT_EQ(manager->state, GST_RESULT);
+        EXPECT_TRUE(play->getLayer(PlayScene::LAYER_PLAYER_RESULT)->isVisible());
+        EXPECT_EQ(play->getResultWho()->getTileIndex(), c.who);
+        EXPECT_EQ(play->getResultWinLose()->getTileIndex(), 0);
+        EXPECT_TRUE(play->getShareButton()->isVisible());
+        EXPECT_EQ(countSound("WIN"), 1);
+        // Pause is ignored on the result screen, and so is the background.
+        tapNode(play->getPauseButton());
+        play->onPause();
+        EXPECT_EQ(manager->state, GST_RESULT);
+        tapNode(play->getResultRetryButton());
+        EXPECT_EQ(manager->state, GST_START_SHOWN);
+        EXPECT_FALSE(play->getLayer(PlayScene::LAYER_PLAYER_RESULT)->isVisible());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PlaySceneTest, ResultMenuLeavesForTheTitle)
 {
-	startAiming();
-	manager->state = GST_MATCH_OVER;
-	play->checkGameSt();
-	tapNode(play->getResultMenuButton());
-	EXPECT_EQ(titles, 1);
-	EXPECT_FALSE(play->isTouchEnabled());
-	tapNode(play->getResultMenuButton());
-	EXPECT_EQ(titles, 1);
+    startAiming();
+    manager->state = GST_MATCH_OVER;
+    play->checkGameSt();
+    tapNode(play->getResultMenuButton());
+    EXPECT_EQ(titles, 1);
+    EXPECT_FALSE(play->isTouchEnabled());
+    tapNode(play->getResultMenuButton());
+    EXPECT_EQ(titles, 1);
 }
 
 TEST_F(PlaySceneTest, BackKeyAsksToGiveUpWithoutPausing)
 {
-	startAiming();
-	EXPECT_TRUE(director()->getBackKeyDispatcher()->dispatchBackKey());
-	PopLayer* popup = topPopup(play);
-	ASSERT_NE(popup, nullptr);
-	EXPECT_EQ(popup->getMessageLabel()->getString(), "Give up?\nReally");
-	EXPECT_EQ(manager->state, GST_AIM);
-	EXPECT_EQ(countSound("POP_WARN"), 1);
-	tapNode(popupButton(popup, PopLayer::Z_NO));
-	frames(1);
-	EXPECT_EQ(topPopup(play), nullptr);
-	EXPECT_EQ(titles, 0);
+    startAiming();
+    EXPECT_TRUE(director()->getBackKeyDispatcher()->dispatchBackKey());
+    PopLayer* popup = topPopup(play);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getMessageLabel()->getString(), "Give up?\nReally");
+    EXPECT_EQ(manager->state, GST_AIM);
+    EXPECT_EQ(countSound("POP_WARN"), 1);
+    tapNode(popupButton(popup, PopLayer::Z_NO));
+    frames(1);
+    EXPECT_EQ(topPopup(play), nullptr);
+    EXPECT_EQ(titles, 0);
 
-	director()->getBackKeyDispatcher()->dispatchBackKey();
-	popup = topPopup(play);
-	ASSERT_NE(popup, nullptr);
-	tapNode(popupButton(popup, PopLayer::Z_YES));
-	EXPECT_EQ(titles, 1);
-	EXPECT_FALSE(play->isTouchEnabled());
-	// On the way out the back key asks nothing more.
-	director()->getBackKeyDispatcher()->dispatchBackKey();
-	EXPECT_EQ(topPopup(play), nullptr);
+    director()->getBackKeyDispatcher()->dispatchBackKey();
+    popup = topPopup(play);
+    ASSERT_NE(popup, nullptr);
+    tapNode(popupButton(popup, PopLayer::Z_YES));
+    EXPECT_EQ(titles, 1);
+    EXPECT_FALSE(play->isTouchEnabled());
+    // On the way out the back key asks nothing more.
+    director()->getBackKeyDispatcher()->dispatchBackKey();
+    EXPECT_EQ(topPopup(play), nullptr);
 }
 
 TEST_F(PlaySceneTest, ServiceErrorShowsTheMessageThenLeaves)
 {
-	startAiming();
-	play->onError("room closed");
-	PopLayer* popup = topPopup(play);
-	ASSERT_NE(popup, nullptr);
-	EXPECT_EQ(popup->getMessageLabel()->getString(), "Service error\n[room closed]");
-	tapNode(popupButton(popup, PopLayer::Z_OK));
-	EXPECT_EQ(titles, 1);
+    startAiming();
+    play->onError("room closed");
+    PopLayer* popup = topPopup(play);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getMessageLabel()->getString(), "Service error\n[room closed]");
+    tapNode(popupButton(popup, PopLayer::Z_OK));
+    EXPECT_EQ(titles, 1);
 }
 
 TEST_F(PlaySceneTest, PocketedBallFallsFromItsPocketAndIsGone)
 {
-	startAiming();
-	engine::Node* balls = play->getLayer(PlayScene::LAYER_BALLS);
-	const std::size_t before = balls->getChildren().size();
-	play->Hole_TurnEvent(3, 5);
-	ASSERT_EQ(balls->getChildren().size(), before + 1);
-	auto* falling = dynamic_cast<engine::Sprite*>(balls->getChildren().back());
-	ASSERT_NE(falling, nullptr);
-	EXPECT_EQ(falling->getPosition(), engine::Vec2(366.0f, 43.0f));
-	EXPECT_FLOAT_EQ(falling->getScale(), 29.25f / 58.0f);
-	frames(16); // 0.27 s
-	EXPECT_EQ(balls->getChildren().size(), before);
+    startAiming();
+    engine::Node* balls = play->getLayer(PlayScene::LAYER_BALLS);
+    const std::size_t before = balls->getChildren().size();
+    play->Hole_TurnEvent(3, 5);
+    ASSERT_EQ(balls->getChildren().size(), before + 1);
+    auto* falling = dynamic_cast<engine::Sprite*>(balls->getChildren().back());
+    ASSERT_NE(falling, nullptr);
+    EXPECT_EQ(falling->getPosition(), engine::Vec2(366.0f, 43.0f));
+    EXPECT_FLOAT_EQ(falling->getScale(), 29.25f / 58.0f);
+    frames(16); // 0.27 s
+    EXPECT_EQ(balls->getChildren().size(), before);
 }
 
 TEST_F(PlaySceneTest, BallRowsPutTheLocalGroupLeftAndLightCapturedBalls)
 {
-	startAiming();
-	GameEngine* table = manager->getEngine();
-	table->ruleStates[0].groupAssigned = true;
-	table->ruleStates[0].targetKind = KIND_STRIPE;
-	table->ballRemove(11);
-	table->turnPocketed[1].push_back(table->getBallBody(11));
-	table->turnPocketed[1].push_back(table->getBallBody(3)); // still on the table
-	play->checkDieballInfo();
-	EXPECT_TRUE(play->getBallRows()->isVisible());
-	EXPECT_EQ(play->getBallIcon(9)->getParent()->getPositionX(), 7.0f);
-	EXPECT_EQ(play->getBallIcon(1)->getParent()->getPositionX(), 248.0f);
-	EXPECT_TRUE(play->getBallIcon(11)->getChildByTag(0)->isVisible());
-	EXPECT_FALSE(play->getBallIcon(3)->getChildByTag(0)->isVisible());
-	play->resetDieballInfo();
-	EXPECT_FALSE(play->getBallIcon(11)->getChildByTag(0)->isVisible());
-	table->turnPocketed[1].clear();
+    startAiming();
+    GameEngine* table = manager->getEngine();
+    table->ruleStates[0].groupAssigned = true;
+    table->ruleStates[0].targetKind = KIND_STRIPE;
+    table->ballRemove(11);
+    table->turnPocketed[1].push_back(table->getBallBody(11));
+    table->turnPocketed[1].push_back(table->getBallBody(3)); // still on the table
+    play->checkDieballInfo();
+    EXPECT_TRUE(play->getBallRows()->isVisible());
+    EXPECT_EQ(play->getBallIcon(9)->getParent()->getPositionX(), 7.0f);
+    EXPECT_EQ(play->getBallIcon(1)->getParent()->getPositionX(), 248.0f);
+    EXPECT_TRUE(play->getBallIcon(11)->getChildByTag(0)->isVisible());
+    EXPECT_FALSE(play->getBallIcon(3)->getChildByTag(0)->isVisible());
+    play->resetDieballInfo();
+    EXPECT_FALSE(play->getBallIcon(11)->getChildByTag(0)->isVisible());
+    table->turnPocketed[1].clear();
 }
 
 TEST_F(PlaySceneTest, TwoPlayerMatchFromBreakToResultAndRematch)
 {
-	startAiming();
-	// The break through the power handle, full pull.
-	gaugeBegin(300.0f);
-	gaugeMove(20.0f);
-	gaugeEnd(20.0f);
-	ASSERT_EQ(manager->state, GST_SHOT);
-	EXPECT_EQ(countSound("CUE_COLLIDE_S"), 1);
-	float startX[16];
-	for (int ball = 0; ball < 16; ++ball)
-		startX[ball] = manager->getEngine()->getBallPosX(ball);
-	// Watched during the shot: a break that drops the 8 re-racks every ball
-	// back to where it started.
-	bool moved = false;
-	for (int i = 0; i < 60 * 40 && manager->state == GST_SHOT; ++i) {
-		frames(1);
-		for (int ball = 1; ball < 16; ++ball)
-			moved = moved || manager->getEngine()->getBallPosX(ball) != startX[ball];
-	}
-	ASSERT_NE(manager->state, GST_SHOT);
-	EXPECT_TRUE(moved);
-	// Whatever came of it (turn, foul, pocket call), play on until aiming.
-	for (int i = 0; i < 300 && manager->state != GST_AIM; ++i) {
-		if (manager->state == GST_MOVE_BALL)
-			tapNode(play->getFreeballButton());
-		else if (manager->state == GST_CHOOSE_POCKET)
-			tapNode(play->getPocketButton(0));
-		else
-			frames(1);
-	}
-	ASSERT_EQ(manager->state, GST_AIM);
-	// A gentle second shot.
-	gaugeBegin(300.0f);
-	gaugeMove(250.0f);
-	gaugeEnd(250.0f);
-	EXPECT_EQ(manager->state, GST_SHOT);
-	for (int i = 0; i < 60 * 40 && manager->state == GST_SHOT; ++i)
-		frames(1);
-	// The black ball goes down at the end: the rules decide, here set directly.
-	manager->localWon = false;
-	manager->gameOver = true;
-	manager->state = GST_MATCH_OVER;
-	play->checkGameSt();
-	EXPECT_EQ(play->getResultWho()->getTileIndex(), 1);
-	tapNode(play->getResultRetryButton());
-	EXPECT_EQ(manager->state, GST_START_SHOWN);
-	frames(110);
-	EXPECT_EQ(manager->state, GST_AIM);
-	for (int ball = 1; ball < 16; ++ball)
-		EXPECT_TRUE(manager->getEngine()->getBallData(ball)->onTable) << ball;
+    startAiming();
+    // The break through the power handle, full pull.
+    gaugeBegin(300.0f);
+    gaugeMove(20.0f);
+    gaugeEnd(20.0f);
+    ASSERT_EQ(manager->state, GST_SHOT);
+    EXPECT_EQ(countSound("CUE_COLLIDE_S"), 1);
+    float startX[16];
+    for (int ball = 0; ball < 16; ++ball)
+        startX[ball] = manager->getEngine()->getBallPosX(ball);
+    // Watched during the shot: a break that drops the 8 re-racks every ball
+    // back to where it started.
+    bool moved = false;
+    for (int i = 0; i < 60 * 40 && manager->state == GST_SHOT; ++i) {
+        frames(1);
+        for (int ball = 1; ball < 16; ++ball)
+            moved = moved || manager->getEngine()->getBallPosX(ball) != startX[ball];
+    }
+    ASSERT_NE(manager->state, GST_SHOT);
+    EXPECT_TRUE(moved);
+    // Whatever came of it (turn, foul, pocket call), play on until aiming.
+    for (int i = 0; i < 300 && manager->state != GST_AIM; ++i) {
+        if (manager->state == GST_MOVE_BALL)
+            tapNode(play->getFreeballButton());
+        else if (manager->state == GST_CHOOSE_POCKET)
+            tapNode(play->getPocketButton(0));
+        else
+            frames(1);
+    }
+    ASSERT_EQ(manager->state, GST_AIM);
+    // A gentle second shot.
+    gaugeBegin(300.0f);
+    gaugeMove(250.0f);
+    gaugeEnd(250.0f);
+    EXPECT_EQ(manager->state, GST_SHOT);
+    for (int i = 0; i < 60 * 40 && manager->state == GST_SHOT; ++i)
+        frames(1);
+    // The black ball goes down at the end: the rules decide, here set directly.
+    manager->localWon = false;
+    manager->gameOver = true;
+    manager->state = GST_MATCH_OVER;
+    play->checkGameSt();
+    EXPECT_EQ(play->getResultWho()->getTileIndex(), 1);
+    tapNode(play->getResultRetryButton());
+    EXPECT_EQ(manager->state, GST_START_SHOWN);
+    frames(110);
+    EXPECT_EQ(manager->state, GST_AIM);
+    for (int ball = 1; ball < 16; ++ball)
+        EXPECT_TRUE(manager->getEngine()->getBallData(ball)->onTable) << ball;
 }
 
 } // namespace
@@ -725,54 +725,54 @@ namespace {
 class PlaySceneModeTest : public PlaySceneTest
 {
 protected:
-	void startIn(int mode)
-	{
-		PlayScene::m_gamemode = mode;
-		PlayScene::m_gamekind = 0;
-		director()->runWithScene(PlayScene::scene());
-		frames(1);
-		play = dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().front());
-		ASSERT_NE(play, nullptr);
-		manager = play->getManager();
-		ASSERT_NE(manager, nullptr);
-		frames(120);
-	}
-	void TearDown() override
-	{
-		PlaySceneTest::TearDown();
-		PlayScene::m_gamemode = MODE_TWO_PLAYER;
-	}
+    void startIn(int mode)
+    {
+        PlayScene::m_gamemode = mode;
+        PlayScene::m_gamekind = 0;
+        director()->runWithScene(PlayScene::scene());
+        frames(1);
+        play = dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().front());
+        ASSERT_NE(play, nullptr);
+        manager = play->getManager();
+        ASSERT_NE(manager, nullptr);
+        frames(120);
+    }
+    void TearDown() override
+    {
+        PlaySceneTest::TearDown();
+        PlayScene::m_gamemode = MODE_TWO_PLAYER;
+    }
 };
 
 TEST_F(PlaySceneModeTest, OnlineControlsIgnoreTouchesOnTheOpponentsTurn)
 {
-	startIn(MODE_ONLINE);
-	ASSERT_NE(play->getPingIcon(), nullptr);
-	EXPECT_EQ(play->getPingIcon()->getTileIndex(), 4);
-	manager->state = GST_AIM;
-	manager->turnIndex = 1;
-	const bool coarse = manager->coarseAim;
-	tapNode(play->getSpinButton());
-	tapNode(play->getAngButton());
-	EXPECT_EQ(manager->inputMode, 0);
-	EXPECT_EQ(manager->coarseAim, coarse);
-	EXPECT_FALSE(play->powerTouch(engine::Vec2(30.0f, 20.0f), 444.0f, CLICK_BEGAN, true));
-	EXPECT_FALSE(play->powerTouch(engine::Vec2(30.0f, 20.0f), 444.0f, CLICK_ENDED, true));
-	EXPECT_EQ(manager->state, GST_AIM);
-	EXPECT_TRUE(played.empty());
+    startIn(MODE_ONLINE);
+    ASSERT_NE(play->getPingIcon(), nullptr);
+    EXPECT_EQ(play->getPingIcon()->getTileIndex(), 4);
+    manager->state = GST_AIM;
+    manager->turnIndex = 1;
+    const bool coarse = manager->coarseAim;
+    tapNode(play->getSpinButton());
+    tapNode(play->getAngButton());
+    EXPECT_EQ(manager->inputMode, 0);
+    EXPECT_EQ(manager->coarseAim, coarse);
+    EXPECT_FALSE(play->powerTouch(engine::Vec2(30.0f, 20.0f), 444.0f, CLICK_BEGAN, true));
+    EXPECT_FALSE(play->powerTouch(engine::Vec2(30.0f, 20.0f), 444.0f, CLICK_ENDED, true));
+    EXPECT_EQ(manager->state, GST_AIM);
+    EXPECT_TRUE(played.empty());
 }
 
 TEST_F(PlaySceneModeTest, QuestModeHasNoTimersNoBallRowsAndShowsTheCovers)
 {
-	startIn(MODE_QUEST);
-	EXPECT_EQ(play->getTimerBar(0), nullptr);
-	EXPECT_EQ(play->getBallRows(), nullptr);
-	EXPECT_TRUE(play->getLayer(PlayScene::LAYER_POCKET_COVERS)->isVisible());
-	play->checkTimer();
-	play->checkDieballInfo();
-	EXPECT_FALSE(play->isMyTimeWarning());
-	// No quest data file here: the stage is not read.
-	EXPECT_FALSE(play->load_q_file(0));
+    startIn(MODE_QUEST);
+    EXPECT_EQ(play->getTimerBar(0), nullptr);
+    EXPECT_EQ(play->getBallRows(), nullptr);
+    EXPECT_TRUE(play->getLayer(PlayScene::LAYER_POCKET_COVERS)->isVisible());
+    play->checkTimer();
+    play->checkDieballInfo();
+    EXPECT_FALSE(play->isMyTimeWarning());
+    // No quest data file here: the stage is not read.
+    EXPECT_FALSE(play->load_q_file(0));
 }
 
 } // namespace
@@ -781,23 +781,23 @@ namespace {
 
 TEST_F(PlaySceneTest, TableDragAimsOnlyWhileAimingOrPlacingTheBall)
 {
-	startAiming();
-	const float before = cue()->cueAng;
-	// Clear of the balls, which take their own touches.
-	touchBegin(80.0f, 380.0f);
-	touchMove(80.0f, 340.0f);
-	touchMove(80.0f, 300.0f);
-	touchEnd(80.0f, 300.0f);
-	EXPECT_NE(cue()->cueAng, before);
-	EXPECT_EQ(manager->state, GST_AIM);
+    startAiming();
+    const float before = cue()->cueAng;
+    // Clear of the balls, which take their own touches.
+    touchBegin(80.0f, 380.0f);
+    touchMove(80.0f, 340.0f);
+    touchMove(80.0f, 300.0f);
+    touchEnd(80.0f, 300.0f);
+    EXPECT_NE(cue()->cueAng, before);
+    EXPECT_EQ(manager->state, GST_AIM);
 
-	// During a shot the table ignores the finger.
-	manager->state = GST_SHOT;
-	const float during = cue()->cueAng;
-	touchBegin(80.0f, 380.0f);
-	touchMove(80.0f, 300.0f);
-	touchEnd(80.0f, 300.0f);
-	EXPECT_EQ(cue()->cueAng, during);
+    // During a shot the table ignores the finger.
+    manager->state = GST_SHOT;
+    const float during = cue()->cueAng;
+    touchBegin(80.0f, 380.0f);
+    touchMove(80.0f, 300.0f);
+    touchEnd(80.0f, 300.0f);
+    EXPECT_EQ(cue()->cueAng, during);
 }
 
 } // namespace

@@ -36,23 +36,23 @@ namespace {
 class RecordingService : public host::GameService
 {
 public:
-	explicit RecordingService(std::vector<std::string>* commands) : m_commands(commands) {}
-	std::string vxPlayGameMessage(const std::string& command) override
-	{
-		Json::Value value;
-		std::istringstream in(command);
-		if (Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr))
-			m_commands->push_back(value["command"].asString());
-		return "{\"ret_code\": \"0\"}";
-	}
+    explicit RecordingService(std::vector<std::string>* commands) : m_commands(commands) {}
+    std::string vxPlayGameMessage(const std::string& command) override
+    {
+        Json::Value value;
+        std::istringstream in(command);
+        if (Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr))
+            m_commands->push_back(value["command"].asString());
+        return "{\"ret_code\": \"0\"}";
+    }
 
 private:
-	std::vector<std::string>* m_commands;
+    std::vector<std::string>* m_commands;
 };
 
 struct Picture {
-	const char* name;
-	int w, h;
+    const char* name;
+    int w, h;
 };
 
 // The title's pictures at their real sizes, so hit areas are the game's.
@@ -82,806 +82,806 @@ const Picture PICTURES[] = {
 class TitleSceneTest : public ShellFixture
 {
 protected:
-	void SetUp() override
-	{
-		ShellFixture::SetUp();
-		for (const Picture& picture : PICTURES)
-			writePicture(picture.name, picture.w, picture.h);
-		writeStringPlist("raw/string_e.xml", {{"quitMessage", "Quit now?"},
-		                                      {"nogooglelogin", "Sign in|first"},
-		                                      {"optionupdatecheck", "A new version|is out"},
-		                                      {"versionerror_update", "Update|required"}});
-		host::DeviceInfo::setLanguageOverride("en");
-		host::GameService::setCurrent(std::make_unique<RecordingService>(&commands));
-		host::UrlOpener::setOpenerProgram("true");
-		TitleDestinations::reset();
-		manager = AppManager::sharedAppManager();
-		vars = VarList::getInstance();
-	}
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        for (const Picture& picture : PICTURES)
+            writePicture(picture.name, picture.w, picture.h);
+        writeStringPlist("raw/string_e.xml", {{"quitMessage", "Quit now?"},
+                                              {"nogooglelogin", "Sign in|first"},
+                                              {"optionupdatecheck", "A new version|is out"},
+                                              {"versionerror_update", "Update|required"}});
+        host::DeviceInfo::setLanguageOverride("en");
+        host::GameService::setCurrent(std::make_unique<RecordingService>(&commands));
+        host::UrlOpener::setOpenerProgram("true");
+        TitleDestinations::reset();
+        manager = AppManager::sharedAppManager();
+        vars = VarList::getInstance();
+    }
 
-	void TearDown() override
-	{
-		TitleDestinations::reset();
-		host::UrlOpener::setOpenerProgram(host::HostSettings::OPENER_PROGRAM);
-		ShellFixture::TearDown();
-	}
+    void TearDown() override
+    {
+        TitleDestinations::reset();
+        host::UrlOpener::setOpenerProgram(host::HostSettings::OPENER_PROGRAM);
+        ShellFixture::TearDown();
+    }
 
-	// Runs a new title scene and lets its enter transition finish.
-	TitleScene* start()
-	{
-		engine::Scene* scene = TitleScene::scene();
-		if (!scene)
-			return nullptr;
-		if (director()->getRunningScene())
-			director()->replaceScene(scene);
-		else
-			director()->runWithScene(scene);
-		frames(1);
-		return running<TitleScene>();
-	}
+    // Runs a new title scene and lets its enter transition finish.
+    TitleScene* start()
+    {
+        engine::Scene* scene = TitleScene::scene();
+        if (!scene)
+            return nullptr;
+        if (director()->getRunningScene())
+            director()->replaceScene(scene);
+        else
+            director()->runWithScene(scene);
+        frames(1);
+        return running<TitleScene>();
+    }
 
-	template <typename T>
-	T* running()
-	{
-		engine::Scene* scene = director()->getRunningScene();
-		if (!scene || scene->getChildren().empty())
-			return nullptr;
-		return dynamic_cast<T*>(scene->getChildren().front());
-	}
+    template <typename T>
+    T* running()
+    {
+        engine::Scene* scene = director()->getRunningScene();
+        if (!scene || scene->getChildren().empty())
+            return nullptr;
+        return dynamic_cast<T*>(scene->getChildren().front());
+    }
 
-	template <typename T>
-	T* waitFor(int limit = 200)
-	{
-		for (int i = 0; i < limit && !running<T>(); ++i)
-			frames(1);
-		return running<T>();
-	}
+    template <typename T>
+    T* waitFor(int limit = 200)
+    {
+        for (int i = 0; i < limit && !running<T>(); ++i)
+            frames(1);
+        return running<T>();
+    }
 
-	// The button's centre in scene space.
-	engine::Vec2 centre(TouchSprite* button)
-	{
-		engine::Vec2 anchor = button->getAnchorPointInPoints();
-		return button->getParent()->convertToWorldSpace(button->getPosition()) +
-		       engine::Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2) - anchor;
-	}
+    // The button's centre in scene space.
+    engine::Vec2 centre(TouchSprite* button)
+    {
+        engine::Vec2 anchor = button->getAnchorPointInPoints();
+        return button->getParent()->convertToWorldSpace(button->getPosition()) +
+               engine::Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2) - anchor;
+    }
 
-	void press(TitleScene* title, int tag)
-	{
-		TouchSprite* button = title->getButton(tag);
-		ASSERT_NE(button, nullptr) << tag;
-		engine::Vec2 at = centre(button);
-		tap(at.x, at.y);
-	}
+    void press(TitleScene* title, int tag)
+    {
+        TouchSprite* button = title->getButton(tag);
+        ASSERT_NE(button, nullptr) << tag;
+        engine::Vec2 at = centre(button);
+        tap(at.x, at.y);
+    }
 
-	// Taps a popup's button given in panel coordinates.
-	void tapOnPanel(PopLayer* popup, float x, float y)
-	{
-		engine::Vec2 at = popup->getPanel()->convertToWorldSpace(engine::Vec2(x, y));
-		tap(at.x, at.y);
-	}
+    // Taps a popup's button given in panel coordinates.
+    void tapOnPanel(PopLayer* popup, float x, float y)
+    {
+        engine::Vec2 at = popup->getPanel()->convertToWorldSpace(engine::Vec2(x, y));
+        tap(at.x, at.y);
+    }
 
-	void openSidePanel(TitleScene* title)
-	{
-		title->showGplus();
-		frames(20);
-		ASSERT_TRUE(title->isSideBarShown());
-		ASSERT_FALSE(title->isSideBarMoving());
-	}
+    void openSidePanel(TitleScene* title)
+    {
+        title->showGplus();
+        frames(20);
+        ASSERT_TRUE(title->isSideBarShown());
+        ASSERT_FALSE(title->isSideBarMoving());
+    }
 
-	std::vector<std::string> eventItems() const
-	{
-		std::vector<std::string> items;
-		std::istringstream lines(readFile(dataPath("analytics.jsonl")));
-		std::string line;
-		while (std::getline(lines, line)) {
-			Json::Value value;
-			std::istringstream in(line);
-			if (Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr) && value["type"] == "event")
-				items.push_back(value["item"].asString());
-		}
-		return items;
-	}
+    std::vector<std::string> eventItems() const
+    {
+        std::vector<std::string> items;
+        std::istringstream lines(readFile(dataPath("analytics.jsonl")));
+        std::string line;
+        while (std::getline(lines, line)) {
+            Json::Value value;
+            std::istringstream in(line);
+            if (Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr) && value["type"] == "event")
+                items.push_back(value["item"].asString());
+        }
+        return items;
+    }
 
-	std::string message(PopLayer* popup) { return popup->getMessageLabel()->getString(); }
+    std::string message(PopLayer* popup) { return popup->getMessageLabel()->getString(); }
 
-	std::vector<std::string> commands;
-	AppManager* manager = nullptr;
-	VarList* vars = nullptr;
+    std::vector<std::string> commands;
+    AppManager* manager = nullptr;
+    VarList* vars = nullptr;
 };
 
 TEST(TitleSceneStrings, LeftBigComparesCodesUpToTheShorterString)
 {
-	struct Case {
-		const char* left;
-		const char* right;
-		bool expected;
-	} cases[] = {
-	    {"123", "122", true}, {"122", "123", false}, {"12", "123", true}, {"", "5", false},
-	    {"5", "", false},     {"", "", false},       {"abc", "abc", true}, {"9", "10", true},
-	    {"\xc3\xa9", "z", true}, // bytes compare as unsigned codes
-	};
-	for (const Case& c : cases)
-		EXPECT_EQ(TitleScene::strCompareLeftBig(c.left, c.right), c.expected) << c.left << " vs " << c.right;
+    struct Case {
+        const char* left;
+        const char* right;
+        bool expected;
+    } cases[] = {
+        {"123", "122", true}, {"122", "123", false}, {"12", "123", true}, {"", "5", false},
+        {"5", "", false},     {"", "", false},       {"abc", "abc", true}, {"9", "10", true},
+        {"\xc3\xa9", "z", true}, // bytes compare as unsigned codes
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TitleScene::strCompareLeftBig(c.left, c.right), c.expected) << c.left << " vs " << c.right;
 }
 
 TEST(TitleSceneStrings, HelpPageByTheLanguagesFirstTwoLetters)
 {
-	struct Case {
-		const char* language;
-		const char* address;
-	} cases[] = {
-	    {"ko", TitleSettings::HELP_URL_KO}, {"KO_kr", TitleSettings::HELP_URL_KO},
-	    {"ja", TitleSettings::HELP_URL_JA}, {"Ja-JP", TitleSettings::HELP_URL_JA},
-	    {"en", TitleSettings::HELP_URL},    {"k", TitleSettings::HELP_URL},
-	    {"", TitleSettings::HELP_URL},      {"zh_cn", TitleSettings::HELP_URL},
-	};
-	for (const Case& c : cases)
-		EXPECT_EQ(TitleScene::helpPageAddress(c.language), c.address) << c.language;
+    struct Case {
+        const char* language;
+        const char* address;
+    } cases[] = {
+        {"ko", TitleSettings::HELP_URL_KO}, {"KO_kr", TitleSettings::HELP_URL_KO},
+        {"ja", TitleSettings::HELP_URL_JA}, {"Ja-JP", TitleSettings::HELP_URL_JA},
+        {"en", TitleSettings::HELP_URL},    {"k", TitleSettings::HELP_URL},
+        {"", TitleSettings::HELP_URL},      {"zh_cn", TitleSettings::HELP_URL},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TitleScene::helpPageAddress(c.language), c.address) << c.language;
 }
 
 TEST_F(TitleSceneTest, BuiltWithPanelsClosedAndTheServiceButtonsSignedOut)
 {
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	EXPECT_EQ(manager->getMainLayer(), title);
-	EXPECT_TRUE(manager->titleShowing);
-	EXPECT_EQ(std::count(manager->getVxPlayGameListener().begin(), manager->getVxPlayGameListener().end(),
-	                     static_cast<VxPlayGameListener*>(title)),
-	          1);
-	EXPECT_FALSE(title->isSideBarShown() || title->isSideBarMoving() || title->isOptionShown() ||
-	             title->isQuitShown());
-	EXPECT_FALSE(title->getSidePanel()->isVisible());
-	EXPECT_EQ(title->getSidePanel()->getOpacity(), 0);
-	EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_CLOSED_X);
-	EXPECT_FALSE(title->getOptionPanel()->isVisible());
-	EXPECT_FALSE(title->getBackdrop()->isVisible());
-	EXPECT_TRUE(title->getButton(TitleScene::TAG_CROSS_LINK)->isVisible());
-	EXPECT_FALSE(title->getButton(TitleScene::TAG_MORE_GAMES)->isVisible());
-	EXPECT_TRUE(manager->crossButtonOn);
-	EXPECT_EQ(vars->getCross_ImgUrl(0), "title/callhome.png");
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(manager->getMainLayer(), title);
+    EXPECT_TRUE(manager->titleShowing);
+    EXPECT_EQ(std::count(manager->getVxPlayGameListener().begin(), manager->getVxPlayGameListener().end(),
+                         static_cast<VxPlayGameListener*>(title)),
+              1);
+    EXPECT_FALSE(title->isSideBarShown() || title->isSideBarMoving() || title->isOptionShown() ||
+                 title->isQuitShown());
+    EXPECT_FALSE(title->getSidePanel()->isVisible());
+    EXPECT_EQ(title->getSidePanel()->getOpacity(), 0);
+    EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_CLOSED_X);
+    EXPECT_FALSE(title->getOptionPanel()->isVisible());
+    EXPECT_FALSE(title->getBackdrop()->isVisible());
+    EXPECT_TRUE(title->getButton(TitleScene::TAG_CROSS_LINK)->isVisible());
+    EXPECT_FALSE(title->getButton(TitleScene::TAG_MORE_GAMES)->isVisible());
+    EXPECT_TRUE(manager->crossButtonOn);
+    EXPECT_EQ(vars->getCross_ImgUrl(0), "title/callhome.png");
 
-	EXPECT_TRUE(title->getButton(TitleScene::TAG_SIGN_IN)->isVisible());
-	EXPECT_FALSE(title->getButton(TitleScene::TAG_SIGN_OUT)->isVisible());
-	for (int tag : {TitleScene::TAG_SIDE_ONLINE, TitleScene::TAG_SIDE_ACHIEVEMENT, TitleScene::TAG_SIDE_LEADERBOARD,
-	                TitleScene::TAG_SIDE_INVITE, TitleScene::TAG_SIDE_INVITATIONS}) {
-		TouchSprite* button = title->getButton(tag);
-		EXPECT_FALSE(button->isEnabled()) << tag;
-		ASSERT_NE(button->getDisabledImage(), nullptr) << tag;
-		EXPECT_EQ(button->getDisabledImage()->getOpacity(), 128) << tag;
-	}
-	// No social network on this machine: signed out, posting off.
-	EXPECT_TRUE(title->getButton(TitleScene::TAG_SOCIAL_SIGN_IN)->isVisible());
-	EXPECT_FALSE(title->getButton(TitleScene::TAG_SOCIAL_SIGN_OUT)->isVisible());
-	EXPECT_FALSE(title->getButton(TitleScene::TAG_POSTING)->isEnabled());
+    EXPECT_TRUE(title->getButton(TitleScene::TAG_SIGN_IN)->isVisible());
+    EXPECT_FALSE(title->getButton(TitleScene::TAG_SIGN_OUT)->isVisible());
+    for (int tag : {TitleScene::TAG_SIDE_ONLINE, TitleScene::TAG_SIDE_ACHIEVEMENT, TitleScene::TAG_SIDE_LEADERBOARD,
+                    TitleScene::TAG_SIDE_INVITE, TitleScene::TAG_SIDE_INVITATIONS}) {
+        TouchSprite* button = title->getButton(tag);
+        EXPECT_FALSE(button->isEnabled()) << tag;
+        ASSERT_NE(button->getDisabledImage(), nullptr) << tag;
+        EXPECT_EQ(button->getDisabledImage()->getOpacity(), 128) << tag;
+    }
+    // No social network on this machine: signed out, posting off.
+    EXPECT_TRUE(title->getButton(TitleScene::TAG_SOCIAL_SIGN_IN)->isVisible());
+    EXPECT_FALSE(title->getButton(TitleScene::TAG_SOCIAL_SIGN_OUT)->isVisible());
+    EXPECT_FALSE(title->getButton(TitleScene::TAG_POSTING)->isEnabled());
 
-	manager->VxPlayGameMessageEnd("{\"command\": \"googlelogin\", \"ret_code\": \"0\"}");
-	EXPECT_FALSE(title->getButton(TitleScene::TAG_SIGN_IN)->isVisible());
-	EXPECT_TRUE(title->getButton(TitleScene::TAG_SIGN_OUT)->isVisible());
-	EXPECT_TRUE(title->getButton(TitleScene::TAG_SIDE_INVITE)->isEnabled());
+    manager->VxPlayGameMessageEnd("{\"command\": \"googlelogin\", \"ret_code\": \"0\"}");
+    EXPECT_FALSE(title->getButton(TitleScene::TAG_SIGN_IN)->isVisible());
+    EXPECT_TRUE(title->getButton(TitleScene::TAG_SIGN_OUT)->isVisible());
+    EXPECT_TRUE(title->getButton(TitleScene::TAG_SIDE_INVITE)->isEnabled());
 }
 
 TEST_F(TitleSceneTest, SocialPageAndVideoChannelTakeTurns)
 {
-	manager->setYoutubeShowOn(true);
-	TitleScene* first = start();
-	ASSERT_NE(first, nullptr);
-	EXPECT_TRUE(first->getButton(TitleScene::TAG_VIDEO_CHANNEL)->isVisible());
-	EXPECT_FALSE(first->getButton(TitleScene::TAG_SOCIAL_PAGE)->isVisible());
-	EXPECT_FALSE(manager->getYoutubeShowOn());
-	TitleScene* second = start();
-	ASSERT_NE(second, nullptr);
-	EXPECT_FALSE(second->getButton(TitleScene::TAG_VIDEO_CHANNEL)->isVisible());
-	EXPECT_TRUE(second->getButton(TitleScene::TAG_SOCIAL_PAGE)->isVisible());
+    manager->setYoutubeShowOn(true);
+    TitleScene* first = start();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->getButton(TitleScene::TAG_VIDEO_CHANNEL)->isVisible());
+    EXPECT_FALSE(first->getButton(TitleScene::TAG_SOCIAL_PAGE)->isVisible());
+    EXPECT_FALSE(manager->getYoutubeShowOn());
+    TitleScene* second = start();
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->getButton(TitleScene::TAG_VIDEO_CHANNEL)->isVisible());
+    EXPECT_TRUE(second->getButton(TitleScene::TAG_SOCIAL_PAGE)->isVisible());
 }
 
 // Which buttons may act in each panel state, asked as a touch beginning inside them.
 TEST_F(TitleSceneTest, ButtonsFollowThePanelRules)
 {
-	enum State { CLOSED, SIDE_MOVING, SIDE_OPEN, OPTION_OPEN };
-	struct Case {
-		int tag;
-		bool closed, sideMoving, sideOpen, optionOpen;
-	} cases[] = {
-	    {TitleScene::TAG_OPTION, true, false, false, false},
-	    {TitleScene::TAG_BACK, true, false, false, false},
-	    {TitleScene::TAG_SIDE_PANEL, true, false, false, false},
-	    {TitleScene::TAG_SHARE, true, false, false, false},
-	    {TitleScene::TAG_CROSS_LINK, true, false, false, false},
-	    // These also serve the side panel.
-	    {TitleScene::TAG_QUEST, true, false, true, false},
-	    {TitleScene::TAG_TWO_PLAYER, true, false, true, false},
-	    {TitleScene::TAG_ONLINE, true, false, true, false},
-	    {TitleScene::TAG_LEADERBOARD, true, false, true, false},
-	    {TitleScene::TAG_ACHIEVEMENT, true, false, true, false},
-	    {TitleScene::TAG_SIGN_IN, false, false, true, false},
-	    {TitleScene::TAG_SIDE_ONLINE, false, false, true, false},
-	    {TitleScene::TAG_SOUND_ON_BAR, false, false, false, true},
-	    {TitleScene::TAG_HELP, false, false, false, true},
-	    {TitleScene::TAG_OPTION_CLOSE, false, false, false, true},
-	    {TitleScene::TAG_BACKDROP, false, false, true, true},
-	};
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	auto allowed = [title](int tag) {
-		auto handler = tag == TitleScene::TAG_BACKDROP ? &TitleScene::onClick_Backdrop
-		               : tag > 200                     ? &TitleScene::onClick_Option
-		               : tag > 100                     ? &TitleScene::onClick_Side
-		                                               : &TitleScene::onClick_Main;
-		return (title->*handler)(nullptr, nullptr, CLICK_BEGAN, tag, true);
-	};
-	for (State state : {CLOSED, SIDE_MOVING, SIDE_OPEN, OPTION_OPEN}) {
-		if (state == SIDE_MOVING)
-			title->showGplus();
-		if (state == SIDE_OPEN)
-			frames(20);
-		if (state == OPTION_OPEN) {
-			title->hideGplus();
-			frames(20);
-			ASSERT_FALSE(title->isSideBarShown());
-			title->showOption();
-		}
-		for (const Case& c : cases) {
-			bool expected = state == CLOSED       ? c.closed
-			                : state == SIDE_MOVING ? c.sideMoving
-			                : state == SIDE_OPEN   ? c.sideOpen
-			                                       : c.optionOpen;
-			EXPECT_EQ(allowed(c.tag), expected) << "state " << state << ", button " << c.tag;
-		}
-	}
-	// A touch outside the button, or on a scene whose touches are off, never acts.
-	title->hideOption();
-	EXPECT_FALSE(title->onClick_Main(nullptr, nullptr, CLICK_BEGAN, TitleScene::TAG_OPTION, false));
-	title->setTouchEnabled(false);
-	EXPECT_FALSE(title->onClick_Main(nullptr, nullptr, CLICK_BEGAN, TitleScene::TAG_OPTION, true));
+    enum State { CLOSED, SIDE_MOVING, SIDE_OPEN, OPTION_OPEN };
+    struct Case {
+        int tag;
+        bool closed, sideMoving, sideOpen, optionOpen;
+    } cases[] = {
+        {TitleScene::TAG_OPTION, true, false, false, false},
+        {TitleScene::TAG_BACK, true, false, false, false},
+        {TitleScene::TAG_SIDE_PANEL, true, false, false, false},
+        {TitleScene::TAG_SHARE, true, false, false, false},
+        {TitleScene::TAG_CROSS_LINK, true, false, false, false},
+        // These also serve the side panel.
+        {TitleScene::TAG_QUEST, true, false, true, false},
+        {TitleScene::TAG_TWO_PLAYER, true, false, true, false},
+        {TitleScene::TAG_ONLINE, true, false, true, false},
+        {TitleScene::TAG_LEADERBOARD, true, false, true, false},
+        {TitleScene::TAG_ACHIEVEMENT, true, false, true, false},
+        {TitleScene::TAG_SIGN_IN, false, false, true, false},
+        {TitleScene::TAG_SIDE_ONLINE, false, false, true, false},
+        {TitleScene::TAG_SOUND_ON_BAR, false, false, false, true},
+        {TitleScene::TAG_HELP, false, false, false, true},
+        {TitleScene::TAG_OPTION_CLOSE, false, false, false, true},
+        {TitleScene::TAG_BACKDROP, false, false, true, true},
+    };
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    auto allowed = [title](int tag) {
+        auto handler = tag == TitleScene::TAG_BACKDROP ? &TitleScene::onClick_Backdrop
+                       : tag > 200                     ? &TitleScene::onClick_Option
+                       : tag > 100                     ? &TitleScene::onClick_Side
+                                                       : &TitleScene::onClick_Main;
+        return (title->*handler)(nullptr, nullptr, CLICK_BEGAN, tag, true);
+    };
+    for (State state : {CLOSED, SIDE_MOVING, SIDE_OPEN, OPTION_OPEN}) {
+        if (state == SIDE_MOVING)
+            title->showGplus();
+        if (state == SIDE_OPEN)
+            frames(20);
+        if (state == OPTION_OPEN) {
+            title->hideGplus();
+            frames(20);
+            ASSERT_FALSE(title->isSideBarShown());
+            title->showOption();
+        }
+        for (const Case& c : cases) {
+            bool expected = state == CLOSED       ? c.closed
+                            : state == SIDE_MOVING ? c.sideMoving
+                            : state == SIDE_OPEN   ? c.sideOpen
+                                                   : c.optionOpen;
+            EXPECT_EQ(allowed(c.tag), expected) << "state " << state << ", button " << c.tag;
+        }
+    }
+    // A touch outside the button, or on a scene whose touches are off, never acts.
+    title->hideOption();
+    EXPECT_FALSE(title->onClick_Main(nullptr, nullptr, CLICK_BEGAN, TitleScene::TAG_OPTION, false));
+    title->setTouchEnabled(false);
+    EXPECT_FALSE(title->onClick_Main(nullptr, nullptr, CLICK_BEGAN, TitleScene::TAG_OPTION, true));
 }
 
 TEST_F(TitleSceneTest, SidePanelSlidesInAndOutAndTheBackdropClosesIt)
 {
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	press(title, TitleScene::TAG_SIDE_PANEL);
-	EXPECT_TRUE(title->isSideBarMoving());
-	EXPECT_TRUE(title->getSidePanel()->isVisible());
-	EXPECT_TRUE(title->getBackdrop()->isVisible());
-	frames(15); // 0.25 s: arrived, not yet settled
-	EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_OPEN_X);
-	frames(2);
-	EXPECT_FALSE(title->isSideBarMoving());
-	EXPECT_TRUE(title->isSideBarShown());
-	EXPECT_EQ(eventItems().back(), "GOOGLEGAME");
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    press(title, TitleScene::TAG_SIDE_PANEL);
+    EXPECT_TRUE(title->isSideBarMoving());
+    EXPECT_TRUE(title->getSidePanel()->isVisible());
+    EXPECT_TRUE(title->getBackdrop()->isVisible());
+    frames(15); // 0.25 s: arrived, not yet settled
+    EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_OPEN_X);
+    frames(2);
+    EXPECT_FALSE(title->isSideBarMoving());
+    EXPECT_TRUE(title->isSideBarShown());
+    EXPECT_EQ(eventItems().back(), "GOOGLEGAME");
 
-	// Left of the panel the backdrop takes the tap.
-	frames(1);
-	tap(60, 400);
-	EXPECT_TRUE(title->isSideBarMoving());
-	frames(20);
-	EXPECT_FALSE(title->isSideBarShown() || title->isSideBarMoving());
-	EXPECT_FALSE(title->getSidePanel()->isVisible());
-	EXPECT_EQ(title->getSidePanel()->getOpacity(), 0);
-	EXPECT_FALSE(title->getBackdrop()->isVisible());
+    // Left of the panel the backdrop takes the tap.
+    frames(1);
+    tap(60, 400);
+    EXPECT_TRUE(title->isSideBarMoving());
+    frames(20);
+    EXPECT_FALSE(title->isSideBarShown() || title->isSideBarMoving());
+    EXPECT_FALSE(title->getSidePanel()->isVisible());
+    EXPECT_EQ(title->getSidePanel()->getOpacity(), 0);
+    EXPECT_FALSE(title->getBackdrop()->isVisible());
 }
 
 TEST_F(TitleSceneTest, FastSwipeClosesTheSidePanelAndASlowOneSnapsBack)
 {
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	openSidePanel(title);
-	frames(1);
-	// y 548 lies between the panel's buttons and above the main ones.
-	touchBegin(200, 548);
-	touchMove(260, 548); // dx 18: below the follow threshold
-	EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_OPEN_X);
-	touchMove(300, 548); // dx 30
-	EXPECT_FLOAT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_OPEN_X + 30.0f);
-	frames(6); // 100 ms
-	touchEnd(300, 548);
-	EXPECT_TRUE(title->isSideBarMoving());
-	frames(20);
-	EXPECT_FALSE(title->isSideBarShown());
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    openSidePanel(title);
+    frames(1);
+    // y 548 lies between the panel's buttons and above the main ones.
+    touchBegin(200, 548);
+    touchMove(260, 548); // dx 18: below the follow threshold
+    EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_OPEN_X);
+    touchMove(300, 548); // dx 30
+    EXPECT_FLOAT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_OPEN_X + 30.0f);
+    frames(6); // 100 ms
+    touchEnd(300, 548);
+    EXPECT_TRUE(title->isSideBarMoving());
+    frames(20);
+    EXPECT_FALSE(title->isSideBarShown());
 
-	openSidePanel(title);
-	frames(1);
-	touchBegin(200, 548);
-	touchMove(300, 548);
-	frames(36); // 600 ms
-	touchEnd(300, 548);
-	EXPECT_FALSE(title->isSideBarMoving());
-	EXPECT_TRUE(title->isSideBarShown());
-	EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_OPEN_X);
+    openSidePanel(title);
+    frames(1);
+    touchBegin(200, 548);
+    touchMove(300, 548);
+    frames(36); // 600 ms
+    touchEnd(300, 548);
+    EXPECT_FALSE(title->isSideBarMoving());
+    EXPECT_TRUE(title->isSideBarShown());
+    EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_OPEN_X);
 
-	// Fast but short (70 units is not enough).
-	touchBegin(200, 548);
-	touchMove(270, 548);
-	touchEnd(270, 548);
-	EXPECT_TRUE(title->isSideBarShown());
-	EXPECT_FALSE(title->isSideBarMoving());
+    // Fast but short (70 units is not enough).
+    touchBegin(200, 548);
+    touchMove(270, 548);
+    touchEnd(270, 548);
+    EXPECT_TRUE(title->isSideBarShown());
+    EXPECT_FALSE(title->isSideBarMoving());
 
-	// Leaving the panel puts it back.
-	touchBegin(200, 548);
-	touchMove(300, 548);
-	touchMove(300, 30);
-	EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_OPEN_X);
-	touchEnd(400, 30);
-	EXPECT_TRUE(title->isSideBarShown());
-	EXPECT_FALSE(title->isSideBarMoving());
+    // Leaving the panel puts it back.
+    touchBegin(200, 548);
+    touchMove(300, 548);
+    touchMove(300, 30);
+    EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_OPEN_X);
+    touchEnd(400, 30);
+    EXPECT_TRUE(title->isSideBarShown());
+    EXPECT_FALSE(title->isSideBarMoving());
 }
 
 TEST_F(TitleSceneTest, OptionPanelOpensClosesAndSwitchesSound)
 {
-	manager->setSoundOn(true);
-	manager->setMusicOn(true);
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	EXPECT_TRUE(title->getButton(TitleScene::TAG_SOUND_ON_BAR)->isVisible());
-	EXPECT_FALSE(title->getButton(TitleScene::TAG_SOUND_OFF_BAR)->isVisible());
+    manager->setSoundOn(true);
+    manager->setMusicOn(true);
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->getButton(TitleScene::TAG_SOUND_ON_BAR)->isVisible());
+    EXPECT_FALSE(title->getButton(TitleScene::TAG_SOUND_OFF_BAR)->isVisible());
 
-	press(title, TitleScene::TAG_OPTION);
-	ASSERT_TRUE(title->isOptionShown());
-	EXPECT_TRUE(title->getOptionPanel()->isVisible());
-	EXPECT_TRUE(title->getBackdrop()->isVisible());
-	EXPECT_EQ(title->getChildLayers().size(), 0u);
+    press(title, TitleScene::TAG_OPTION);
+    ASSERT_TRUE(title->isOptionShown());
+    EXPECT_TRUE(title->getOptionPanel()->isVisible());
+    EXPECT_TRUE(title->getBackdrop()->isVisible());
+    EXPECT_EQ(title->getChildLayers().size(), 0u);
 
-	press(title, TitleScene::TAG_SOUND_ON_BAR);
-	EXPECT_FALSE(manager->getSoundOn());
-	EXPECT_FALSE(manager->getMusicOn());
-	EXPECT_FALSE(title->getButton(TitleScene::TAG_SOUND_ON_BAR)->isVisible());
-	EXPECT_TRUE(title->getButton(TitleScene::TAG_SOUND_OFF_BAR)->isVisible());
-	press(title, TitleScene::TAG_SOUND_OFF_BAR);
-	EXPECT_TRUE(manager->getSoundOn());
-	EXPECT_TRUE(manager->getMusicOn());
-	EXPECT_TRUE(title->getButton(TitleScene::TAG_SOUND_ON_BAR)->isVisible());
+    press(title, TitleScene::TAG_SOUND_ON_BAR);
+    EXPECT_FALSE(manager->getSoundOn());
+    EXPECT_FALSE(manager->getMusicOn());
+    EXPECT_FALSE(title->getButton(TitleScene::TAG_SOUND_ON_BAR)->isVisible());
+    EXPECT_TRUE(title->getButton(TitleScene::TAG_SOUND_OFF_BAR)->isVisible());
+    press(title, TitleScene::TAG_SOUND_OFF_BAR);
+    EXPECT_TRUE(manager->getSoundOn());
+    EXPECT_TRUE(manager->getMusicOn());
+    EXPECT_TRUE(title->getButton(TitleScene::TAG_SOUND_ON_BAR)->isVisible());
 
-	// The backdrop only clicks while the option panel is open.
-	tap(240, 750);
-	EXPECT_TRUE(title->isOptionShown());
-	press(title, TitleScene::TAG_OPTION_CLOSE);
-	EXPECT_FALSE(title->isOptionShown());
-	EXPECT_FALSE(title->getOptionPanel()->isVisible());
-	EXPECT_FALSE(title->getBackdrop()->isVisible());
+    // The backdrop only clicks while the option panel is open.
+    tap(240, 750);
+    EXPECT_TRUE(title->isOptionShown());
+    press(title, TitleScene::TAG_OPTION_CLOSE);
+    EXPECT_FALSE(title->isOptionShown());
+    EXPECT_FALSE(title->getOptionPanel()->isVisible());
+    EXPECT_FALSE(title->getBackdrop()->isVisible());
 }
 
 TEST_F(TitleSceneTest, SoundBarShowsTheStoredSetting)
 {
-	manager->setSoundOn(false);
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	EXPECT_FALSE(title->getButton(TitleScene::TAG_SOUND_ON_BAR)->isVisible());
-	EXPECT_TRUE(title->getButton(TitleScene::TAG_SOUND_OFF_BAR)->isVisible());
+    manager->setSoundOn(false);
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->getButton(TitleScene::TAG_SOUND_ON_BAR)->isVisible());
+    EXPECT_TRUE(title->getButton(TitleScene::TAG_SOUND_OFF_BAR)->isVisible());
 }
 
 TEST_F(TitleSceneTest, ForcedUpdateShowsOnlyItsPopupAndNoEndsTheGame)
 {
-	vars->setSVR_VAR_Version(build::APP_VERSION + 1);
-	vars->setSVR_VAR_Option_Update_Version(build::APP_VERSION + 2);
-	vars->m_textNotice = true;
-	vars->setSVR_VAR_Notify_TxtValue("Notice");
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	ASSERT_EQ(title->getChildLayers().size(), 1u);
-	PopLayer* popup = title->getTopPopup();
-	ASSERT_NE(popup, nullptr);
-	EXPECT_EQ(message(popup), "Update\nrequired");
-	EXPECT_FALSE(popup->getCloseButton()->isVisible());
-	frames(1);
-	tapOnPanel(popup, popup->getPopSize().width / 4, 65);
-	EXPECT_EQ(title->getChildLayers().size(), 0u);
-	frames(1);
-	EXPECT_TRUE(director()->isEnded());
+    vars->setSVR_VAR_Version(build::APP_VERSION + 1);
+    vars->setSVR_VAR_Option_Update_Version(build::APP_VERSION + 2);
+    vars->m_textNotice = true;
+    vars->setSVR_VAR_Notify_TxtValue("Notice");
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->getChildLayers().size(), 1u);
+    PopLayer* popup = title->getTopPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(message(popup), "Update\nrequired");
+    EXPECT_FALSE(popup->getCloseButton()->isVisible());
+    frames(1);
+    tapOnPanel(popup, popup->getPopSize().width / 4, 65);
+    EXPECT_EQ(title->getChildLayers().size(), 0u);
+    frames(1);
+    EXPECT_TRUE(director()->isEnded());
 }
 
 TEST_F(TitleSceneTest, OptionalUpdateWithoutTextUsesTheStringAndNoGoesOnToTheNotice)
 {
-	vars->setSVR_VAR_Option_Update_Version(build::APP_VERSION + 1);
-	vars->m_textNotice = true;
-	vars->setSVR_VAR_Notify_TxtValue("Big|news");
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	PopLayer* update = title->getTopPopup();
-	ASSERT_NE(update, nullptr);
-	EXPECT_EQ(message(update), "A new version\nis out");
-	frames(1);
-	tapOnPanel(update, update->getPopSize().width / 4, 65);
+    vars->setSVR_VAR_Option_Update_Version(build::APP_VERSION + 1);
+    vars->m_textNotice = true;
+    vars->setSVR_VAR_Notify_TxtValue("Big|news");
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    PopLayer* update = title->getTopPopup();
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(message(update), "A new version\nis out");
+    frames(1);
+    tapOnPanel(update, update->getPopSize().width / 4, 65);
 
-	ASSERT_EQ(title->getChildLayers().size(), 1u);
-	PopLayer* notice = title->getTopPopup();
-	ASSERT_NE(notice, update);
-	EXPECT_EQ(message(notice), "Big\nnews");
-	EXPECT_FALSE(notice->getCloseButton()->isVisible());
-	frames(1);
-	tapOnPanel(notice, notice->getPopSize().width / 2, 65);
-	EXPECT_TRUE(title->getChildLayers().empty());
-	EXPECT_TRUE(title->isTouchEnabled());
-	EXPECT_FALSE(director()->isEnded());
+    ASSERT_EQ(title->getChildLayers().size(), 1u);
+    PopLayer* notice = title->getTopPopup();
+    ASSERT_NE(notice, update);
+    EXPECT_EQ(message(notice), "Big\nnews");
+    EXPECT_FALSE(notice->getCloseButton()->isVisible());
+    frames(1);
+    tapOnPanel(notice, notice->getPopSize().width / 2, 65);
+    EXPECT_TRUE(title->getChildLayers().empty());
+    EXPECT_TRUE(title->isTouchEnabled());
+    EXPECT_FALSE(director()->isEnded());
 }
 
 TEST_F(TitleSceneTest, OptionalUpdateShowsTheServersText)
 {
-	vars->setSVR_VAR_Option_Update_Version(build::APP_VERSION + 1);
-	vars->setSVR_VAR_Option_Update_VALUE("Version 37|is here");
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	ASSERT_NE(title->getTopPopup(), nullptr);
-	EXPECT_EQ(message(title->getTopPopup()), "Version 37\nis here");
+    vars->setSVR_VAR_Option_Update_Version(build::APP_VERSION + 1);
+    vars->setSVR_VAR_Option_Update_VALUE("Version 37|is here");
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(title->getTopPopup(), nullptr);
+    EXPECT_EQ(message(title->getTopPopup()), "Version 37\nis here");
 }
 
 TEST_F(TitleSceneTest, PictureNoticeShowsTheDownloadedFileAboveItsButton)
 {
-	std::vector<std::pair<std::string, std::string>> downloads;
-	ServiceHooks::get().downloadImage = [&downloads](const std::string& url, const std::string& file) {
-		downloads.emplace_back(url, file);
-	};
-	vars->m_imageNotice = true;
-	vars->setSVR_VAR_Notify_ImgValue("https://cdn.example.org/notice/spring.png");
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	PopLayer* notice = title->getTopPopup();
-	ASSERT_NE(notice, nullptr);
-	EXPECT_EQ(notice->getPopSize().width, 460.0f);
-	EXPECT_EQ(notice->getPopSize().height, 700.0f);
-	EXPECT_EQ(message(notice), "");
-	ASSERT_EQ(downloads.size(), 1u);
-	EXPECT_EQ(downloads[0].second, "spring.png");
+    std::vector<std::pair<std::string, std::string>> downloads;
+    ServiceHooks::get().downloadImage = [&downloads](const std::string& url, const std::string& file) {
+        downloads.emplace_back(url, file);
+    };
+    vars->m_imageNotice = true;
+    vars->setSVR_VAR_Notify_ImgValue("https://cdn.example.org/notice/spring.png");
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    PopLayer* notice = title->getTopPopup();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getPopSize().width, 460.0f);
+    EXPECT_EQ(notice->getPopSize().height, 700.0f);
+    EXPECT_EQ(message(notice), "");
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].second, "spring.png");
 
-	// The picture arrives later and fills the space above the button.
-	std::string bytes = readFile(resPath("bg/main_bg.png"));
-	writeFile(dataPath("spring.png"), bytes);
-	frames(30);
-	engine::Sprite* holder = nullptr;
-	for (engine::Node* child : notice->getPanel()->getChildren())
-		if (child->getPositionY() == 89.0f)
-			holder = dynamic_cast<engine::Sprite*>(child);
-	ASSERT_NE(holder, nullptr);
-	ASSERT_EQ(holder->getChildrenCount(), 1u);
-	engine::Node* picture = holder->getChildren().front();
-	EXPECT_FLOAT_EQ(picture->getContentSize().width * picture->getScaleX(), holder->getContentSize().width);
-	EXPECT_FLOAT_EQ(picture->getContentSize().height * picture->getScaleY(), 700.0f - 89.0f - 6.0f);
+    // The picture arrives later and fills the space above the button.
+    std::string bytes = readFile(resPath("bg/main_bg.png"));
+    writeFile(dataPath("spring.png"), bytes);
+    frames(30);
+    engine::Sprite* holder = nullptr;
+    for (engine::Node* child : notice->getPanel()->getChildren())
+        if (child->getPositionY() == 89.0f)
+            holder = dynamic_cast<engine::Sprite*>(child);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(holder->getChildrenCount(), 1u);
+    engine::Node* picture = holder->getChildren().front();
+    EXPECT_FLOAT_EQ(picture->getContentSize().width * picture->getScaleX(), holder->getContentSize().width);
+    EXPECT_FLOAT_EQ(picture->getContentSize().height * picture->getScaleY(), 700.0f - 89.0f - 6.0f);
 }
 
 TEST_F(TitleSceneTest, PictureNoticeWithAPathInItsNameLoadsNothing)
 {
-	std::vector<std::string> files;
-	ServiceHooks::get().downloadImage = [&files](const std::string&, const std::string& file) {
-		files.push_back(file);
-	};
-	vars->m_imageNotice = true;
-	vars->setSVR_VAR_Notify_ImgValue("https://cdn.example.org/notice/..");
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	EXPECT_NE(title->getTopPopup(), nullptr);
-	EXPECT_TRUE(files.empty());
+    std::vector<std::string> files;
+    ServiceHooks::get().downloadImage = [&files](const std::string&, const std::string& file) {
+        files.push_back(file);
+    };
+    vars->m_imageNotice = true;
+    vars->setSVR_VAR_Notify_ImgValue("https://cdn.example.org/notice/..");
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    EXPECT_NE(title->getTopPopup(), nullptr);
+    EXPECT_TRUE(files.empty());
 }
 
 // Pages reach the desktop's opener, here a script that writes down its argument.
 TEST_F(TitleSceneTest, NoticeLinkHelpAndSocialPagesOpenThroughTheOpener)
 {
-	std::string log = m_dir + "opened.txt";
-	std::string opener = m_dir + "opener.sh";
-	writeFile(opener, "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
-	std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-	host::UrlOpener::setOpenerProgram(opener);
-	// The opener runs on its own; wait until it has written `count` lines.
-	auto opened = [&](std::size_t count) {
-		std::vector<std::string> lines;
-		for (int i = 0; i < 500 && lines.size() < count; ++i) {
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
-			lines.clear();
-			std::istringstream in(readFile(log));
-			for (std::string line; std::getline(in, line);)
-				lines.push_back(line);
-		}
-		return lines;
-	};
+    std::string log = m_dir + "opened.txt";
+    std::string opener = m_dir + "opener.sh";
+    writeFile(opener, "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    host::UrlOpener::setOpenerProgram(opener);
+    // The opener runs on its own; wait until it has written `count` lines.
+    auto opened = [&](std::size_t count) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 500 && lines.size() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            lines.clear();
+            std::istringstream in(readFile(log));
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+        }
+        return lines;
+    };
 
-	manager->setYoutubeShowOn(false);
-	vars->m_textNotice = true;
-	vars->setSVR_VAR_Notify_TxtValue("See the page");
-	vars->setSVR_VAR_Notify_Link("https://news.example.org/spring");
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	PopLayer* notice = title->getTopPopup();
-	ASSERT_NE(notice, nullptr);
-	frames(1);
-	tapOnPanel(notice, notice->getPopSize().width / 2, 65);
-	EXPECT_EQ(opened(1), (std::vector<std::string> {"https://news.example.org/spring"}));
+    manager->setYoutubeShowOn(false);
+    vars->m_textNotice = true;
+    vars->setSVR_VAR_Notify_TxtValue("See the page");
+    vars->setSVR_VAR_Notify_Link("https://news.example.org/spring");
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    PopLayer* notice = title->getTopPopup();
+    ASSERT_NE(notice, nullptr);
+    frames(1);
+    tapOnPanel(notice, notice->getPopSize().width / 2, 65);
+    EXPECT_EQ(opened(1), (std::vector<std::string> {"https://news.example.org/spring"}));
 
-	press(title, TitleScene::TAG_OPTION);
-	press(title, TitleScene::TAG_HELP);
-	EXPECT_EQ(opened(2).back(), TitleSettings::HELP_URL);
-	press(title, TitleScene::TAG_OPTION_CLOSE);
-	press(title, TitleScene::TAG_SOCIAL_PAGE);
-	EXPECT_EQ(opened(3).back(), TitleSettings::SOCIAL_PAGE_URL);
-	EXPECT_EQ(eventItems().back(), "FACEBOOK");
+    press(title, TitleScene::TAG_OPTION);
+    press(title, TitleScene::TAG_HELP);
+    EXPECT_EQ(opened(2).back(), TitleSettings::HELP_URL);
+    press(title, TitleScene::TAG_OPTION_CLOSE);
+    press(title, TitleScene::TAG_SOCIAL_PAGE);
+    EXPECT_EQ(opened(3).back(), TitleSettings::SOCIAL_PAGE_URL);
+    EXPECT_EQ(eventItems().back(), "FACEBOOK");
 }
 
 TEST_F(TitleSceneTest, PendingInvitationSuppressesTheNoticeAndIsAcceptedOnce)
 {
-	vars->m_textNotice = true;
-	vars->setSVR_VAR_Notify_TxtValue("Notice");
-	manager->invited = true;
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	EXPECT_TRUE(title->getChildLayers().empty());
-	EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
-	EXPECT_FALSE(manager->invited);
+    vars->m_textNotice = true;
+    vars->setSVR_VAR_Notify_TxtValue("Notice");
+    manager->invited = true;
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->getChildLayers().empty());
+    EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
+    EXPECT_FALSE(manager->invited);
 
-	// A later visit runs no version check and finds nothing pending.
-	TitleScene* again = start();
-	ASSERT_NE(again, nullptr);
-	frames(40);
-	EXPECT_TRUE(again->getChildLayers().empty());
-	EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
+    // A later visit runs no version check and finds nothing pending.
+    TitleScene* again = start();
+    ASSERT_NE(again, nullptr);
+    frames(40);
+    EXPECT_TRUE(again->getChildLayers().empty());
+    EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
 }
 
 TEST_F(TitleSceneTest, InvitationArrivingOnTheTitleIsAcceptedAtOnce)
 {
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	manager->VxPlayGameMessageEnd("{\"command\": \"googleinviteed\", \"ret_code\": \"0\"}");
-	EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
-	EXPECT_FALSE(manager->invited);
-	EXPECT_EQ(running<TitleScene>(), title);
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    manager->VxPlayGameMessageEnd("{\"command\": \"googleinviteed\", \"ret_code\": \"0\"}");
+    EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
+    EXPECT_FALSE(manager->invited);
+    EXPECT_EQ(running<TitleScene>(), title);
 }
 
 TEST_F(TitleSceneTest, InvitationAcceptedAtSignInGoesFirst)
 {
-	manager->loginInvited = true;
-	manager->invited = true;
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	EXPECT_EQ(commands, (std::vector<std::string> {"gcminviteedok"}));
-	EXPECT_TRUE(title->checkGoogleInvite());
-	EXPECT_FALSE(title->checkGoogleInvite());
-	EXPECT_EQ(commands, (std::vector<std::string> {"gcminviteedok", "googleinviteedok"}));
+    manager->loginInvited = true;
+    manager->invited = true;
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(commands, (std::vector<std::string> {"gcminviteedok"}));
+    EXPECT_TRUE(title->checkGoogleInvite());
+    EXPECT_FALSE(title->checkGoogleInvite());
+    EXPECT_EQ(commands, (std::vector<std::string> {"gcminviteedok", "googleinviteedok"}));
 }
 
 TEST_F(TitleSceneTest, ServiceButtonsSignedOutOpenTheSignInPopupAndSendNothing)
 {
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	for (int tag : {TitleScene::TAG_ONLINE, TitleScene::TAG_LEADERBOARD, TitleScene::TAG_ACHIEVEMENT}) {
-		press(title, tag);
-		PopLayer* popup = title->getTopPopup();
-		ASSERT_NE(popup, nullptr) << tag;
-		EXPECT_EQ(message(popup), "Sign in\nfirst");
-		EXPECT_FALSE(title->isTouchEnabled());
-		popup->OnClick_Hide_End();
-		EXPECT_TRUE(title->isTouchEnabled());
-	}
-	EXPECT_TRUE(commands.empty());
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    for (int tag : {TitleScene::TAG_ONLINE, TitleScene::TAG_LEADERBOARD, TitleScene::TAG_ACHIEVEMENT}) {
+        press(title, tag);
+        PopLayer* popup = title->getTopPopup();
+        ASSERT_NE(popup, nullptr) << tag;
+        EXPECT_EQ(message(popup), "Sign in\nfirst");
+        EXPECT_FALSE(title->isTouchEnabled());
+        popup->OnClick_Hide_End();
+        EXPECT_TRUE(title->isTouchEnabled());
+    }
+    EXPECT_TRUE(commands.empty());
 
-	// The popup's button signs in and holds touches off for a while.
-	press(title, TitleScene::TAG_ONLINE);
-	PopLayer* popup = title->getTopPopup();
-	ASSERT_NE(popup, nullptr);
-	frames(1);
-	tapOnPanel(popup, popup->getPopSize().width / 2, 65);
-	EXPECT_EQ(commands, (std::vector<std::string> {"googlelogin"}));
-	frames(2);
-	EXPECT_FALSE(title->isTouchEnabled());
-	frames(190);
-	EXPECT_TRUE(title->isTouchEnabled());
+    // The popup's button signs in and holds touches off for a while.
+    press(title, TitleScene::TAG_ONLINE);
+    PopLayer* popup = title->getTopPopup();
+    ASSERT_NE(popup, nullptr);
+    frames(1);
+    tapOnPanel(popup, popup->getPopSize().width / 2, 65);
+    EXPECT_EQ(commands, (std::vector<std::string> {"googlelogin"}));
+    frames(2);
+    EXPECT_FALSE(title->isTouchEnabled());
+    frames(190);
+    EXPECT_TRUE(title->isTouchEnabled());
 }
 
 TEST_F(TitleSceneTest, SignedInServiceButtonsSendTheirCommands)
 {
-	manager->signedIn = true;
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	press(title, TitleScene::TAG_LEADERBOARD);
-	press(title, TitleScene::TAG_ACHIEVEMENT);
-	press(title, TitleScene::TAG_ONLINE);
-	EXPECT_FALSE(title->isTouchEnabled());
-	press(title, TitleScene::TAG_RATE); // ignored while the request runs
-	frames(185);
-	EXPECT_TRUE(title->isTouchEnabled());
+    manager->signedIn = true;
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    press(title, TitleScene::TAG_LEADERBOARD);
+    press(title, TitleScene::TAG_ACHIEVEMENT);
+    press(title, TitleScene::TAG_ONLINE);
+    EXPECT_FALSE(title->isTouchEnabled());
+    press(title, TitleScene::TAG_RATE); // ignored while the request runs
+    frames(185);
+    EXPECT_TRUE(title->isTouchEnabled());
 
-	openSidePanel(title);
-	frames(1);
-	for (int tag : {TitleScene::TAG_SIDE_INVITE, TitleScene::TAG_SIDE_INVITATIONS, TitleScene::TAG_SIDE_LEADERBOARD,
-	                TitleScene::TAG_SIDE_ACHIEVEMENT})
-		press(title, tag);
-	press(title, TitleScene::TAG_SIGN_OUT);
-	EXPECT_EQ(commands, (std::vector<std::string> {"googleleaderboard", "googleachivement", "startmatch", "googleinvite",
-	                                               "googleinviteview", "googleleaderboard", "googleachivement",
-	                                               "googlelogout"}));
-	std::vector<std::string> items = eventItems();
-	for (const char* item : {"MAIN_LEADERBOARDS", "MAIN_ACHIEVEMENTS", "MAIN_MULTIPLAY", "INVITEFRIEND", "INVITATION",
-	                         "SIDE_LEADERBOARDS", "SIDE_ACHIEVEMENTS"})
-		EXPECT_NE(std::find(items.begin(), items.end(), item), items.end()) << item;
-	EXPECT_EQ(std::find(items.begin(), items.end(), "REVIEW"), items.end());
+    openSidePanel(title);
+    frames(1);
+    for (int tag : {TitleScene::TAG_SIDE_INVITE, TitleScene::TAG_SIDE_INVITATIONS, TitleScene::TAG_SIDE_LEADERBOARD,
+                    TitleScene::TAG_SIDE_ACHIEVEMENT})
+        press(title, tag);
+    press(title, TitleScene::TAG_SIGN_OUT);
+    EXPECT_EQ(commands, (std::vector<std::string> {"googleleaderboard", "googleachivement", "startmatch", "googleinvite",
+                                                   "googleinviteview", "googleleaderboard", "googleachivement",
+                                                   "googlelogout"}));
+    std::vector<std::string> items = eventItems();
+    for (const char* item : {"MAIN_LEADERBOARDS", "MAIN_ACHIEVEMENTS", "MAIN_MULTIPLAY", "INVITEFRIEND", "INVITATION",
+                             "SIDE_LEADERBOARDS", "SIDE_ACHIEVEMENTS"})
+        EXPECT_NE(std::find(items.begin(), items.end(), item), items.end()) << item;
+    EXPECT_EQ(std::find(items.begin(), items.end(), "REVIEW"), items.end());
 }
 
 TEST_F(TitleSceneTest, ErrorPopupShowsTheTextInBrackets)
 {
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	title->onError("50003");
-	PopLayer* popup = title->getTopPopup();
-	ASSERT_NE(popup, nullptr);
-	EXPECT_EQ(message(popup), "\n[50003]");
-	EXPECT_FALSE(popup->getCloseButton()->isVisible());
-	frames(1);
-	tapOnPanel(popup, popup->getPopSize().width / 2, 65);
-	EXPECT_TRUE(title->getChildLayers().empty());
-	EXPECT_TRUE(title->isTouchEnabled());
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    title->onError("50003");
+    PopLayer* popup = title->getTopPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(message(popup), "\n[50003]");
+    EXPECT_FALSE(popup->getCloseButton()->isVisible());
+    frames(1);
+    tapOnPanel(popup, popup->getPopSize().width / 2, 65);
+    EXPECT_TRUE(title->getChildLayers().empty());
+    EXPECT_TRUE(title->isTouchEnabled());
 }
 
 TEST_F(TitleSceneTest, QuitDialogNoClosesItAndYesEndsTheGame)
 {
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	press(title, TitleScene::TAG_BACK);
-	ASSERT_TRUE(title->isQuitShown());
-	PopLayer* popup = title->getTopPopup();
-	ASSERT_NE(popup, nullptr);
-	EXPECT_EQ(message(popup), "Quit now?");
-	EXPECT_EQ(popup->getPopSize().width, 450.0f);
-	EXPECT_EQ(popup->getPanel()->getPosition(), engine::Vec2(240.0f, 200.0f));
-	EXPECT_FALSE(popup->getCloseButton()->isVisible());
-	frames(1);
-	tapOnPanel(popup, 450.0f * 0.25f - 45.0f, 65);
-	EXPECT_FALSE(title->isQuitShown());
-	EXPECT_TRUE(title->getChildLayers().empty());
-	EXPECT_FALSE(director()->isEnded());
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    press(title, TitleScene::TAG_BACK);
+    ASSERT_TRUE(title->isQuitShown());
+    PopLayer* popup = title->getTopPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(message(popup), "Quit now?");
+    EXPECT_EQ(popup->getPopSize().width, 450.0f);
+    EXPECT_EQ(popup->getPanel()->getPosition(), engine::Vec2(240.0f, 200.0f));
+    EXPECT_FALSE(popup->getCloseButton()->isVisible());
+    frames(1);
+    tapOnPanel(popup, 450.0f * 0.25f - 45.0f, 65);
+    EXPECT_FALSE(title->isQuitShown());
+    EXPECT_TRUE(title->getChildLayers().empty());
+    EXPECT_FALSE(director()->isEnded());
 
-	// The back key opens it too; the key again answers No.
-	director()->getBackKeyDispatcher()->dispatchBackKey();
-	ASSERT_TRUE(title->isQuitShown());
-	director()->getBackKeyDispatcher()->dispatchBackKey();
-	EXPECT_FALSE(title->isQuitShown());
-	EXPECT_TRUE(title->getChildLayers().empty());
-	std::vector<std::string> items = eventItems();
-	EXPECT_EQ(std::find(items.begin(), items.end(), "END_CALLSHOP"), items.end());
+    // The back key opens it too; the key again answers No.
+    director()->getBackKeyDispatcher()->dispatchBackKey();
+    ASSERT_TRUE(title->isQuitShown());
+    director()->getBackKeyDispatcher()->dispatchBackKey();
+    EXPECT_FALSE(title->isQuitShown());
+    EXPECT_TRUE(title->getChildLayers().empty());
+    std::vector<std::string> items = eventItems();
+    EXPECT_EQ(std::find(items.begin(), items.end(), "END_CALLSHOP"), items.end());
 
-	// More games also takes the dialog down.
-	press(title, TitleScene::TAG_BACK);
-	popup = title->getTopPopup();
-	ASSERT_NE(popup, nullptr);
-	frames(1);
-	tapOnPanel(popup, 225.0f, 65);
-	EXPECT_FALSE(title->isQuitShown());
-	EXPECT_TRUE(title->getChildLayers().empty());
-	EXPECT_EQ(eventItems().back(), "END_CALLSHOP");
+    // More games also takes the dialog down.
+    press(title, TitleScene::TAG_BACK);
+    popup = title->getTopPopup();
+    ASSERT_NE(popup, nullptr);
+    frames(1);
+    tapOnPanel(popup, 225.0f, 65);
+    EXPECT_FALSE(title->isQuitShown());
+    EXPECT_TRUE(title->getChildLayers().empty());
+    EXPECT_EQ(eventItems().back(), "END_CALLSHOP");
 
-	manager->setSoundOn(false);
-	press(title, TitleScene::TAG_BACK);
-	popup = title->getTopPopup();
-	ASSERT_NE(popup, nullptr);
-	frames(1);
-	tapOnPanel(popup, 450.0f * 0.75f + 45.0f, 65);
-	frames(1);
-	EXPECT_TRUE(director()->isEnded());
-	// Settings reach the file before the end.
-	EXPECT_NE(readFile(dataPath(engine::UserDefault::FILE_NAME)).find("snd_on"), std::string::npos);
+    manager->setSoundOn(false);
+    press(title, TitleScene::TAG_BACK);
+    popup = title->getTopPopup();
+    ASSERT_NE(popup, nullptr);
+    frames(1);
+    tapOnPanel(popup, 450.0f * 0.75f + 45.0f, 65);
+    frames(1);
+    EXPECT_TRUE(director()->isEnded());
+    // Settings reach the file before the end.
+    EXPECT_NE(readFile(dataPath(engine::UserDefault::FILE_NAME)).find("snd_on"), std::string::npos);
 }
 
 TEST_F(TitleSceneTest, BackKeyClosesOpenPanelsAndWaitsForTheSlide)
 {
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	engine::BackKeyDispatcher* keys = director()->getBackKeyDispatcher();
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    engine::BackKeyDispatcher* keys = director()->getBackKeyDispatcher();
 
-	title->showGplus();
-	frames(5);
-	keys->dispatchBackKey(); // sliding in: nothing
-	EXPECT_TRUE(title->isSideBarMoving());
-	EXPECT_TRUE(title->getChildLayers().empty());
-	frames(15);
-	ASSERT_TRUE(title->isSideBarShown());
-	keys->dispatchBackKey(); // open: closes it
-	EXPECT_TRUE(title->isSideBarMoving());
-	frames(5);
-	keys->dispatchBackKey(); // sliding out: nothing
-	EXPECT_FALSE(title->isQuitShown());
-	frames(15);
-	EXPECT_FALSE(title->isSideBarShown() || title->isSideBarMoving());
+    title->showGplus();
+    frames(5);
+    keys->dispatchBackKey(); // sliding in: nothing
+    EXPECT_TRUE(title->isSideBarMoving());
+    EXPECT_TRUE(title->getChildLayers().empty());
+    frames(15);
+    ASSERT_TRUE(title->isSideBarShown());
+    keys->dispatchBackKey(); // open: closes it
+    EXPECT_TRUE(title->isSideBarMoving());
+    frames(5);
+    keys->dispatchBackKey(); // sliding out: nothing
+    EXPECT_FALSE(title->isQuitShown());
+    frames(15);
+    EXPECT_FALSE(title->isSideBarShown() || title->isSideBarMoving());
 
-	title->showOption();
-	keys->dispatchBackKey();
-	EXPECT_FALSE(title->isOptionShown());
-	EXPECT_FALSE(title->isQuitShown());
+    title->showOption();
+    keys->dispatchBackKey();
+    EXPECT_FALSE(title->isOptionShown());
+    EXPECT_FALSE(title->isQuitShown());
 
-	title->setTouchEnabled(false);
-	keys->dispatchBackKey();
-	EXPECT_FALSE(title->isQuitShown());
-	title->setTouchEnabled(true);
-	keys->dispatchBackKey();
-	EXPECT_TRUE(title->isQuitShown());
+    title->setTouchEnabled(false);
+    keys->dispatchBackKey();
+    EXPECT_FALSE(title->isQuitShown());
+    title->setTouchEnabled(true);
+    keys->dispatchBackKey();
+    EXPECT_TRUE(title->isQuitShown());
 }
 
 TEST_F(TitleSceneTest, BackKeyWaitsForTheEnterTransition)
 {
-	director()->runWithScene(engine::Scene::create());
-	frames(1);
-	engine::Scene* scene = TitleScene::scene();
-	ASSERT_NE(scene, nullptr);
-	TitleScene* title = dynamic_cast<TitleScene*>(scene->getChildren().front());
-	director()->replaceScene(engine::TransitionFade::create(0.5f, scene));
-	frames(5);
-	ASSERT_TRUE(title->isEntered());
-	director()->getBackKeyDispatcher()->dispatchBackKey();
-	EXPECT_FALSE(title->isQuitShown());
-	frames(40);
-	director()->getBackKeyDispatcher()->dispatchBackKey();
-	EXPECT_TRUE(title->isQuitShown());
+    director()->runWithScene(engine::Scene::create());
+    frames(1);
+    engine::Scene* scene = TitleScene::scene();
+    ASSERT_NE(scene, nullptr);
+    TitleScene* title = dynamic_cast<TitleScene*>(scene->getChildren().front());
+    director()->replaceScene(engine::TransitionFade::create(0.5f, scene));
+    frames(5);
+    ASSERT_TRUE(title->isEntered());
+    director()->getBackKeyDispatcher()->dispatchBackKey();
+    EXPECT_FALSE(title->isQuitShown());
+    frames(40);
+    director()->getBackKeyDispatcher()->dispatchBackKey();
+    EXPECT_TRUE(title->isQuitShown());
 }
 
 TEST_F(TitleSceneTest, ATitleReplacingATitleKeepsTheTitleShowing)
 {
-	TitleScene* first = start();
-	ASSERT_NE(first, nullptr);
-	engine::Scene* scene = TitleScene::scene();
-	ASSERT_NE(scene, nullptr);
-	auto* second = dynamic_cast<TitleScene*>(scene->getChildren().front());
-	director()->replaceScene(engine::TransitionFade::create(0.5f, scene));
-	frames(40);
-	ASSERT_EQ(running<TitleScene>(), second);
-	EXPECT_TRUE(manager->titleShowing);
-	const std::vector<VxPlayGameListener*>& listeners = manager->getVxPlayGameListener();
-	EXPECT_EQ(std::count(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(second)), 1);
-	EXPECT_EQ(std::count(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(first)), 0);
+    TitleScene* first = start();
+    ASSERT_NE(first, nullptr);
+    engine::Scene* scene = TitleScene::scene();
+    ASSERT_NE(scene, nullptr);
+    auto* second = dynamic_cast<TitleScene*>(scene->getChildren().front());
+    director()->replaceScene(engine::TransitionFade::create(0.5f, scene));
+    frames(40);
+    ASSERT_EQ(running<TitleScene>(), second);
+    EXPECT_TRUE(manager->titleShowing);
+    const std::vector<VxPlayGameListener*>& listeners = manager->getVxPlayGameListener();
+    EXPECT_EQ(std::count(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(second)), 1);
+    EXPECT_EQ(std::count(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(first)), 0);
 }
 
 TEST_F(TitleSceneTest, TwoPlayerStartsTheGameThroughAFade)
 {
-	int made = 0;
-	TitleDestinations::twoPlayerGame() = [&made] {
-		++made;
-		return engine::Scene::create();
-	};
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	press(title, TitleScene::TAG_TWO_PLAYER);
-	EXPECT_EQ(made, 1);
-	EXPECT_FALSE(title->isTouchEnabled());
-	EXPECT_EQ(eventItems().back(), "MAIN_GAME_2PLAYER");
-	frames(1);
-	EXPECT_NE(dynamic_cast<engine::TransitionFade*>(director()->getRunningScene()), nullptr);
-	frames(40);
-	EXPECT_FALSE(manager->titleShowing);
-	const std::vector<VxPlayGameListener*>& listeners = manager->getVxPlayGameListener();
-	EXPECT_EQ(std::find(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(title)), listeners.end());
+    int made = 0;
+    TitleDestinations::twoPlayerGame() = [&made] {
+        ++made;
+        return engine::Scene::create();
+    };
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    press(title, TitleScene::TAG_TWO_PLAYER);
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(title->isTouchEnabled());
+    EXPECT_EQ(eventItems().back(), "MAIN_GAME_2PLAYER");
+    frames(1);
+    EXPECT_NE(dynamic_cast<engine::TransitionFade*>(director()->getRunningScene()), nullptr);
+    frames(40);
+    EXPECT_FALSE(manager->titleShowing);
+    const std::vector<VxPlayGameListener*>& listeners = manager->getVxPlayGameListener();
+    EXPECT_EQ(std::find(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(title)), listeners.end());
 }
 
 TEST_F(TitleSceneTest, TwoPlayerAsksThePlaySceneForEightBallBetweenTwoPlayers)
 {
-	PlayScene::m_gamemode = MODE_ONLINE;
-	PlayScene::m_gamekind = 1;
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	press(title, TitleScene::TAG_TWO_PLAYER);
-	EXPECT_EQ(PlayScene::m_gamemode, MODE_TWO_PLAYER);
-	EXPECT_EQ(PlayScene::m_gamekind, 0);
+    PlayScene::m_gamemode = MODE_ONLINE;
+    PlayScene::m_gamekind = 1;
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    press(title, TitleScene::TAG_TWO_PLAYER);
+    EXPECT_EQ(PlayScene::m_gamemode, MODE_TWO_PLAYER);
+    EXPECT_EQ(PlayScene::m_gamekind, 0);
 }
 
 TEST_F(TitleSceneTest, WithoutADestinationTheTitleStaysUsable)
 {
-	TitleDestinations::stageMap() = [] { return static_cast<engine::Scene*>(nullptr); };
-	TitleDestinations::twoPlayerGame() = nullptr;
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	press(title, TitleScene::TAG_QUEST);
-	press(title, TitleScene::TAG_TWO_PLAYER);
-	frames(40);
-	EXPECT_EQ(running<TitleScene>(), title);
-	EXPECT_TRUE(title->isTouchEnabled());
+    TitleDestinations::stageMap() = [] { return static_cast<engine::Scene*>(nullptr); };
+    TitleDestinations::twoPlayerGame() = nullptr;
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    press(title, TitleScene::TAG_QUEST);
+    press(title, TitleScene::TAG_TWO_PLAYER);
+    frames(40);
+    EXPECT_EQ(running<TitleScene>(), title);
+    EXPECT_TRUE(title->isTouchEnabled());
 }
 
 TEST_F(TitleSceneTest, QuestGoesToTheStageMapAndItsBackButtonReturns)
 {
-	AppScenes::title() = [] { return TitleScene::scene(); };
-	TitleScene* title = start();
-	ASSERT_NE(title, nullptr);
-	press(title, TitleScene::TAG_QUEST);
-	EXPECT_EQ(eventItems().back(), "MAIN_GAME_STAGE");
-	StageScene* stage = waitFor<StageScene>();
-	ASSERT_NE(stage, nullptr);
-	frames(40);
-	tap(45, 701);
-	EXPECT_TRUE(stage->isLeaving());
-	EXPECT_NE(waitFor<TitleScene>(), nullptr);
-	frames(40);
-	EXPECT_TRUE(manager->titleShowing);
+    AppScenes::title() = [] { return TitleScene::scene(); };
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    press(title, TitleScene::TAG_QUEST);
+    EXPECT_EQ(eventItems().back(), "MAIN_GAME_STAGE");
+    StageScene* stage = waitFor<StageScene>();
+    ASSERT_NE(stage, nullptr);
+    frames(40);
+    tap(45, 701);
+    EXPECT_TRUE(stage->isLeaving());
+    EXPECT_NE(waitFor<TitleScene>(), nullptr);
+    frames(40);
+    EXPECT_TRUE(manager->titleShowing);
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 class CampaignFiles
 {
 public:
-	static bool readSolutions(const std::string& path, std::vector<std::vector<QuestShot>>& out,
-	                          std::string& error);
-	static std::string solutionsText(const std::vector<std::vector<QuestShot>>& solutions);
-	static std::string stagesText(const std::vector<std::string>& entries);
+    static bool readSolutions(const std::string& path, std::vector<std::vector<QuestShot>>& out,
+                              std::string& error);
+    static std::string solutionsText(const std::vector<std::vector<QuestShot>>& solutions);
+    static std::string stagesText(const std::vector<std::string>& entries);
 };

@@ -20,210 +20,210 @@ constexpr int kPowerTolerance = 2;                     // power steps either way
 
 struct Candidate
 {
-	float angle;  // radians, direction of the shot
-	float cost;   // lower first
+    float angle;  // radians, direction of the shot
+    float cost;   // lower first
 };
 
 // The balls the mission lets the player pot next.
 std::vector<int> targets(QuestTable& t)
 {
-	GameEngine& e = t.engine();
-	std::vector<int> out;
-	const int mission = t.stage().missionKind;
-	for (int b = 1; b < GameEngine::BALL_COUNT; ++b)
-	{
-		const BallData* d = e.getBallData(b);
-		if (d == nullptr || !d->onTable)
-			continue;
-		if (mission == 1 && b != 8)
-			continue;
-		out.push_back(b);
-		if (mission == 2)
-			break;  // the lowest on the table
-	}
-	return out;
+    GameEngine& e = t.engine();
+    std::vector<int> out;
+    const int mission = t.stage().missionKind;
+    for (int b = 1; b < GameEngine::BALL_COUNT; ++b)
+    {
+        const BallData* d = e.getBallData(b);
+        if (d == nullptr || !d->onTable)
+            continue;
+        if (mission == 1 && b != 8)
+            continue;
+        out.push_back(b);
+        if (mission == 2)
+            break;  // the lowest on the table
+    }
+    return out;
 }
 
 std::vector<Candidate> aims(QuestTable& t)
 {
-	GameEngine& e = t.engine();
-	const float cx = e.getBallPosX(0) * kPx;
-	const float cy = e.getBallPosY(0) * kPx;
-	std::vector<Candidate> out;
-	for (int b : targets(t))
-	{
-		const float bx = e.getBallPosX(b) * kPx;
-		const float by = e.getBallPosY(b) * kPx;
-		for (int p = 0; p < GameEngine::POCKET_COUNT; ++p)
-		{
-			if (t.stage().pocketOpen[p] != 1)
-				continue;
-			const float px = kPockets[p][0], py = kPockets[p][1];
-			float ux = px - bx, uy = py - by;
-			const float toPocket = std::sqrt(ux * ux + uy * uy);
-			if (toPocket < 1.0f)
-				continue;
-			ux /= toPocket;
-			uy /= toPocket;
-			const float gx = bx - ux * 2.0f * kBall, gy = by - uy * 2.0f * kBall;
-			float dx = gx - cx, dy = gy - cy;
-			const float toGhost = std::sqrt(dx * dx + dy * dy);
-			if (toGhost < 1.0f)
-				continue;
-			dx /= toGhost;
-			dy /= toGhost;
-			const float cut = dx * ux + dy * uy;
-			if (cut < 0.2f)
-				continue;
-			const float base = std::atan2(dy, dx);
-			const float cost = (1.0f - cut) * 4.0f + (toGhost + toPocket) / 800.0f;
-			out.push_back({base, cost});
-		}
-		// Straight at the ball: kicks, plants and whatever the jaws allow.
-		out.push_back({std::atan2(by - cy, bx - cx), 3.0f});
-	}
-	std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
-	return out;
+    GameEngine& e = t.engine();
+    const float cx = e.getBallPosX(0) * kPx;
+    const float cy = e.getBallPosY(0) * kPx;
+    std::vector<Candidate> out;
+    for (int b : targets(t))
+    {
+        const float bx = e.getBallPosX(b) * kPx;
+        const float by = e.getBallPosY(b) * kPx;
+        for (int p = 0; p < GameEngine::POCKET_COUNT; ++p)
+        {
+            if (t.stage().pocketOpen[p] != 1)
+                continue;
+            const float px = kPockets[p][0], py = kPockets[p][1];
+            float ux = px - bx, uy = py - by;
+            const float toPocket = std::sqrt(ux * ux + uy * uy);
+            if (toPocket < 1.0f)
+                continue;
+            ux /= toPocket;
+            uy /= toPocket;
+            const float gx = bx - ux * 2.0f * kBall, gy = by - uy * 2.0f * kBall;
+            float dx = gx - cx, dy = gy - cy;
+            const float toGhost = std::sqrt(dx * dx + dy * dy);
+            if (toGhost < 1.0f)
+                continue;
+            dx /= toGhost;
+            dy /= toGhost;
+            const float cut = dx * ux + dy * uy;
+            if (cut < 0.2f)
+                continue;
+            const float base = std::atan2(dy, dx);
+            const float cost = (1.0f - cut) * 4.0f + (toGhost + toPocket) / 800.0f;
+            out.push_back({base, cost});
+        }
+        // Straight at the ball: kicks, plants and whatever the jaws allow.
+        out.push_back({std::atan2(by - cy, bx - cx), 3.0f});
+    }
+    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
+    return out;
 }
 
 class Search
 {
 public:
-	Search(const QuestData& s, int b, bool sp) : stage(s), budget(b), spin(sp) {}
+    Search(const QuestData& s, int b, bool sp) : stage(s), budget(b), spin(sp) {}
 
-	bool run(std::vector<QuestShot>& prefix, int depth)
-	{
-		QuestTable base(stage);
-		if (!replay(base, prefix))
-			return false;
-		if (base.shotsLeft() <= 0)
-			return false;
-		const std::vector<Candidate> list = aims(base);
-		static const float offsets[] = {0.0f, 0.4f, -0.4f, 0.9f, -0.9f, 1.6f, -1.6f};
-		static const int powers[] = {30, 50, 18, 75, 100};
-		static const float spins[][2] = {{0.0f, 0.0f}, {0.0f, -40.0f}, {0.0f, 40.0f}, {30.0f, 0.0f}, {-30.0f, 0.0f}};
-		int successes = 0;
-		for (int pass = 0; pass < (spin ? 3 : 2); ++pass)
-		{
-			for (const Candidate& c : list)
-			{
-				for (float off : offsets)
-				{
-					if (pass == 0 && off != 0.0f)
-						continue;
-					for (const auto& spin : spins)
-					{
-						if (pass < 2 && (spin[0] != 0.0f || spin[1] != 0.0f))
-							continue;
-						for (int power : powers)
-						{
-							if (pass == 0 && power != 30 && power != 50)
-								continue;
-							// Passes 1 and 2 skip what pass 0 (and 1) already struck.
-							if (pass == 1 && off == 0.0f && (power == 30 || power == 50))
-								continue;
-							if (pass == 2 && spin[0] == 0.0f && spin[1] == 0.0f)
-								continue;
-							if (used >= budget)
-								return false;
-							const float a = c.angle + off * kPi / 180.0f;
-							QuestShot shot;
-							shot.dirX = std::cos(a);
-							shot.dirY = std::sin(a);
-							shot.power = power;
-							shot.spinX = spin[0];
-							shot.spinY = spin[1];
-							const int r = tryShot(prefix, shot);
-							if (r == 10)
-							{
-								prefix.push_back(shot);
-								return true;
-							}
-							if (r != 0)
-								continue;
-							prefix.push_back(shot);
-							if (run(prefix, depth + 1))
-								return true;
-							prefix.pop_back();
-							if (++successes >= kSuccessesPerShot)
-								return false;
-						}
-					}
-				}
-			}
-		}
-		return false;
-	}
+    bool run(std::vector<QuestShot>& prefix, int depth)
+    {
+        QuestTable base(stage);
+        if (!replay(base, prefix))
+            return false;
+        if (base.shotsLeft() <= 0)
+            return false;
+        const std::vector<Candidate> list = aims(base);
+        static const float offsets[] = {0.0f, 0.4f, -0.4f, 0.9f, -0.9f, 1.6f, -1.6f};
+        static const int powers[] = {30, 50, 18, 75, 100};
+        static const float spins[][2] = {{0.0f, 0.0f}, {0.0f, -40.0f}, {0.0f, 40.0f}, {30.0f, 0.0f}, {-30.0f, 0.0f}};
+        int successes = 0;
+        for (int pass = 0; pass < (spin ? 3 : 2); ++pass)
+        {
+            for (const Candidate& c : list)
+            {
+                for (float off : offsets)
+                {
+                    if (pass == 0 && off != 0.0f)
+                        continue;
+                    for (const auto& spin : spins)
+                    {
+                        if (pass < 2 && (spin[0] != 0.0f || spin[1] != 0.0f))
+                            continue;
+                        for (int power : powers)
+                        {
+                            if (pass == 0 && power != 30 && power != 50)
+                                continue;
+                            // Passes 1 and 2 skip what pass 0 (and 1) already struck.
+                            if (pass == 1 && off == 0.0f && (power == 30 || power == 50))
+                                continue;
+                            if (pass == 2 && spin[0] == 0.0f && spin[1] == 0.0f)
+                                continue;
+                            if (used >= budget)
+                                return false;
+                            const float a = c.angle + off * kPi / 180.0f;
+                            QuestShot shot;
+                            shot.dirX = std::cos(a);
+                            shot.dirY = std::sin(a);
+                            shot.power = power;
+                            shot.spinX = spin[0];
+                            shot.spinY = spin[1];
+                            const int r = tryShot(prefix, shot);
+                            if (r == 10)
+                            {
+                                prefix.push_back(shot);
+                                return true;
+                            }
+                            if (r != 0)
+                                continue;
+                            prefix.push_back(shot);
+                            if (run(prefix, depth + 1))
+                                return true;
+                            prefix.pop_back();
+                            if (++successes >= kSuccessesPerShot)
+                                return false;
+                        }
+                    }
+                }
+            }
+        }
+        return false;
+    }
 
-	int used = 0;
+    int used = 0;
 
 private:
-	bool replay(QuestTable& t, const std::vector<QuestShot>& shots)
-	{
-		for (const QuestShot& s : shots)
-		{
-			++used;
-			if (t.shoot(s) != 0)
-				return false;
-		}
-		return true;
-	}
+    bool replay(QuestTable& t, const std::vector<QuestShot>& shots)
+    {
+        for (const QuestShot& s : shots)
+        {
+            ++used;
+            if (t.shoot(s) != 0)
+                return false;
+        }
+        return true;
+    }
 
-	// 10 clears, 0 pots something and plays on, anything else is useless.
-	int strike(const std::vector<QuestShot>& prefix, const QuestShot& shot)
-	{
-		QuestTable t(stage);
-		if (!replay(t, prefix))
-			return -1;
-		++used;
-		const int r = t.shoot(shot);
-		if (r == 10)
-			return 10;
-		if (r == 0 && t.pocketedThisShot() > 0)
-			return 0;
-		return -1;
-	}
+    // 10 clears, 0 pots something and plays on, anything else is useless.
+    int strike(const std::vector<QuestShot>& prefix, const QuestShot& shot)
+    {
+        QuestTable t(stage);
+        if (!replay(t, prefix))
+            return -1;
+        ++used;
+        const int r = t.shoot(shot);
+        if (r == 10)
+            return 10;
+        if (r == 0 && t.pocketedThisShot() > 0)
+            return 0;
+        return -1;
+    }
 
-	// A shot counts only when a player's near miss does the same: the aim a
-	// little to either side and the power a step either way.
-	int tryShot(const std::vector<QuestShot>& prefix, const QuestShot& shot)
-	{
-		const int r = strike(prefix, shot);
-		if (r < 0)
-			return r;
-		const float c = std::cos(kAimTolerance), s = std::sin(kAimTolerance);
-		QuestShot near[4] = {shot, shot, shot, shot};
-		near[0].dirX = shot.dirX * c - shot.dirY * s;
-		near[0].dirY = shot.dirX * s + shot.dirY * c;
-		near[1].dirX = shot.dirX * c + shot.dirY * s;
-		near[1].dirY = -shot.dirX * s + shot.dirY * c;
-		near[2].power = std::min(100, shot.power + kPowerTolerance);
-		near[3].power = std::max(1, shot.power - kPowerTolerance);
-		for (const QuestShot& n : near)
-			if (strike(prefix, n) != r)
-				return -1;
-		return r;
-	}
+    // A shot counts only when a player's near miss does the same: the aim a
+    // little to either side and the power a step either way.
+    int tryShot(const std::vector<QuestShot>& prefix, const QuestShot& shot)
+    {
+        const int r = strike(prefix, shot);
+        if (r < 0)
+            return r;
+        const float c = std::cos(kAimTolerance), s = std::sin(kAimTolerance);
+        QuestShot near[4] = {shot, shot, shot, shot};
+        near[0].dirX = shot.dirX * c - shot.dirY * s;
+        near[0].dirY = shot.dirX * s + shot.dirY * c;
+        near[1].dirX = shot.dirX * c + shot.dirY * s;
+        near[1].dirY = -shot.dirX * s + shot.dirY * c;
+        near[2].power = std::min(100, shot.power + kPowerTolerance);
+        near[3].power = std::max(1, shot.power - kPowerTolerance);
+        for (const QuestShot& n : near)
+            if (strike(prefix, n) != r)
+                return -1;
+        return r;
+    }
 
-	const QuestData& stage;
-	int budget;
-	bool spin;
+    const QuestData& stage;
+    int budget;
+    bool spin;
 };
 }  // namespace
 
 StageSolver::Result StageSolver::solve(const QuestData& stage, int budget, bool spin)
 {
-	Result result;
-	Search search(stage, budget, spin);
-	std::vector<QuestShot> shots;
-	result.solved = search.run(shots, 0);
-	result.simulatedShots = search.used;
-	if (result.solved)
-	{
-		// The sequence must win when replayed from nothing, exactly as stored.
-		QuestTable check(stage);
-		result.solved = check.play(shots) == 10;
-		result.shots = std::move(shots);
-	}
-	return result;
+    Result result;
+    Search search(stage, budget, spin);
+    std::vector<QuestShot> shots;
+    result.solved = search.run(shots, 0);
+    result.simulatedShots = search.used;
+    if (result.solved)
+    {
+        // The sequence must win when replayed from nothing, exactly as stored.
+        QuestTable check(stage);
+        result.solved = check.play(shots) == 10;
+        result.shots = std::move(shots);
+    }
+    return result;
 }

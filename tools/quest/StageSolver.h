@@ -11,14 +11,14 @@
 class StageSolver
 {
 public:
-	struct Result
-	{
-		bool solved = false;
-		std::vector<QuestShot> shots;
-		int simulatedShots = 0;  // shots struck on the engine, prefixes included
-	};
+    struct Result
+    {
+        bool solved = false;
+        std::vector<QuestShot> shots;
+        int simulatedShots = 0;  // shots struck on the engine, prefixes included
+    };
 
-	// budget: shots struck on the engine before giving up; without spin only
-	// centre-ball shots are tried.
-	static Result solve(const QuestData& stage, int budget, bool spin = true);
+    // budget: shots struck on the engine before giving up; without spin only
+    // centre-ball shots are tried.
+    static Result solve(const QuestData& stage, int budget, bool spin = true);
 };

@@ -8,8 +8,8 @@
 class StageSource
 {
 public:
-	// Reads the entry lines of a file; false when it cannot be read.
-	static bool read(const std::string& path, std::vector<std::string>& entries);
-	// Writes the text to path through a temporary file renamed into place.
-	static bool writeFile(const std::string& path, const std::string& bytes);
+    // Reads the entry lines of a file; false when it cannot be read.
+    static bool read(const std::string& path, std::vector<std::string>& entries);
+    // Writes the text to path through a temporary file renamed into place.
+    static bool writeFile(const std::string& path, const std::string& bytes);
 };

@@ -19,56 +19,56 @@ const std::string kStage = "0|5|378|481|0|0|0|1|190|481|1|1|1|1|1|1|0|0";
 class WriterFiles : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		dir = fs::temp_directory_path() / ("questfile-" + std::to_string(::getpid()) + "-" +
-		                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-		fs::remove_all(dir);
-		fs::create_directories(dir);
-	}
-	void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("questfile-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
 
-	std::string path(const char* name) const { return (dir / name).string(); }
-	void write(const char* name, const std::string& text) const
-	{
-		std::ofstream(path(name), std::ios::binary) << text;
-	}
-	std::string read(const char* name) const
-	{
-		std::ifstream in(path(name), std::ios::binary);
-		std::stringstream s;
-		s << in.rdbuf();
-		return s.str();
-	}
+    std::string path(const char* name) const { return (dir / name).string(); }
+    void write(const char* name, const std::string& text) const
+    {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    std::string read(const char* name) const
+    {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
 
-	fs::path dir;
+    fs::path dir;
 };
 }  // namespace
 
 TEST_F(WriterFiles, SourceNotesAreSkippedAndStagesKeepTheirOrder)
 {
-	write("stages.txt", "// notes\r\n\n" + kStage + "\r\n  // indented note\n" +
-	                        "2|10|240|150|0|0|0|3|200|500|240|550|280|500|1|1|1|1|1|0|1|300|600|3|0\n");
-	std::string error;
-	ASSERT_TRUE(QuestFileWriter::writeFromSource(path("stages.txt"), path("out.dat"), error)) << error;
-	const std::string bytes = read("out.dat");
-	EXPECT_EQ(QuestFile::stageCount(bytes), 2);
-	QuestData q;
-	ASSERT_TRUE(QuestFile::loadStage(bytes, 1, q));
-	EXPECT_EQ(q.missionKind, 2);
-	EXPECT_EQ(q.boxHits, std::vector<int32_t>{3});
-	ASSERT_TRUE(QuestFile::loadStage(bytes, 0, q));
-	EXPECT_EQ(q.shotsLeft, 5);
-	// Scrambled: the plain text does not appear in the file.
-	EXPECT_EQ(bytes.find("378|481"), std::string::npos);
-	EXPECT_FALSE(fs::exists(path("out.dat.tmp")));
+    write("stages.txt", "// notes\r\n\n" + kStage + "\r\n  // indented note\n" +
+                            "2|10|240|150|0|0|0|3|200|500|240|550|280|500|1|1|1|1|1|0|1|300|600|3|0\n");
+    std::string error;
+    ASSERT_TRUE(QuestFileWriter::writeFromSource(path("stages.txt"), path("out.dat"), error)) << error;
+    const std::string bytes = read("out.dat");
+    EXPECT_EQ(QuestFile::stageCount(bytes), 2);
+    QuestData q;
+    ASSERT_TRUE(QuestFile::loadStage(bytes, 1, q));
+    EXPECT_EQ(q.missionKind, 2);
+    EXPECT_EQ(q.boxHits, std::vector<int32_t>{3});
+    ASSERT_TRUE(QuestFile::loadStage(bytes, 0, q));
+    EXPECT_EQ(q.shotsLeft, 5);
+    // Scrambled: the plain text does not appear in the file.
+    EXPECT_EQ(bytes.find("378|481"), std::string::npos);
+    EXPECT_FALSE(fs::exists(path("out.dat.tmp")));
 }
 
 struct BadSource
 {
-	const char* name;
-	std::string text;
-	const char* message;
+    const char* name;
+    std::string text;
+    const char* message;
 };
 
 class BadSources : public WriterFiles, public ::testing::WithParamInterface<BadSource>
@@ -77,26 +77,26 @@ class BadSources : public WriterFiles, public ::testing::WithParamInterface<BadS
 
 TEST_P(BadSources, WriteNothingAndNameTheProblem)
 {
-	write("stages.txt", GetParam().text);
-	write("out.dat", "previous");
-	std::string error;
-	EXPECT_FALSE(QuestFileWriter::writeFromSource(path("stages.txt"), path("out.dat"), error));
-	EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
-	EXPECT_EQ(read("out.dat"), "previous");
+    write("stages.txt", GetParam().text);
+    write("out.dat", "previous");
+    std::string error;
+    EXPECT_FALSE(QuestFileWriter::writeFromSource(path("stages.txt"), path("out.dat"), error));
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(read("out.dat"), "previous");
 }
 
 INSTANTIATE_TEST_SUITE_P(QuestFileWriter, BadSources, ::testing::Values(
-	BadSource{"Empty", "// only a note\n\n", "no stage"},
-	BadSource{"ShortEntry", kStage + "\n0|5|378\n", "stage 2 is malformed"},
-	BadSource{"CommaInsideAnEntry", kStage + ",\n", "stage 1 is malformed"},
-	BadSource{"QuoteInsideAnEntry", "\"" + kStage + "\"\n", "stage 1 is malformed"},
-	BadSource{"HashInsideAnEntry", kStage + "#\n", "stage 1 is malformed"}),
-	[](const ::testing::TestParamInfo<BadSource>& p) { return std::string(p.param.name); });
+    BadSource{"Empty", "// only a note\n\n", "no stage"},
+    BadSource{"ShortEntry", kStage + "\n0|5|378\n", "stage 2 is malformed"},
+    BadSource{"CommaInsideAnEntry", kStage + ",\n", "stage 1 is malformed"},
+    BadSource{"QuoteInsideAnEntry", "\"" + kStage + "\"\n", "stage 1 is malformed"},
+    BadSource{"HashInsideAnEntry", kStage + "#\n", "stage 1 is malformed"}),
+    [](const ::testing::TestParamInfo<BadSource>& p) { return std::string(p.param.name); });
 
 TEST_F(WriterFiles, MissingSourceIsReported)
 {
-	std::string error;
-	EXPECT_FALSE(QuestFileWriter::writeFromSource(path("none.txt"), path("out.dat"), error));
-	EXPECT_NE(error.find("cannot read"), std::string::npos);
-	EXPECT_FALSE(fs::exists(path("out.dat")));
+    std::string error;
+    EXPECT_FALSE(QuestFileWriter::writeFromSource(path("none.txt"), path("out.dat"), error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos);
+    EXPECT_FALSE(fs::exists(path("out.dat")));
 }

@@ -6,6 +6,8 @@
 #include "host/ToastOverlay.h"
 #include "host/UrlOpener.h"
 
+#include <SDL2/SDL.h>
+
 void createMidAd() {}
 
 int showMidAd(int)
@@ -80,7 +82,11 @@ void gomyapp()
 
 void goshare()
 {
-    host::UrlOpener::open(host::HostSettings::SHARE_URL);
+    // A desktop has no share sheet: the link goes to the clipboard (when a
+    // window exists) and a toast shows what was copied.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_SetClipboardText(host::HostSettings::SHARE_URL);
+    toastLong(host::HostSettings::SHARE_URL);
 }
 
 void openUrl(const std::string& address)

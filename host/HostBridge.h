@@ -1,6 +1,7 @@
 // The operations through which the game calls its host, for a desktop:
 // adverts, vibration and the offer wall do nothing; toasts are drawn over the
-// scene; store, update, share and web pages open in the desktop's browser;
+// scene; store, update and web pages open in the desktop's browser, the share
+// link is copied to the clipboard;
 // analytics go to a local log; the social network is never signed in. Device
 // values come from DeviceInfo. Main thread.
 #pragma once
@@ -41,6 +42,7 @@ void goUpdate(int mode, const std::string& address);
 void goMarketApp(int mode, const std::string& appId);
 // This app's own store page (HostSettings::OWN_STORE_ID) with mode 4.
 void gomyapp();
+// Copies the share link to the clipboard and shows it in a toast.
 void goshare();
 // Opens an http(s) address; anything else is refused.
 void openUrl(const std::string& address);

@@ -345,3 +345,14 @@ TEST_F(ToastTest, ToastFollowsTheRunningScene)
 }
 
 } // namespace
+
+TEST_F(ToastTest, SharingShowsTheLinkInAToastAndOpensNothing)
+{
+    std::string record = m_dir + "record.txt";
+    host::UrlOpener::setOpenerProgram(recordingOpener(record));
+    goshare();
+    frames(1);
+    EXPECT_EQ(host::ToastOverlay::getInstance()->getCurrentText(), host::HostSettings::SHARE_URL);
+    frames(5);
+    EXPECT_FALSE(std::filesystem::exists(record));
+}

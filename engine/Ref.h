@@ -45,6 +45,19 @@ void assignRetained(T*& slot, T* next)
     slot = next;
 }
 
+// Ends a `create`: `object` (new, one reference) initialised and autoreleased,
+// or released and null when its init() fails.
+template <typename T>
+T* autoreleaseIfInit(T* object)
+{
+    if (object->init()) {
+        object->autorelease();
+        return object;
+    }
+    object->release();
+    return nullptr;
+}
+
 // Releases `slot` and sets it to null.
 template <typename T>
 void releaseAndClear(T*& slot)

@@ -33,25 +33,12 @@ constexpr float TEXT_SIZE = 20.0f;
 
 engine::Scene* AgreeScene::scene()
 {
-    engine::Scene* scene = engine::Scene::create();
-    AgreeScene* layer = create();
-    if (!scene || !layer)
-        return nullptr;
-    scene->addChild(layer);
-    if (AppManager* manager = AppManager::sharedAppManagerIfExists())
-        manager->setMainLayer(layer);
-    return scene;
+    return sceneWith(create());
 }
 
 AgreeScene* AgreeScene::create()
 {
-    AgreeScene* layer = new AgreeScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::autoreleaseIfInit(new AgreeScene());
 }
 
 AgreeScene::~AgreeScene()

@@ -19,25 +19,12 @@ constexpr const char* TIMER_KEY = "Logo::timer";
 
 engine::Scene* Logo::scene()
 {
-    engine::Scene* scene = engine::Scene::create();
-    Logo* layer = create();
-    if (!scene || !layer)
-        return nullptr;
-    scene->addChild(layer);
-    if (AppManager* manager = AppManager::sharedAppManagerIfExists())
-        manager->setMainLayer(layer);
-    return scene;
+    return sceneWith(create());
 }
 
 Logo* Logo::create()
 {
-    Logo* layer = new Logo();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::autoreleaseIfInit(new Logo());
 }
 
 Logo::~Logo()

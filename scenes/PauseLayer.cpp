@@ -20,13 +20,7 @@ constexpr const char* PAUSE_WATCH_KEY = "pauseWatch";
 
 PauseLayer* PauseLayer::create()
 {
-    PauseLayer* layer = new PauseLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::autoreleaseIfInit(new PauseLayer());
 }
 
 PauseLayer::~PauseLayer()

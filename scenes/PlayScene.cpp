@@ -37,16 +37,7 @@ constexpr const char* FRAME_KEY = "playFrame";
 
 engine::Scene* PlayScene::scene()
 {
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene)
-        return nullptr;
-    PlayScene* layer = create();
-    if (!layer)
-        return nullptr;
-    scene->addChild(layer);
-    if (AppManager* app = AppManager::sharedAppManagerIfExists())
-        app->setMainLayer(layer);
-    return scene;
+    return sceneWith(create());
 }
 
 engine::Scene* PlayScene::twoPlayerScene()
@@ -58,13 +49,7 @@ engine::Scene* PlayScene::twoPlayerScene()
 
 PlayScene* PlayScene::create()
 {
-    PlayScene* layer = new PlayScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::autoreleaseIfInit(new PlayScene());
 }
 
 bool PlayScene::init()

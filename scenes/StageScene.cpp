@@ -15,25 +15,12 @@
 
 engine::Scene* StageScene::scene()
 {
-    engine::Scene* scene = engine::Scene::create();
-    StageScene* layer = create();
-    if (!scene || !layer)
-        return nullptr;
-    scene->addChild(layer);
-    if (AppManager* manager = AppManager::sharedAppManagerIfExists())
-        manager->setMainLayer(layer);
-    return scene;
+    return sceneWith(create());
 }
 
 StageScene* StageScene::create()
 {
-    StageScene* layer = new StageScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::autoreleaseIfInit(new StageScene());
 }
 
 bool StageScene::init()

@@ -47,25 +47,12 @@ int TitleScene::s_titlesOnStage = 0;
 
 engine::Scene* TitleScene::scene()
 {
-    engine::Scene* scene = engine::Scene::create();
-    TitleScene* layer = create();
-    if (!scene || !layer)
-        return nullptr;
-    scene->addChild(layer);
-    if (AppManager* manager = AppManager::sharedAppManagerIfExists())
-        manager->setMainLayer(layer);
-    return scene;
+    return sceneWith(create());
 }
 
 TitleScene* TitleScene::create()
 {
-    TitleScene* layer = new TitleScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::autoreleaseIfInit(new TitleScene());
 }
 
 TitleScene::~TitleScene()

@@ -9,13 +9,18 @@ void AppManager::setMainLayer(VxLayer* layer)
 
 VxLayer* VxLayer::create()
 {
-    VxLayer* layer = new VxLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::autoreleaseIfInit(new VxLayer());
+}
+
+engine::Scene* VxLayer::sceneWith(VxLayer* screen)
+{
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene || !screen)
+        return nullptr;
+    scene->addChild(screen);
+    if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+        manager->setMainLayer(screen);
+    return scene;
 }
 
 VxLayer::~VxLayer()

@@ -3,6 +3,7 @@
 #include "app/LayerListener.h"
 
 #include "engine/LayerColor.h"
+#include "engine/Scene.h"
 
 #include <vector>
 
@@ -25,6 +26,9 @@ class VxLayer : public engine::LayerColor, public LayerListener
 public:
     // A transparent layer over the visible area; autoreleased, or null.
     static VxLayer* create();
+    // A new scene holding `screen`, which becomes the app manager's main layer;
+    // null (and nothing registered) when either is null.
+    static engine::Scene* sceneWith(VxLayer* screen);
     using engine::LayerColor::initWithColor;
     // Every colour initialisation ends here: touches and the back key go on.
     bool initWithColor(const engine::Color4B& color, float width, float height) override;

@@ -82,9 +82,9 @@ class BuiltSounds(unittest.TestCase):
 
 
 def _load_tool():
-    spec = importlib.util.spec_from_file_location("gen_sounds", TOOL)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("gen_sounds", TOOL)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

@@ -236,6 +236,8 @@ protected:
     static int powerFor(float y);
     void refreshTimer(int player, bool& warnFlag, int& soundId, const char* key, void (PlayScene::*cb)(float));
     void fadeTo(engine::Scene* next, float seconds);
+    // The result screens' map buttons: click sound, touches off, adverts away, fade to the stage map.
+    void leaveForStageMap();
     PopLayer* makePopup(const char* key);
 
     engine::Node* m_layers[LAYER_COUNT] = {};

@@ -303,16 +303,21 @@ void PlayScene::fadeTo(engine::Scene* next, float seconds)
         director->replaceScene(next);
 }
 
-bool PlayScene::OnClick_gameover_worldmap(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
+void PlayScene::leaveForStageMap()
 {
-    bool keep = false;
-    if (!touchesOn() || !buttonDue(phase, inside, keep))
-        return keep && touchesOn();
     playSound("BTN_CLICK");
     setTouchEnabled(false);
     hideAd();
     hideMidAd();
     fadeTo(StageScene::scene(), 0.5f);
+}
+
+bool PlayScene::OnClick_gameover_worldmap(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
+{
+    bool keep = false;
+    if (!touchesOn() || !buttonDue(phase, inside, keep))
+        return keep && touchesOn();
+    leaveForStageMap();
     return false;
 }
 
@@ -336,11 +341,7 @@ bool PlayScene::OnClick_stageclear_worldmap(engine::Ref*, engine::Touch*, tagCLI
     bool keep = false;
     if (!touchesOn() || !buttonDue(phase, inside, keep))
         return keep && touchesOn();
-    playSound("BTN_CLICK");
-    setTouchEnabled(false);
-    hideMidAd();
-    hideAd();
-    fadeTo(StageScene::scene(), 0.5f);
+    leaveForStageMap();
     return false;
 }
 

@@ -243,17 +243,15 @@ void TouchDispatcher::handleTouchMove(int id, float x, float y)
 
 void TouchDispatcher::handleTouchEnd(int id, float x, float y)
 {
-    auto it = m_activeTouches.find(id);
-    if (it == m_activeTouches.end())
-        return;
-    Touch* touch = it->second;
-    m_activeTouches.erase(it);
-    touch->moveTo(x, y);
-    dispatch(Phase::ENDED, {touch});
-    touch->release();
+    finishTouch(id, x, y, Phase::ENDED);
 }
 
 void TouchDispatcher::handleTouchCancel(int id, float x, float y)
+{
+    finishTouch(id, x, y, Phase::CANCELLED);
+}
+
+void TouchDispatcher::finishTouch(int id, float x, float y, Phase phase)
 {
     auto it = m_activeTouches.find(id);
     if (it == m_activeTouches.end())
@@ -261,7 +259,7 @@ void TouchDispatcher::handleTouchCancel(int id, float x, float y)
     Touch* touch = it->second;
     m_activeTouches.erase(it);
     touch->moveTo(x, y);
-    dispatch(Phase::CANCELLED, {touch});
+    dispatch(phase, {touch});
     touch->release();
 }
 

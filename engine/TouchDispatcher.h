@@ -59,6 +59,8 @@ public:
     void dispatch(Phase phase, const std::vector<Touch*>& touches);
 
 private:
+    // Ends touch `id` at (x, y) with `phase` (ended or cancelled); unknown ids are ignored.
+    void finishTouch(int id, float x, float y, Phase phase);
     struct Handler;
 
     void addHandler(std::unique_ptr<Handler> handler);

@@ -1,5 +1,6 @@
 // The game's entry point: reads the command line, then runs the engine loop.
 #include "app/GameApplication.h"
+#include "app/utils.h"
 #include "engine/ApplicationDelegate.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -15,6 +16,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,7 @@ struct LaunchOptions {
     bool headless = false;
     bool fixedStep = false;
     uint64_t frames = 0; // 0: until the game quits
+    std::optional<unsigned> seed;
     bool help = false;
 };
 
@@ -44,6 +47,7 @@ void printUsage(std::FILE* out)
                "  --headless         no window and no sound\n"
                "  --fixed-step       every frame advances exactly 1/60 s\n"
                "  --frames N         quit after N frames\n"
+               "  --seed N           fixed random seed (cue-ball start, ball faces), for repeatable runs\n"
                "  --script FILE      play the scripted input in FILE (see README; windowed only)\n"
                "  --screenshot FILE  save the last frame as a PNG (windowed only)\n"
                "  --help             show this text\n",
@@ -108,6 +112,17 @@ bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& 
                 return false;
             }
             options.frames = frames;
+        } else if (arg == "--seed") {
+            std::string text;
+            if (!value(text))
+                return false;
+            unsigned seed = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (ec != std::errc() || end != text.data() + text.size()) {
+                error = "--seed needs a whole number, not '" + text + "'";
+                return false;
+            }
+            options.seed = seed;
         } else if (arg == "--script") {
             if (!value(options.scriptFile))
                 return false;
@@ -159,6 +174,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pocketpool: cannot use data folder '%s'\n", options.dataDir.c_str());
         return 1;
     }
+
+    if (options.seed)
+        utils::setLaunchSeed(*options.seed);
 
     engine::HeadlessApplication::Config config;
     config.maxFrames = options.frames;

@@ -22,8 +22,10 @@ int64_t _gettimems(_timeData* t);
 
 // Random: a few shifts and adds, not for security.
 void srand(unsigned seed);
-// Seeds with the current time in seconds.
+// Seeds with the current time in seconds, or with the launch seed once one is set.
 void srand();
+// Makes every later srand() use `seed`, so that a scripted run repeats exactly.
+void setLaunchSeed(unsigned seed);
 unsigned rand();
 
 // Replaces every `from` by `to`, searching again at the start of each replacement.

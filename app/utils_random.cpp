@@ -8,6 +8,8 @@ namespace {
 
 uint32_t s_s0 = 0;
 uint32_t s_s1 = build::RANDOM_MIX;
+bool s_launchSeedSet = false;
+unsigned s_launchSeed = 0;
 
 } // namespace
 
@@ -21,7 +23,13 @@ void srand(unsigned seed)
 
 void srand()
 {
-    srand(static_cast<unsigned>(std::time(nullptr)));
+    srand(s_launchSeedSet ? s_launchSeed : static_cast<unsigned>(std::time(nullptr)));
+}
+
+void setLaunchSeed(unsigned seed)
+{
+    s_launchSeed = seed;
+    s_launchSeedSet = true;
 }
 
 unsigned rand()

@@ -142,6 +142,19 @@ public:
     void sendRetry();
     // Quest: reads stage `index` of the quest data file into the quest record; false when missing.
     bool load_q_file(int index);
+    // --- Reports to the game service: achievements and the leaderboard ---
+    // Quest achievements for the saved clear index, each sent once per installation.
+    static void sendSingleAchievement();
+    // The leaderboard score (online wins), then the online-win achievements.
+    static void sendLeaderBoardScore();
+    static void sendMultiAchievement();
+    // Progress reports; the argument is unused.
+    static void sendMultiWinProgressAchievement(int);
+    static void sendMultiHoleInProgressAchievement(int);
+    static void sendMultiSpinHoleInProgressAchievement(int);
+    static void sendMultiAngleHoleInPorgressAchievement(int);
+    void savePocketCounts(int pocketed, bool spinUsed, bool angleModeUsed) override;
+
     // Online ping tick (filled in by the liveness check).
     void pingTick(float dt) {}
 

@@ -10,6 +10,7 @@
 #include "engine/Screenshot.h"
 #include "engine/SdlMixerAudioBackend.h"
 #include "engine/TouchDispatcher.h"
+#include "engine/WheelDispatcher.h"
 
 #include <SDL.h>
 
@@ -263,6 +264,13 @@ void Application::pollEvents()
                 touches->handleTouchEnd(TOUCH_ID, float(event.button.x) * m_mouseScaleX,
                                         float(event.button.y) * m_mouseScaleY);
             }
+            break;
+        case SDL_MOUSEWHEEL:
+            // Turns as the desktop reports them, so its natural-scrolling setting holds.
+            if (event.wheel.which != SDL_TOUCH_MOUSEID)
+                director->getWheelDispatcher()->handleWheel(float(event.wheel.mouseX) * m_mouseScaleX,
+                                                            float(event.wheel.mouseY) * m_mouseScaleY,
+                                                            event.wheel.preciseX, event.wheel.preciseY);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:

@@ -3,9 +3,10 @@
 // resized), an OpenGL ES 2 context with vsync, SDL_mixer sound, and input.
 //
 // Input: the left mouse button is one finger (touch id 0), real touches get
-// ids from 1; Escape and the Android back key are the back key; minimising or
-// hiding the window sends the app to the background, restoring it brings it
-// back. A script (setScript) plays its steps before each frame's update.
+// ids from 1; the mouse wheel goes to the director's WheelDispatcher; Escape
+// and the Android back key are the back key; minimising or hiding the window
+// sends the app to the background, restoring it brings it back. A script
+// (setScript) plays its steps before each frame's update.
 #pragma once
 
 #include "engine/ScriptTarget.h"

@@ -9,6 +9,7 @@
 #include "engine/Scheduler.h"
 #include "engine/TouchDispatcher.h"
 #include "engine/TransitionScene.h"
+#include "engine/WheelDispatcher.h"
 
 #include <algorithm>
 
@@ -62,6 +63,7 @@ void Director::purge()
 Director::Director()
     : m_touchDispatcher(std::make_unique<TouchDispatcher>()),
       m_backKeyDispatcher(std::make_unique<BackKeyDispatcher>()),
+      m_wheelDispatcher(std::make_unique<WheelDispatcher>()),
       m_headlessBackend(std::make_unique<HeadlessRenderBackend>())
 {
     m_scheduler = new Scheduler();

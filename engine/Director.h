@@ -27,6 +27,7 @@ class RenderBackend;
 class Scene;
 class Scheduler;
 class TouchDispatcher;
+class WheelDispatcher;
 
 enum class ResolutionPolicy {
     SHOW_ALL, // uniform scale, whole design area visible, bars on the long side
@@ -54,6 +55,7 @@ public:
     ActionManager* getActionManager() const { return m_actionManager; }
     TouchDispatcher* getTouchDispatcher() const { return m_touchDispatcher.get(); }
     BackKeyDispatcher* getBackKeyDispatcher() const { return m_backKeyDispatcher.get(); }
+    WheelDispatcher* getWheelDispatcher() const { return m_wheelDispatcher.get(); }
     // Not owned; null restores the built-in headless backend.
     void setRenderBackend(RenderBackend* backend);
     RenderBackend* getRenderBackend() const { return m_renderBackend; }
@@ -142,6 +144,7 @@ private:
     ActionManager* m_actionManager = nullptr;
     std::unique_ptr<TouchDispatcher> m_touchDispatcher;
     std::unique_ptr<BackKeyDispatcher> m_backKeyDispatcher;
+    std::unique_ptr<WheelDispatcher> m_wheelDispatcher;
     std::unique_ptr<HeadlessRenderBackend> m_headlessBackend;
     RenderBackend* m_renderBackend = nullptr;
 

@@ -1,10 +1,12 @@
 #include "engine/ScrollView.h"
 
 #include "engine/CallFunc.h"
+#include "engine/Director.h"
 #include "engine/MoveActions.h"
 #include "engine/RenderBackend.h"
 #include "engine/Sequence.h"
 #include "engine/Touch.h"
+#include "engine/WheelDispatcher.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,9 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container)
 
 ScrollView::~ScrollView()
 {
+    // Normally done by onExit; a view destroyed while registered must not be called again.
+    if (Director* director = Director::getInstanceIfExists())
+        director->getWheelDispatcher()->removeDelegate(this);
     // The move's call-back points at this view; the container may outlive it.
     if (m_container)
         m_container->stopActionByTag(ANIMATION_TAG);
@@ -190,6 +195,7 @@ bool ScrollView::onTouchBegan(Touch* touch)
     Vec2 point = convertTouchToNodeSpace(touch);
     if (!Rect(Vec2(), m_viewSize).containsPoint(point))
         return false;
+    m_touchStoppedMotion = m_animating || m_decelerating;
     stopAnimation();
     stopDeceleration();
     m_touch = touch;
@@ -213,17 +219,35 @@ void ScrollView::onTouchMoved(Touch* touch)
     }
     Vec2 delta = point - m_lastPoint;
     m_lastPoint = point;
+    m_lastMove = scrollBy(delta);
+}
+
+Vec2 ScrollView::scrollBy(Vec2 delta)
+{
     if (m_direction == Direction::VERTICAL)
         delta.x = 0.0f;
     else if (m_direction == Direction::HORIZONTAL)
         delta.y = 0.0f;
     Vec2 before = getContentOffset();
     Vec2 after = clampOffset(before + delta);
-    m_lastMove = after - before;
     if (after != before) {
         m_container->setPosition(after);
         notifyScroll();
     }
+    return after - before;
+}
+
+bool ScrollView::onWheel(const Vec2& point, const Vec2& steps)
+{
+    if (!m_container || !isTouchEnabled() || !isShownOnScreen())
+        return false;
+    if (!Rect(Vec2(), m_viewSize).containsPoint(convertToNodeSpace(point)))
+        return false;
+    stopAnimation();
+    stopDeceleration();
+    // Turning away from the user shows what lies above: the content moves down.
+    scrollBy(-steps * WHEEL_STEP);
+    return true;
 }
 
 void ScrollView::onTouchEnded(Touch* touch)
@@ -247,8 +271,15 @@ void ScrollView::onTouchCancelled(Touch* touch)
     m_dragging = false;
 }
 
+void ScrollView::onEnter()
+{
+    Layer::onEnter();
+    Director::getInstance()->getWheelDispatcher()->addDelegate(this);
+}
+
 void ScrollView::onExit()
 {
+    Director::getInstance()->getWheelDispatcher()->removeDelegate(this);
     stopAnimation();
     stopDeceleration();
     m_touch = nullptr;

@@ -10,15 +10,22 @@
 // isTouchMoved() tells an owner that the touch turned into a drag. When the
 // finger lifts, the content glides on with the speed of the last move and
 // slows down (DECELERATION per 1/60 s) until it stops or reaches an end.
+// isTouchScrolling() also counts a touch that caught the content moving, so
+// an owner's buttons can ignore the release of any touch that scrolled.
+//
+// Mouse wheel: while on stage the view takes wheel turns over it (through
+// the director's WheelDispatcher); each notch moves the content WHEEL_STEP
+// design units, turning away from the user showing what lies above.
 #pragma once
 
 #include "engine/Layer.h"
+#include "engine/WheelDelegate.h"
 
 #include <functional>
 
 namespace engine {
 
-class ScrollView : public Layer {
+class ScrollView : public Layer, public WheelDelegate {
 public:
     enum class Direction { HORIZONTAL, VERTICAL, BOTH };
 
@@ -33,6 +40,8 @@ public:
     static constexpr float DECELERATION = 0.95f;
     // Gliding stops below this speed (design units per 1/60 s).
     static constexpr float STOP_SPEED = 0.5f;
+    // Design units per wheel notch.
+    static constexpr float WHEEL_STEP = 60.0f;
 
     using ScrollCallback = std::function<void(ScrollView*)>;
 
@@ -69,6 +78,9 @@ public:
     bool isDragging() const { return m_dragging; }
     // The current or last touch moved far enough to drag.
     bool isTouchMoved() const { return m_touchMoved; }
+    // The current or last touch dragged the content or stopped it while it
+    // glided or animated: it was meant for scrolling, not for what lies below.
+    bool isTouchScrolling() const { return m_touchMoved || m_touchStoppedMotion; }
     bool isAnimating() const { return m_animating; }
     // Gliding after a drag.
     bool isDecelerating() const { return m_decelerating; }
@@ -77,8 +89,11 @@ public:
     void onTouchMoved(Touch* touch) override;
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
+    // Scrolls when the point lies in the view and the view takes touches.
+    bool onWheel(const Vec2& point, const Vec2& steps) override;
 
     void visit(RenderBackend& backend, const AffineTransform& parentToWorld) override;
+    void onEnter() override;
     void onExit() override;
 
 protected:
@@ -91,6 +106,9 @@ protected:
     void decelerate(float dt);
     void notifyScroll();
     bool isShownOnScreen() const;
+    // Moves the container by `delta` (restricted to the direction, clamped);
+    // returns the move made.
+    Vec2 scrollBy(Vec2 delta);
 
     Size m_viewSize;
     Node* m_container = nullptr;
@@ -103,6 +121,7 @@ protected:
     Vec2 m_lastPoint; // node space
     bool m_dragging = false;
     bool m_touchMoved = false;
+    bool m_touchStoppedMotion = false;
     bool m_animating = false;
     Vec2 m_lastMove; // offset change of the last move event, design units
     Vec2 m_glideSpeed; // design units per 1/60 s

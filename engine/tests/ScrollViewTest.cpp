@@ -4,6 +4,9 @@
 #include "engine/ScrollView.h"
 #include "engine/TargetedTouchDelegate.h"
 #include "engine/TouchDispatcher.h"
+#include "engine/WheelDispatcher.h"
+
+#include <functional>
 
 namespace engine::test {
 namespace {
@@ -43,6 +46,10 @@ protected:
         send(director()->convertToUI(p));
     }
     TouchDispatcher* dispatcher() { return director()->getTouchDispatcher(); }
+    bool wheel(Vec2 p, float stepsY, float stepsX = 0.0f)
+    {
+        return director()->getWheelDispatcher()->dispatchWheel(p, Vec2(stepsX, stepsY));
+    }
 
     Scene* scene = nullptr;
     ScrollView* view = nullptr;
@@ -250,6 +257,128 @@ TEST_F(ScrollViewTest, ClipsDrawingToTheView)
     backend.clips.clear();
     scene->visit(backend, AffineTransform::IDENTITY());
     EXPECT_TRUE(backend.clips.empty());
+}
+
+TEST_F(ScrollViewTest, TheWheelOverTheViewScrollsItByNotches)
+{
+    view->setPosition(0, 50);
+    view->setContentOffset(Vec2(0, -1000));
+    scrolls = 0;
+    struct Case {
+        const char* name;
+        Vec2 at;
+        float stepsY;
+        float stepsX;
+        bool taken;
+        float offsetY;
+    };
+    const Case cases[] = {
+        {"away from the user shows what lies above", Vec2(240, 300), 1.0f, 0.0f, true, -1000 - ScrollView::WHEEL_STEP},
+        {"towards the user comes back", Vec2(240, 300), -2.0f, 0.0f, true, -1000 + ScrollView::WHEEL_STEP},
+        {"a smooth wheel's fraction", Vec2(240, 300), 0.5f, 0.0f, true, -1000 + ScrollView::WHEEL_STEP * 0.5f},
+        {"sideways does nothing on a vertical view", Vec2(240, 300), 0.0f, 3.0f, true,
+         -1000 + ScrollView::WHEEL_STEP * 0.5f},
+        {"below the view", Vec2(240, 20), 1.0f, 0.0f, false, -1000 + ScrollView::WHEEL_STEP * 0.5f},
+        {"above the view", Vec2(240, 760), 1.0f, 0.0f, false, -1000 + ScrollView::WHEEL_STEP * 0.5f},
+        {"clamped at the top end", Vec2(240, 300), 100.0f, 0.0f, true, -2300},
+        {"clamped at the bottom end", Vec2(240, 300), -100.0f, 0.0f, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wheel(c.at, c.stepsY, c.stepsX), c.taken);
+        EXPECT_FLOAT_EQ(view->getContentOffset().y, c.offsetY);
+        EXPECT_EQ(view->getContentOffset().x, 0.0f);
+    }
+    EXPECT_EQ(scrolls, 5); // one call per move made; none for the turns that moved nothing
+
+    // A glide ends when the wheel turns.
+    view->setContentOffset(Vec2(0, -1000));
+    begin(Vec2(240, 300));
+    move(Vec2(240, 310));
+    move(Vec2(240, 320));
+    end(Vec2(240, 320));
+    ASSERT_TRUE(view->isDecelerating());
+    wheel(Vec2(240, 300), 1.0f);
+    EXPECT_FALSE(view->isDecelerating());
+    float held = view->getContentOffset().y;
+    frames(10);
+    EXPECT_EQ(view->getContentOffset().y, held);
+}
+
+TEST_F(ScrollViewTest, TheWheelSkipsViewsThatAreHiddenOffStageOrNotTakingTouches)
+{
+    view->setContentOffset(Vec2(0, -1000));
+    struct Case {
+        const char* name;
+        std::function<void()> change, undo;
+    };
+    const Case cases[] = {
+        {"parent hidden", [&] { scene->setVisible(false); }, [&] { scene->setVisible(true); }},
+        {"touches off", [&] { view->setTouchEnabled(false); }, [&] { view->setTouchEnabled(true); }},
+        {"off stage",
+         [&] {
+             view->retain();
+             view->removeFromParent();
+         },
+         [&] {
+             scene->addChild(view);
+             view->release();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_FALSE(wheel(Vec2(240, 300), 1.0f));
+        EXPECT_EQ(view->getContentOffset(), Vec2(0, -1000));
+        c.undo();
+    }
+    EXPECT_TRUE(wheel(Vec2(240, 300), 1.0f)); // back on stage, visible, touchable
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -1000 - ScrollView::WHEEL_STEP));
+}
+
+TEST_F(ScrollViewTest, TheViewOnTopTakesTheWheelWhereTheyOverlap)
+{
+    ScrollView* upper = ScrollView::create(Size(200, 200));
+    upper->setContentSize(Size(200, 1000));
+    upper->setPosition(100, 100);
+    scene->addChild(upper);
+    view->setContentOffset(Vec2(0, -1000));
+
+    EXPECT_TRUE(wheel(Vec2(150, 150), 1.0f)); // over both: the newer one
+    EXPECT_EQ(upper->getContentOffset(), Vec2(0, -ScrollView::WHEEL_STEP));
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -1000));
+    EXPECT_TRUE(wheel(Vec2(400, 500), 1.0f)); // outside the upper one
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -1000 - ScrollView::WHEEL_STEP));
+}
+
+TEST_F(ScrollViewTest, ATouchThatCatchesTheContentMovingCountsAsScrolling)
+{
+    view->setContentOffset(Vec2(0, -1000));
+    begin(Vec2(240, 300));
+    end(Vec2(240, 300)); // a still tap
+    EXPECT_FALSE(view->isTouchScrolling());
+
+    begin(Vec2(240, 300));
+    move(Vec2(240, 330));
+    EXPECT_TRUE(view->isTouchScrolling()); // a drag
+    end(Vec2(240, 330));
+    EXPECT_TRUE(view->isTouchScrolling()); // still readable when buttons get the release
+    ASSERT_TRUE(view->isDecelerating());
+
+    begin(Vec2(240, 300)); // catches the glide without moving
+    EXPECT_FALSE(view->isTouchMoved());
+    EXPECT_TRUE(view->isTouchScrolling());
+    end(Vec2(240, 300));
+    EXPECT_TRUE(view->isTouchScrolling());
+
+    view->setContentOffset(Vec2(0, -200), true);
+    begin(Vec2(240, 300)); // catches an animated move
+    EXPECT_TRUE(view->isTouchScrolling());
+    end(Vec2(240, 300));
+
+    begin(Vec2(240, 300)); // nothing moving now: a plain tap again
+    EXPECT_FALSE(view->isTouchScrolling());
+    end(Vec2(240, 300));
 }
 
 } // namespace

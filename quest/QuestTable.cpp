@@ -1,14 +1,9 @@
 #include "quest/QuestTable.h"
 
+#include "quest/QuestLayout.h"
+
 namespace
 {
-// Parking places far above the table for balls a stage does not use, table px.
-constexpr float kParked[16][2] = {
-    {0.0f, 0.0f},
-    {320.0f, 1610.0f}, {288.0f, 1650.0f}, {352.0f, 1650.0f}, {256.0f, 1690.0f}, {320.0f, 1690.0f},
-    {384.0f, 1690.0f}, {224.0f, 1730.0f}, {288.0f, 1730.0f}, {352.0f, 1730.0f}, {416.0f, 1730.0f},
-    {190.0f, 1770.0f}, {256.0f, 1770.0f}, {320.0f, 1770.0f}, {384.0f, 1770.0f}, {448.0f, 1770.0f},
-};
 constexpr float kSpinToTip = 14.625f / 66.0f;  // spin control px to tip offset in table px
 }  // namespace
 
@@ -28,48 +23,14 @@ QuestTable::~QuestTable()
 
 int QuestTable::ballNumber(int i) const
 {
-    return data.missionKind == 1 && i >= 7 ? i + 2 : i + 1;
-}
-
-void QuestTable::place(int ball, float x, float y)
-{
-    // Every ball placed so far stands where it will stay; the check sees them all.
-    if (table->givenPosCollide(ball, x, y))
-        ++badBalls;
-    table->setBallPos(ball, x, y);
+    return QuestLayout::ballNumber(data, i);
 }
 
 void QuestTable::layout()
 {
     table->removeAllPenaltyBody();
     blocks.clear();
-    table->currentPlayer = 0;
-    table->setBall(data.cueX, data.cueY);
-    // Everything off the table first, so each ball is checked against the stage only.
-    for (int b = 1; b < GameEngine::BALL_COUNT; ++b)
-        table->setBallPos(b, kParked[b][0], kParked[b][1]);
-    badBalls = 0;
-    table->setBallPos(0, kParked[1][0], kParked[1][1] - 300.0f);
-    place(0, data.cueX, data.cueY);
-
-    bool used[GameEngine::BALL_COUNT] = {true};
-    for (int i = 0; i < data.ballCount; ++i)
-    {
-        const int b = ballNumber(i);
-        if (b < GameEngine::BALL_COUNT)
-        {
-            place(b, data.ballX[size_t(i)], data.ballY[size_t(i)]);
-            used[b] = true;
-        }
-    }
-    for (int b = 1; b < GameEngine::BALL_COUNT; ++b)
-        if (!used[b])
-            table->ballRemove(b);
-    if (data.missionKind == 1 && table->getBallBody(data.keyBall) != nullptr)
-    {
-        table->ballAlive(data.keyBall);
-        place(data.keyBall, data.keyBallX, data.keyBallY);
-    }
+    badBalls = QuestLayout::placeBalls(*table, data);
     addBlocks();
 
     shots = data.shotsLeft;

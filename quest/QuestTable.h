@@ -44,7 +44,6 @@ public:
     void Hole_TurnEvent(int pocket, int ball) override;
 
 private:
-    void place(int ball, float x, float y);
     void addBlocks();
 
     QuestData data;

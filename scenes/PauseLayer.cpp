@@ -194,7 +194,8 @@ void PauseLayer::gameRetry()
         match->stopGame();
         match->localWon = false;
         scene->load_q_file(PlayScene::m_stageidx);
-        // The quest play restores the covers and lives here.
+        scene->setQuestHole();
+        scene->changeQuestLife();
         match->state = GST_QUEST_OVER;
         scene->checkGameSt();
         break;

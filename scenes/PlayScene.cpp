@@ -85,7 +85,10 @@ bool PlayScene::init()
         sendTrackerInfo("PLAY", "GAME", "START", "SINGLE", 1);
         load_q_file(m_stageidx);
         m_layers[LAYER_POCKET_COVERS]->setVisible(true);
-        // The quest HUD (covers, mission panel, shot counter, move item) plugs in here.
+        buildQuestHud();
+        changeQuestData();
+        setQuestHole();
+        changeQuestLife();
     } else {
         buildTwoPlayerHud();
     }
@@ -103,7 +106,11 @@ bool PlayScene::init()
     OnClick_Freeball_OKkEnd();
 
     schedule([this](float dt) { frameStep(dt); }, 0.0f, FRAME_KEY);
-    manager->readyWaitGame();
+    // A stage that cannot be read is not started; the player is told and goes back to the map.
+    if (m_gamemode == MODE_QUEST && !m_questReady)
+        showQuestLoadError();
+    else
+        manager->readyWaitGame();
     if (AppManager* app = AppManager::sharedAppManagerIfExists())
         app->addVxPlayGameListener(this);
     if (manager && manager->gameMode == MODE_ONLINE)
@@ -136,6 +143,9 @@ PlayScene::~PlayScene()
     }
     if (manager) {
         GameManager* match = manager;
+        // The blocks' records belong to this scene; the engine is told to drop
+        // them while the scene can still answer its destroy events.
+        match->removeAllPenaltyBody();
         if (match->isRunning())
             match->onExit();
         match->release();
@@ -159,6 +169,7 @@ engine::Node* PlayScene::getLayer(int index) const
 
 bool PlayScene::load_q_file(int index)
 {
+    m_questReady = false;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->isFileExist(QUEST_FILE))
         return false;
@@ -166,6 +177,7 @@ bool PlayScene::load_q_file(int index)
     if (!QuestFile::loadStage(files->getStringFromFile(QUEST_FILE), index, stage))
         return false;
     m_questData = stage;
+    m_questReady = true;
     return true;
 }
 

@@ -31,6 +31,7 @@ class PopLayer;
 class ProgressTimerProc;
 class TiledSprite;
 class TouchSprite;
+class b2Body;
 
 class PlayScene : public VxLayer, public VxPlayGameListener, public MatchHost
 {
@@ -84,6 +85,8 @@ public:
     bool OnClick_SpinChange(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
     bool OnClick_AngChange(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
     void addPocket(int pocket);
+    // Centre of pocket 0-5 in table px; (0, 0) for any other number.
+    static engine::Vec2 pocketCentre(int pocket);
     void removePocket() override;
     bool onClick_pocket(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
     void pocketTouchEnd() override;
@@ -140,8 +143,29 @@ public:
     void onPingErrorEndYesClicked();
     void sendGiveup();
     void sendRetry();
-    // Quest: reads stage `index` of the quest data file into the quest record; false when missing.
+    // Quest: reads stage `index` of the quest data file into the quest record.
+    // False, with the record unchanged, when the file is missing or unreadable,
+    // the index is outside its entries or the entry is malformed; the stage
+    // then cannot start (isQuestReady).
     bool load_q_file(int index);
+    // The last load_q_file succeeded: the record holds a stage that can start.
+    bool isQuestReady() const { return m_questReady; }
+    // The popup that says a stage cannot be read; OK goes back to the stage map.
+    void showQuestLoadError();
+    void onQuestLoadErrorEnd();
+
+    // --- Quest play ---
+    // Covers over the pockets that are not open; the covered ones blink three times.
+    void setQuestHole();
+    // Mission picture and icon, move item count and buttons.
+    void changeQuestData();
+    // Shows the quest panels; the shots left and the stage number.
+    void changeQuestLife();
+    // The mission icon's pulse when the start banner ends.
+    void aniQuestData();
+    bool OnClick_QuestMoveItem(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
+                               bool inside);
+    bool isMoveItemActive() const { return m_moveItemActive; }
     // --- Reports to the game service: achievements and the leaderboard ---
     // Quest achievements for the saved clear index, each sent once per installation.
     static void sendSingleAchievement();
@@ -179,6 +203,14 @@ public:
     PlayerDataInfo* getMyPlayerData() override;
     PlayerDataInfo* getOppPlayerData() override;
     MatchBall* createBall(GameManager& manager, int index) override;
+    void questInitBalls() override;
+    void questAddBlocks() override;
+    void questCheckTurn(int result) override;
+    void questHoleCheck(int pocket, int ball) override;
+    void questShotStruck() override;
+    void questBlockAdded(b2Body* body, int hits, float width, float height, bool circle) override;
+    void questDestroyPenaltyBody(b2Body* body, bool byHit) override;
+    void questBlockCollide(b2Body* body) override;
     bool isTouchEnabled() override { return touchesOn(); }
     // Touches are on and the scene is not on its way out.
     bool touchesOn() const { return engine::Layer::isTouchEnabled() && !m_leaving; }
@@ -228,6 +260,16 @@ public:
     bool isOppTimeWarning() const { return m_oppTimeWarn; }
     bool isInvited() const { return m_invited; }
     QuestData& getQuestData() { return m_questData; }
+    engine::Sprite* getStagePanel() const { return m_stagePanel; }
+    engine::Sprite* getMissionPanel() const { return m_missionPanel; }
+    engine::Label* getStageLabel() const { return m_stageLabel; }
+    engine::Label* getShotsLabel() const { return m_shotsLabel; }
+    TiledSprite* getMissionPicture() const { return m_missionPicture; }
+    TiledSprite* getMissionIcon() const { return m_missionIcon; }
+    engine::Sprite* getCover(int pocket) const;
+    // 0 available, 1 none left, 2 in use.
+    TouchSprite* getMoveItemButton(int which) const;
+    engine::Label* getMoveItemCountLabel() const { return m_moveCountLabel; }
 
 protected:
     PlayScene() = default;
@@ -252,6 +294,11 @@ protected:
     // The result screens' map buttons: click sound, touches off, adverts away, fade to the stage map.
     void leaveForStageMap();
     PopLayer* makePopup(const char* key);
+    void buildQuestHud();
+    // A stage clear: the next stage, the saved progress and the reports.
+    void recordQuestProgress();
+    // Starts the stage in the record, or says it cannot be read.
+    void startQuestGame();
 
     engine::Node* m_layers[LAYER_COUNT] = {};
     engine::Sprite* m_table = nullptr;
@@ -291,6 +338,16 @@ protected:
     int m_myWarnSound = -1;
     int m_oppWarnSound = -1;
     bool m_moveItemActive = false;
+    bool m_questReady = false;
+    engine::Sprite* m_stagePanel = nullptr;
+    engine::Sprite* m_missionPanel = nullptr;
+    engine::Label* m_stageLabel = nullptr;
+    engine::Label* m_shotsLabel = nullptr;
+    TiledSprite* m_missionPicture = nullptr;
+    TiledSprite* m_missionIcon = nullptr;
+    engine::Sprite* m_covers[6] = {};
+    TouchSprite* m_moveButtons[3] = {}; // available, none left, in use
+    engine::Label* m_moveCountLabel = nullptr;
     int m_pingIndex = 4;
     int m_pingCount = 0;
     bool m_pingFlag = true;

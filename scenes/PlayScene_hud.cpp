@@ -301,6 +301,13 @@ void PlayScene::buildBallRows()
     }
 }
 
+engine::Vec2 PlayScene::pocketCentre(int pocket)
+{
+    if (pocket < 0 || pocket > 5)
+        return engine::Vec2();
+    return engine::Vec2(POCKET_CENTRE[pocket][0], POCKET_CENTRE[pocket][1]);
+}
+
 TouchSprite* PlayScene::getPocketButton(int pocket) const
 {
     return (pocket >= 0 && pocket < 6) ? m_pocketButtons[pocket] : nullptr;

@@ -122,7 +122,11 @@ void PlayScene::checkGameSt()
     AppManager* app = AppManager::sharedAppManagerIfExists();
     switch (manager->state) {
     case GST_READY:
-        // Quest mode refreshes its HUD here.
+        if (m_gamemode == MODE_QUEST) {
+            // A new attempt: a placement left open by a pause retry is over.
+            m_moveItemActive = false;
+            changeQuestData();
+        }
         manager->state = GST_START_SHOWN;
         showEffectLayer(0, 0);
         scheduleOnce([this](float dt) { changeGameSt(dt); }, BANNER_TIME, BANNER_KEY);
@@ -203,9 +207,11 @@ void PlayScene::changeGameSt(float)
     hideEffectLayer();
     if (!manager)
         return;
-    if (manager->state == GST_START_SHOWN)
-        manager->state = GST_AIM; // quest mode plays its mission icon animation first
-    else if (manager->state == GST_FOUL_SHOWN)
+    if (manager->state == GST_START_SHOWN) {
+        if (m_gamemode == MODE_QUEST)
+            aniQuestData();
+        manager->state = GST_AIM;
+    } else if (manager->state == GST_FOUL_SHOWN)
         manager->state = GST_MOVE_BALL;
 }
 
@@ -252,8 +258,9 @@ void PlayScene::showEffectLayer(int kind, int variant)
         hideAd();
         showMidAd(0);
         const int quests = VarList::getInstance()->getSVR_Quest_Cnt();
+        // Past the last stage (or beyond the offered ones) there is nothing to go on to.
         if (m_stageNext)
-            m_stageNext->setVisible(m_stageidx != quests);
+            m_stageNext->setVisible(m_stageidx < quests);
         break;
     }
     case 3:
@@ -329,6 +336,11 @@ bool PlayScene::OnClick_gameover_retry(engine::Ref*, engine::Touch*, tagCLICK_EV
     playSound("BTN_CLICK");
     hideAd();
     hideMidAd();
+    if (m_gamemode == MODE_QUEST && !m_questReady) {
+        // Nothing to retry: no heart is spent on a stage that cannot be read.
+        showQuestLoadError();
+        return false;
+    }
     AppManager* app = AppManager::sharedAppManagerIfExists();
     SaveData* save = app ? app->getSaveData() : nullptr;
     if (manager && save && save->useHeart())
@@ -353,8 +365,7 @@ bool PlayScene::OnClick_stageclear_next(engine::Ref*, engine::Touch*, tagCLICK_E
     playSound("BTN_CLICK");
     hideAd();
     hideMidAd();
-    if (manager)
-        manager->initGame();
+    startQuestGame();
     return false;
 }
 

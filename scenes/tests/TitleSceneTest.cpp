@@ -867,7 +867,7 @@ TEST_F(TitleSceneTest, WithoutADestinationTheTitleStaysUsable)
     EXPECT_TRUE(title->isTouchEnabled());
 }
 
-TEST_F(TitleSceneTest, QuestGoesToTheStageMapAndItsBackButtonReturns)
+TEST_F(TitleSceneTest, QuestGoesToTheStageMapAndItsBackKeyReturns)
 {
     AppScenes::title() = [] { return TitleScene::scene(); };
     TitleScene* title = start();
@@ -877,7 +877,8 @@ TEST_F(TitleSceneTest, QuestGoesToTheStageMapAndItsBackButtonReturns)
     StageScene* stage = waitFor<StageScene>();
     ASSERT_NE(stage, nullptr);
     frames(40);
-    tap(45, 701);
+    director()->getBackKeyDispatcher()->dispatchBackKey(); // the map leaves half a second later
+    frames(31);
     EXPECT_TRUE(stage->isLeaving());
     EXPECT_NE(waitFor<TitleScene>(), nullptr);
     frames(40);

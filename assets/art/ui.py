@@ -400,23 +400,87 @@ def side_panel(ctx, w, h, info):
 # ---------------------------------------------------------------- stage map
 
 def map_bg(ctx, w, h, info):
-    """Stage map backdrop: cloth with a faint ball-and-pocket pattern."""
-    ctx.set_source(kit.vgrad(0, h, [(0, kit.rgb("#1d7a40")), (1, kit.rgb("#0f4a24"))]))
-    ctx.paint()
+    """Stage map backdrop: a valley of rolling hills under an evening sky, trees
+    and flowers kept soft so the stage plates and the path arrows stand out.
+    The top 110 px lie under the top bar; the sky shows just below it."""
     rnd = random.Random(5)
-    for _ in range(6000):
-        ctx.rectangle(rnd.uniform(0, w), rnd.uniform(0, h), 1, 1)
-        ctx.set_source_rgba(1, 1, 1, 0.035) if rnd.random() < 0.5 else ctx.set_source_rgba(0, 0, 0, 0.05)
-        ctx.fill()
-    for y in range(0, h + 80, 80):
-        for x in range(0 if (y // 80) % 2 else 40, w + 80, 80):
-            ctx.arc(x, y, 5, 0, 2 * math.pi)
-            ctx.set_source_rgba(1, 1, 1, 0.05)
+    # Sky with a low sun.
+    ctx.set_source(kit.vgrad(0, 300, [(0, kit.rgb("#6fb6e8")), (0.6, kit.rgb("#bfe3f2")),
+                                      (1, kit.rgb("#f6e7b8"))]))
+    ctx.paint()
+    ctx.arc(w * 0.72, 232, 90, 0, 2 * math.pi)
+    ctx.set_source(kit.radial(w * 0.72, 232, 14, 90, [(0, (1, 0.97, 0.8, 0.95)), (0.3, (1, 0.92, 0.6, 0.45)),
+                                                   (1, (1, 0.9, 0.6, 0))]))
+    ctx.fill()
+    for cx, cy, s in ((90, 150, 1.0), (330, 128, 0.8), (430, 175, 0.6)):
+        for dx, dy, r in ((-22, 4, 16), (0, -6, 22), (24, 2, 17), (44, 7, 11)):
+            ctx.arc(cx + dx * s, cy + dy * s, r * s, 0, 2 * math.pi)
+            ctx.set_source_rgba(1, 1, 1, 0.55)
             ctx.fill()
-    for x in (10, w - 10):
-        ctx.rectangle(x - 10, 0, 20, h)
-        ctx.set_source(kit.vgrad(0, h, [(0, kit.WOOD), (1, kit.WOOD_DARK)]))
+
+    def ridge(base, amp, waves, phase, colour_top, colour_bottom, bottom=h):
+        """A band of hills whose crest waves around y = base."""
+        ctx.move_to(0, bottom)
+        for x in range(0, w + 5, 5):
+            y = base
+            for k, (f, a) in enumerate(waves):
+                y -= amp * a * math.sin(x / w * math.pi * f + phase + k)
+            ctx.line_to(x, y)
+        ctx.line_to(w, bottom)
+        ctx.close_path()
+        ctx.set_source(kit.vgrad(base - amp, bottom, [(0, colour_top), (1, colour_bottom)]))
         ctx.fill()
+
+    # Far mountains, then hills coming nearer and darker.
+    ridge(270, 40, ((3.0, 0.6), (7.0, 0.25)), 0.4, kit.rgb("#8fb0c8"), kit.rgb("#a9c4cf"), 340)
+    ridge(305, 26, ((2.0, 0.7), (5.0, 0.3)), 1.9, kit.rgb("#7fbf6a"), kit.rgb("#5e9f52"))
+    ridge(380, 30, ((1.5, 0.8), (4.0, 0.2)), 0.2, kit.rgb("#5fa64f"), kit.rgb("#3f8a3c"))
+    ridge(500, 34, ((1.2, 0.8), (3.5, 0.25)), 2.6, kit.rgb("#4a9642"), kit.rgb("#2f7434"))
+    ridge(640, 30, ((1.0, 0.9), (3.0, 0.2)), 1.1, kit.rgb("#3b8a3a"), kit.rgb("#225c2a"))
+
+    def tree(x, y, s):
+        ctx.rectangle(x - 2.5 * s, y - 4 * s, 5 * s, 16 * s)
+        ctx.set_source_rgba(*kit.shade(kit.WOOD, 0.8))
+        ctx.fill()
+        for dx, dy, r in ((0, -18, 13), (-9, -8, 10), (9, -8, 10)):
+            ctx.arc(x + dx * s, y + dy * s, r * s, 0, 2 * math.pi)
+        ctx.set_source(kit.radial(x - 5 * s, y - 22 * s, 2, 28 * s,
+                                  [(0, kit.rgb("#6cc25a")), (1, kit.rgb("#1f6a2c"))]))
+        ctx.fill()
+
+    # Shadows on the grass first, then the trees, nearer ones larger and lower.
+    spots = []
+    for band_y, scale, n in ((330, 0.45, 9), (420, 0.65, 7), (560, 0.85, 6), (720, 1.05, 5)):
+        for _ in range(n):
+            spots.append((rnd.uniform(8, w - 8), band_y + rnd.uniform(-20, 30), scale))
+    spots.sort(key=lambda t: t[1])
+    for x, y, s in spots:
+        ctx.save()
+        ctx.translate(x + 6 * s, y + 12 * s)
+        ctx.scale(1, 0.3)
+        ctx.arc(0, 0, 16 * s, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source_rgba(0, 0.1, 0, 0.2)
+        ctx.fill()
+        tree(x, y, s)
+    # Grass tufts and flowers on the near slopes.
+    for _ in range(420):
+        x, y = rnd.uniform(0, w), rnd.uniform(330, h)
+        ctx.move_to(x, y)
+        ctx.line_to(x + rnd.uniform(-3, 3), y - rnd.uniform(3, 7))
+        ctx.set_source_rgba(0.75, 0.95, 0.55, 0.25)
+        ctx.set_line_width(1)
+        ctx.stroke()
+    for _ in range(140):
+        x, y = rnd.uniform(0, w), rnd.uniform(360, h)
+        colour = rnd.choice(((1, 1, 1), (1, 0.85, 0.3), (1, 0.6, 0.7), (0.75, 0.7, 1)))
+        ctx.arc(x, y, rnd.uniform(1.2, 2.2), 0, 2 * math.pi)
+        ctx.set_source_rgba(*colour, 0.55)
+        ctx.fill()
+    # Soft edges towards the bottom corners keep the eye on the path.
+    ctx.rectangle(0, 0, w, h)
+    ctx.set_source(kit.radial(w / 2.0, h * 0.45, h * 0.35, h * 0.75, [(0, (0, 0, 0, 0)), (1, (0, 0.05, 0, 0.35))]))
+    ctx.fill()
 
 
 def stage_button(ctx, w, h, info):
@@ -450,17 +514,26 @@ def stage_highlight(ctx, w, h, info):
 
 
 def lock(ctx, w, h, info):
-    bx, by, bw, bh = 4, h * 0.42, w - 8, h * 0.55
-    ctx.arc(w / 2.0, by, bw * 0.32, math.pi, 2 * math.pi)
-    ctx.set_source_rgba(0.75, 0.78, 0.8, 1)
-    ctx.set_line_width(6)
+    """Padlock on a dim medallion; the medallion covers the stage number under it
+    and matches the greyed plate of a locked stage."""
+    cx, cy = w / 2.0, h / 2.0
+    r = min(w, h) / 2.0 - 1
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    kit.fill_stroke(ctx, kit.vgrad(cy - r, cy + r, [(0, kit.rgb("#85796a")), (1, kit.rgb("#6a5c48"))]),
+                    kit.rgb("#4a3a26", 0.8), 2)
+    s = r / 25.0
+    bw, bh = 30 * s, 24 * s
+    bx, by = cx - bw / 2.0, cy - 2 * s
+    ctx.arc(cx, by, bw * 0.3, math.pi, 2 * math.pi)
+    ctx.set_source_rgba(0.8, 0.82, 0.85, 1)
+    ctx.set_line_width(5 * s)
     ctx.stroke()
-    kit.rrect(ctx, bx, by, bw, bh, 6)
-    kit.fill_stroke(ctx, kit.vgrad(by, by + bh, [(0, kit.GOLD), (1, kit.GOLD_DARK)]), kit.rgb("#6a3a08"), 2)
-    ctx.arc(w / 2.0, by + bh * 0.42, 4, 0, 2 * math.pi)
+    kit.rrect(ctx, bx, by, bw, bh, 5 * s)
+    kit.fill_stroke(ctx, kit.vgrad(by, by + bh, [(0, kit.GOLD), (1, kit.GOLD_DARK)]), kit.rgb("#6a3a08"), 1.5)
+    ctx.arc(cx, by + bh * 0.4, 3.5 * s, 0, 2 * math.pi)
     ctx.set_source_rgba(0.3, 0.15, 0.02, 1)
     ctx.fill()
-    ctx.rectangle(w / 2.0 - 1.8, by + bh * 0.42, 3.6, bh * 0.32)
+    ctx.rectangle(cx - 1.6 * s, by + bh * 0.4, 3.2 * s, bh * 0.34)
     ctx.fill()
 
 
@@ -475,7 +548,8 @@ def clear_mark(ctx, w, h, info):
 
 
 def arrow(ctx, w, h, info):
-    """Path arrow to the next stage, pointing right ("h") or up ("v")."""
+    """Path arrow to the next stage, pointing right ("h") or up ("v"); cream
+    chevrons with a dark rim so they read on the sky as well as on the grass."""
     ctx.save()
     if info.arg == "v":
         ctx.translate(w / 2.0, h)
@@ -486,9 +560,9 @@ def arrow(ctx, w, h, info):
         length, thick = w, h
     for k in range(3):
         x = length * (0.18 + k * 0.28)
-        kit.polygon(ctx, [(x, -thick * 0.38), (x + thick * 0.45, 0), (x, thick * 0.38), (x + thick * 0.15, 0)])
-        ctx.set_source_rgba(1, 0.95, 0.7, 0.55 + 0.15 * k)
-        ctx.fill()
+        kit.polygon(ctx, [(x, -thick * 0.36), (x + thick * 0.45, 0), (x, thick * 0.36), (x + thick * 0.15, 0)])
+        ctx.set_line_join(1)
+        kit.fill_stroke(ctx, (1, 0.95, 0.75, 0.7 + 0.1 * k), kit.rgb("#3a2410", 0.6), 1.5)
     ctx.restore()
 
 

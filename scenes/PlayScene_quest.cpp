@@ -3,6 +3,8 @@
 // manager, the result of a quest shot and the progress saved on a clear.
 #include "scenes/PlayScene.h"
 
+#include "scenes/StageScene.h"
+
 #include "match/GameManager.h"
 #include "match/MatchBall.h"
 #include "physics/GameEngine.h"
@@ -458,4 +460,11 @@ void PlayScene::showQuestLoadError()
     playSound("POP_WARN");
 }
 
-void PlayScene::onQuestLoadErrorEnd() { leaveForStageMap(); }
+void PlayScene::onQuestLoadErrorEnd()
+{
+    // The popup's own button has clicked already.
+    setTouchEnabled(false);
+    hideAd();
+    hideMidAd();
+    fadeTo(StageScene::scene(), 0.5f);
+}

@@ -154,12 +154,14 @@ bool StageScene::init()
     m_scrollView->setDirection(engine::ScrollView::Direction::VERTICAL);
     m_scrollView->setContentSize(engine::Size(VIEW_W, m_boardHeight));
     m_scrollView->setPosition(0.0f, 0.0f);
+    m_scrollView->setScrollCallback([this](engine::ScrollView*) { showRowsInView(); });
     map->addChild(m_scrollView);
 
     SaveData* save = saveData();
     engine::Vec2 offset;
     if (save && startOffset(save->getQuestIndex(), VarList::getInstance()->getSVR_Quest_Cnt(), offset))
         m_scrollView->setContentOffset(offset, false);
+    showRowsInView();
 
     buildTopBar();
     // Hearts that came due while the map was away arrive before the first
@@ -303,6 +305,21 @@ void StageScene::buildTopBar()
         m_heartLabel->setColor(engine::Color3B(255, 255, 255));
         m_heartLabel->setPosition(HEART_LABEL_POSITION);
         bar->addChild(m_heartLabel, 1);
+    }
+}
+
+void StageScene::showRowsInView()
+{
+    if (!m_scrollView)
+        return;
+    // Drawing hundreds of stages a frame is what made the map slow; only the
+    // rows in sight are shown. A row's margin covers the plates' halves and
+    // the arrows that reach into the next row.
+    const float bottom = -m_scrollView->getContentOffset().y - ROW_H;
+    const float top = -m_scrollView->getContentOffset().y + m_scrollView->getViewSize().height + ROW_H;
+    for (TouchSprite* button : m_buttons) {
+        const float y = button->getPosition().y;
+        button->setVisible(y >= bottom && y <= top);
     }
 }
 

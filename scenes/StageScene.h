@@ -112,6 +112,8 @@ protected:
 
     void buildTopBar();
     TouchSprite* addStageButton(engine::Node* board, int index, int questIndex, int clearIndex, int count);
+    // Shows the stage buttons of the rows in sight and hides the rest.
+    void showRowsInView();
     // The touch lies in the visible part of the board (not under the top bar).
     bool inView(engine::Touch* touch) const;
     void fadeTo(engine::Scene* next);

@@ -505,6 +505,40 @@ TEST_F(StageSceneTest, TheWheelScrollsTheBoard)
     EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
 }
 
+TEST_F(StageSceneTest, EveryStageInSightIsDrawnAndTheFarOnesAreNot)
+{
+    setProgress(30, 29);
+    ASSERT_NE(start(), nullptr);
+    engine::ScrollView* view = map->getScrollView();
+    auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        for (int i = 0; i < 700; ++i) {
+            float y = onScreen(button(i)).y;
+            // Any part of the plate (52 above and below its centre) or of its arrow up (56 more) in the view.
+            if (y + 52 + 56 > 0 && y - 52 < 700) {
+                ASSERT_TRUE(button(i)->isVisible()) << i;
+            } else if (y < -320 || y > 700 + 320) {
+                ASSERT_FALSE(button(i)->isVisible()) << i;
+            }
+        }
+    };
+    check("opened at row 10");
+    wheel(Vec2(240, 300), 7.0f);
+    check("after the wheel");
+    touchBegin(240, 100);
+    touchMove(240, 140);
+    touchMove(240, 213);
+    check("while dragged");
+    touchEnd(240, 213);
+    frames(40); // gliding
+    check("after gliding");
+    view->setContentOffset(view->minContainerOffset());
+    check("at the top end");
+    view->setContentOffset(Vec2(0, -37000), true);
+    frames(4);
+    check("during an animated move");
+}
+
 TEST_F(StageSceneTest, DraggingTheBoardScrollsItWithoutStartingTheStageUnderTheFinger)
 {
     setProgress(30, 29);

@@ -145,7 +145,6 @@ bool StageScene::init()
     if (!board)
         return false;
     m_board = board;
-    m_boardHeight = 0.0f;
     m_boardHeight = addStage(board);
 
     m_scrollView = engine::ScrollView::create(engine::Size(VIEW_W, VIEW_H), board);

@@ -16,6 +16,8 @@
 #include "engine/TextureCache.h"
 #include "engine/Touch.h"
 #include "engine/TouchDispatcher.h"
+#include "engine/WheelDelegate.h"
+#include "engine/WheelDispatcher.h"
 
 #include <SDL.h>
 
@@ -242,6 +244,50 @@ TEST_F(ApplicationTest, MouseKeysAndWindowEventsReachTheGame)
     EXPECT_TRUE(near(frame.at(80, 400), 0, 0, 0)) << frame.at(80, 400);
     EXPECT_TRUE(near(frame.at(720, 400), 0, 0, 0)) << frame.at(720, 400);
     EXPECT_TRUE(near(frame.at(400, 400), 255, 0, 0)) << frame.at(400, 400);
+}
+
+TEST_F(ApplicationTest, TheMouseWheelReachesTheWheelDispatcherInDesignUnits)
+{
+    struct WheelLog : WheelDelegate {
+        bool onWheel(const Vec2& point, const Vec2& steps) override
+        {
+            std::ostringstream text;
+            text << Director::getInstance()->getTotalFrames() << ": " << std::lround(point.x) << ","
+                 << std::lround(point.y) << " " << steps.x << "," << steps.y;
+            log.push_back(text.str());
+            return true;
+        }
+        std::vector<std::string> log;
+    } wheel;
+    SceneGame game([&](Scene*) {
+        Director::getInstance()->getWheelDispatcher()->addDelegate(&wheel);
+        return true;
+    });
+    auto turn = [](Uint32 which, int x, int y, float stepsX, float stepsY) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.which = which;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        e.wheel.preciseX = stepsX;
+        e.wheel.preciseY = stepsY;
+        e.wheel.x = int(stepsX);
+        e.wheel.y = int(stepsY);
+        SDL_PushEvent(&e);
+    };
+    FrameHook hook([&](uint64_t frame) {
+        switch (frame) {
+        case 1: turn(0, 400, 400, 0.0f, 1.0f); break; // window 800 x 800: design (240, 400)
+        case 2: turn(0, 200, 700, 0.0f, -2.5f); break;
+        case 3: turn(SDL_TOUCH_MOUSEID, 400, 400, 0.0f, 1.0f); break; // a touch screen's: not a wheel
+        case 4: turn(0, 400, 100, 1.0f, 0.0f); break;
+        default: break;
+        }
+    });
+    Application app(fixedConfig(8, 800, 800));
+    ASSERT_EQ(app.run(game), 0);
+    Director::getInstance()->getWheelDispatcher()->removeDelegate(&wheel);
+    EXPECT_EQ(wheel.log, (std::vector<std::string>{"2: 240,400 0,1", "3: 40,100 0,-2.5", "5: 240,700 1,0"}));
 }
 
 // Needs a real window: the offscreen driver's GL surface keeps its first size.

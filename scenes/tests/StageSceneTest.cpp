@@ -33,7 +33,7 @@ struct Picture {
 // The map's pictures at their real sizes, so hit areas and placements are the game's.
 const Picture PICTURES[] = {
     {"stage/map.png", 480, 800},        {"stage/sellect.png", 140, 140},  {"stage/stage.png", 100, 104},
-    {"stage/lock.png", 40, 50},         {"stage/clear.png", 72, 30},      {"stage/arrow_h.png", 80, 28},
+    {"stage/lock.png", 56, 56},         {"stage/clear.png", 72, 30},      {"stage/arrow_h.png", 80, 28},
     {"stage/arrow_v.png", 28, 56},      {"stage/top_info.png", 480, 110}, {"stage/button_menu.png", 104, 46},
     {"stage/hart.png", 30, 28},
 };

@@ -45,7 +45,10 @@ void GameManager::update(float dt)
                 x[i] = engine->getBallPosX(i) * GameEngine::PX_PER_METRE;
                 y[i] = engine->getBallPosY(i) * GameEngine::PX_PER_METRE;
                 alive[i] = engine->getBallData(i)->onTable;
-                engine->setBallPos(i, x[i], y[i]);
+                // Quest play has no peer to agree with: the balls stay exactly where
+                // they stopped, as on the stage tools' table that solved the stage.
+                if (gameMode != MODE_QUEST)
+                    engine->setBallPos(i, x[i], y[i]);
             }
             if (players.size() == 2)
             {

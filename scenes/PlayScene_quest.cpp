@@ -36,7 +36,6 @@
 namespace {
 
 constexpr const char* COVER_PICTURE = "game/que_holecover.png";
-constexpr int BLOCK_FRAMES = 6;      // hits 1-5, then the unbreakable look
 constexpr int UNBREAKABLE_FRAME = 5;
 constexpr int MOVE_AVAILABLE = 0;
 constexpr int MOVE_NONE_LEFT = 1;
@@ -62,16 +61,14 @@ TiledSprite* framePicture(const std::vector<std::string>& files)
     return sprite ? sprite : TiledSprite::createWithFiles({});
 }
 
+// Frame hits - 1 for 1 to 5 hits left, then the unbreakable look.
 std::vector<std::string> blockFrames(bool circle)
 {
-    const char* first = circle ? "game/block1" : "game/block0";
-    std::vector<std::string> files;
-    for (int i = 0; i < BLOCK_FRAMES; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s%02d.png", first, i < 5 ? i : 4);
-        files.push_back(name);
-    }
-    return files;
+    if (circle)
+        return {"game/block100.png", "game/block101.png", "game/block102.png",
+                "game/block103.png", "game/block104.png", "game/block104.png"};
+    return {"game/block000.png", "game/block001.png", "game/block002.png",
+            "game/block003.png", "game/block004.png", "game/block004.png"};
 }
 
 SaveData* saveData()

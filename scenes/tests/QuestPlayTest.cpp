@@ -4,6 +4,7 @@
 #include "quest/BlockRecord.h"
 #include "quest/QuestFile.h"
 #include "quest/QuestShot.h"
+#include "quest/QuestTable.h"
 
 #include "app/SaveData.h"
 #include "app/SaveDataFile.h"
@@ -327,6 +328,68 @@ INSTANTIATE_TEST_SUITE_P(
         ShotCase{"LowestBallFirstPlaysOn", entry(2, 3, "2|190|481|300|800"), LEFT, 0, "2"},
         ShotCase{"HigherBallFirstFails", entry(2, 3, "2|300|800|190|481"), LEFT, 20, "3"}),
     [](const ::testing::TestParamInfo<ShotCase>& p) { return std::string(p.param.name); });
+
+TEST_F(QuestPlayTest, ShotsRunBitForBitAsOnTheStageToolsTable)
+{
+    // A stored solution only holds in the game if the game's table meets it exactly as the solver's did.
+    const std::string stage = entry(0, 9, "5|250|650|280|700|220|700|250|750|310|750");
+    aimAt({stage, FILLER});
+    QuestData data;
+    ASSERT_TRUE(data.setData(stage));
+    QuestTable tools(data);
+
+    // A unit direction towards the cluster that normalising again would move by a rounding step.
+    QuestShot shot{0.0f, 0.0f, 60, 0.0f, 0.0f};
+    for (int k = 0; k < 1000; ++k) {
+        const float a = 2.22f + 1e-4f * static_cast<float>(k);
+        b2Vec2 d(std::cos(a), std::sin(a));
+        b2Vec2 n = d;
+        n.Normalize();
+        if (n.x != d.x || n.y != d.y) {
+            shot.dirX = d.x;
+            shot.dirY = d.y;
+            break;
+        }
+    }
+    ASSERT_NE(shot.dirX, 0.0f);
+    for (const QuestShot& s : {shot, QuestShot{0.3f, 0.8f, 40, 20.0f, -10.0f}, QuestShot{-0.7f, -0.5f, 70, -30.0f, 30.0f},
+                               QuestShot{0.9f, -0.2f, 50, 0.0f, 40.0f}, QuestShot{-0.2f, 0.9f, 90, 10.0f, 0.0f}}) {
+        QuestShot unit = s;
+        b2Vec2 d(s.dirX, s.dirY);
+        if (std::fabs(d.Length() - 1.0f) > 1e-6f) {
+            d.Normalize();
+            unit.dirX = d.x;
+            unit.dirY = d.y;
+        }
+        const int expected = tools.shoot(unit);
+        shoot(unit);
+        GameEngine* table = manager->getEngine();
+        for (int b = 0; b < GameEngine::BALL_COUNT; ++b) {
+            SCOPED_TRACE(b);
+            EXPECT_EQ(table->getBallPosX(b), tools.engine().getBallPosX(b));
+            EXPECT_EQ(table->getBallPosY(b), tools.engine().getBallPosY(b));
+            EXPECT_EQ(table->getBallData(b)->onTable, tools.engine().getBallData(b)->onTable);
+        }
+        if (expected != 0)
+            break;
+        ASSERT_EQ(manager->state, GST_AIM);
+        frames(2);
+    }
+}
+
+TEST_F(QuestPlayTest, TurnEndLeavesTheBallsExactlyWhereTheyStopped)
+{
+    aimAt({entry(0, 3, "1|300|800")});
+    b2Body* ball = manager->getEngine()->getBallBody(1);
+    // Turned as a rolling ball would have left it; laying it out again would square it.
+    const b2Vec2 place = ball->GetPosition();
+    ball->SetTransform(place, 0.5f);
+    shoot(SOFT);
+    ASSERT_EQ(manager->state, GST_AIM);
+    EXPECT_EQ(ball->GetPosition().x, place.x);
+    EXPECT_EQ(ball->GetPosition().y, place.y);
+    EXPECT_EQ(ball->GetAngle(), 0.5f);
+}
 
 TEST_F(QuestPlayTest, OnlyAnObjectBallInAPocketFlaggedZeroMarksTheShot)
 {

@@ -4,6 +4,8 @@
 
 namespace
 {
+// Parking places far above the table for balls a stage does not use, table px
+// (the match manager's own table holds the same places).
 constexpr float kParked[16][2] = {
     {0.0f, 0.0f},
     {320.0f, 1610.0f}, {288.0f, 1650.0f}, {352.0f, 1650.0f}, {256.0f, 1690.0f}, {320.0f, 1690.0f},
@@ -20,28 +22,9 @@ int place(GameEngine& table, int ball, float x, float y)
 }
 }  // namespace
 
-void QuestLayout::parkingPos(int ball, float& x, float& y)
-{
-    const bool known = ball >= 1 && ball <= 15;
-    x = known ? kParked[ball][0] : 0.0f;
-    y = known ? kParked[ball][1] : 0.0f;
-}
-
 int QuestLayout::ballNumber(const QuestData& stage, int i)
 {
     return stage.missionKind == 1 && i >= 7 ? i + 2 : i + 1;
-}
-
-bool QuestLayout::inPlay(const QuestData& stage, int ball)
-{
-    if (ball == 0)
-        return true;
-    if (stage.missionKind == 1 && ball == stage.keyBall)
-        return true;
-    for (int i = 0; i < stage.ballCount; ++i)
-        if (ballNumber(stage, i) == ball)
-            return true;
-    return false;
 }
 
 int QuestLayout::placeBalls(GameEngine& table, const QuestData& stage)

@@ -7,6 +7,7 @@
 
 #include "match/GameManager.h"
 #include "match/MatchBall.h"
+#include "physics/BallData.h"
 #include "physics/GameEngine.h"
 #include "quest/BlockRecord.h"
 #include "quest/QuestLayout.h"
@@ -277,7 +278,8 @@ void PlayScene::questInitBalls()
         MatchBall* ball = manager->getBall(b);
         if (!ball)
             continue;
-        const bool shown = QuestLayout::inPlay(m_questData, b);
+        const BallData* data = table->getBallData(b);
+        const bool shown = data && data->onTable;
         ball->getBallNode()->setVisible(shown);
         ball->getShadow()->setVisible(shown);
         ball->step(0.0f);

@@ -103,10 +103,11 @@ TEST_F(PlaySceneTest, PowerHandleDragsFiresAndCancels)
         }
         gaugeEnd(c.endY, c.endX);
         EXPECT_EQ(manager->state, c.fires ? GST_SHOT : GST_AIM);
-        if (!c.fires)
+        if (!c.fires) {
             EXPECT_FLOAT_EQ(cue()->power, 0.0f);
-        if (c.fires)
+        } else {
             EXPECT_FLOAT_EQ(play->getPowerHandle()->getPositionY(), 350.0f);
+        }
         TearDown();
         SetUp();
     }

@@ -154,8 +154,11 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--check-png") {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
-        if (!readPng(argv[2], rgba, w, h))
+        if (!readPng(argv[2], rgba, w, h)) {
+            // Say so, or a game that wrote no screenshot reads like a bad picture.
+            std::fprintf(stderr, "pocketpool-playwindow: cannot read %s\n", argv[2]);
             return 1;
+        }
         return checkFrame(rgba, w, h) ? 0 : 3;
     }
     if (argc < 3) {

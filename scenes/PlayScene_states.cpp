@@ -156,11 +156,14 @@ void PlayScene::checkGameSt()
             if (app) {
                 app->saveSaveData();
                 app->setMyWinLose();
-                app->sendMyWinLose();
             }
-            // Leaderboard and win-progress reports belong to the achievement reports.
-            if (manager->localWon)
+            if (manager->localWon) {
+                sendLeaderBoardScore();
+                sendMultiWinProgressAchievement(0);
                 playSound("WIN");
+            }
+            if (app)
+                app->sendMyWinLose();
             batttle_winlose_reset();
         } else {
             showEffectLayer(3, manager->localWon ? 0 : 1);

@@ -1,5 +1,9 @@
 #include "scenes/tests/PlaySceneFixture.h"
 
+#include "app/GameServiceChannel.h"
+
+#include <json/json.h>
+
 namespace {
 
 TEST_F(PlaySceneTest, HudIsBuiltWithEveryControlInItsPlace)
@@ -578,6 +582,36 @@ TEST_F(PlaySceneModeTest, OnlineControlsIgnoreTouchesOnTheOpponentsTurn)
     EXPECT_FALSE(play->powerTouch(engine::Vec2(30.0f, 20.0f), 444.0f, CLICK_ENDED, true));
     EXPECT_EQ(manager->state, GST_AIM);
     EXPECT_TRUE(played.empty());
+}
+
+TEST_F(PlaySceneModeTest, AnOnlineWinReportsTheScoreAndProgressBeforeSendingTheWinLoseRecord)
+{
+    startIn(MODE_ONLINE);
+    std::vector<std::string> sent;
+    GameServiceChannel::setHandler([&sent](const Json::Value& command) {
+        std::string line = command["command"].asString();
+        if (command.isMember("value") && !command["value"].isString())
+            line += " " + command["value"].toStyledString().substr(0, 1);
+        else if (command["command"].asString() == "unlockachivement")
+            line += " " + command["value"].asString();
+        sent.push_back(line);
+        return Json::Value(Json::objectValue);
+    });
+    manager->localWon = true;
+    manager->state = GST_MATCH_OVER;
+    play->checkGameSt();
+    GameServiceChannel::setHandler(nullptr);
+
+    // The saved record, the score and the win reports, then the win-lose record.
+    const std::vector<std::string> expected = {
+        "changejavadata",
+        "changeleaderboard 1",
+        "unlockachivement achievement_first_win",
+        "unlockachivement achievement_win_progress",
+        "sendmessage",
+    };
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(manager->state, GST_RESULT);
 }
 
 TEST_F(PlaySceneModeTest, QuestModeHasNoTimersNoBallRowsAndShowsTheCovers)

@@ -208,6 +208,32 @@ protected:
         EXPECT_FALSE(play->getLayer(PlayScene::LAYER_STAGE_CLEAR)->isVisible());
     }
 
+    // The title's quest button, then stage 1 on the map: one heart spent, aiming at stage 1.
+    void openStageOneFromTheTitle()
+    {
+        director()->runWithScene(TitleScene::scene());
+        frames(1);
+        TitleScene* title = running<TitleScene>();
+        ASSERT_NE(title, nullptr);
+        frames(30);
+
+        touchButton(TITLE_QUEST, title->getButton(TitleScene::TAG_QUEST));
+        map = waitFor<StageScene>();
+        ASSERT_NE(map, nullptr);
+        frames(30);
+        EXPECT_EQ(heartLabel(), "Full");
+        EXPECT_EQ(map->getVisibleHeartCount(), START_HEARTS);
+        EXPECT_EQ(map->getStageButtons()[0]->getChildByTag(StageScene::TAG_LOCK), nullptr);
+        EXPECT_NE(map->getStageButtons()[1]->getChildByTag(StageScene::TAG_LOCK), nullptr);
+
+        touchButton(MAP_STAGE_1, map->getStageButtons()[0]);
+        EXPECT_EQ(app->getSaveData()->getHeartCnt(), START_HEARTS - 1);
+        map = nullptr;
+        attachPlayScene();
+        EXPECT_EQ(play->getStageLabel()->getString(), "1");
+        waitForAim();
+    }
+
     std::string heartLabel() { return map->getHeartLabel()->getString(); }
     // Moves the application clock on, as the door server's time or a long wait would.
     void clockForward(int64_t ms)
@@ -228,29 +254,8 @@ protected:
 
 TEST_F(QuestJourneyTest, FromTheTitleThroughTwoStagesAFailAndARetryWhileTheHeartsCountDownAndRecharge)
 {
-    director()->runWithScene(TitleScene::scene());
-    frames(1);
-    TitleScene* title = running<TitleScene>();
-    ASSERT_NE(title, nullptr);
-    frames(30);
-
-    // The title's quest button opens the map.
-    touchButton(TITLE_QUEST, title->getButton(TitleScene::TAG_QUEST));
-    map = waitFor<StageScene>();
-    ASSERT_NE(map, nullptr);
-    frames(30);
-    EXPECT_EQ(heartLabel(), "Full");
-    EXPECT_EQ(map->getVisibleHeartCount(), START_HEARTS);
-    EXPECT_EQ(map->getStageButtons()[0]->getChildByTag(StageScene::TAG_LOCK), nullptr);
-    EXPECT_NE(map->getStageButtons()[1]->getChildByTag(StageScene::TAG_LOCK), nullptr);
-
-    // Stage 1 costs a heart and plays its stored solution to a clear.
-    touchButton(MAP_STAGE_1, map->getStageButtons()[0]);
-    EXPECT_EQ(app->getSaveData()->getHeartCnt(), START_HEARTS - 1);
-    map = nullptr;
-    attachPlayScene();
-    EXPECT_EQ(play->getStageLabel()->getString(), "1");
-    waitForAim();
+    ASSERT_NO_FATAL_FAILURE(openStageOneFromTheTitle());
+    // Stage 1 plays its stored solution to a clear.
     const size_t stage1Shots = solutions[0].size();
     for (const QuestShot& shot : solutions[0]) {
         ASSERT_NE(manager->state, GST_RESULT) << "cleared before its last stored shot";
@@ -331,6 +336,41 @@ TEST_F(QuestJourneyTest, FromTheTitleThroughTwoStagesAFailAndARetryWhileTheHeart
     EXPECT_EQ(heartLabel(), "Full");
     EXPECT_EQ(savedOnDisk()->getHeartCnt(), START_HEARTS);
     EXPECT_EQ(savedOnDisk()->getChargeTime(), 0);
+}
+
+// The scripted run of the game (quest_first_stage.script) counts on this:
+// stage 1 opens aimed at its ball, and the power handle pulled to power 30
+// (the stored shot's) pots it without the aim being touched.
+TEST_F(QuestJourneyTest, StageOneFallsToTheOpeningAimAndThePowerHandle)
+{
+    ASSERT_NO_FATAL_FAILURE(openStageOneFromTheTitle());
+    const QuestShot& stored = solutions[0].front();
+    ASSERT_EQ(solutions[0].size(), 1u);
+    GameCue* aim = cue();
+    ASSERT_NE(aim, nullptr);
+    // Within the 0.15 degrees either side that every stored shot tolerates.
+    const float apart = std::atan2(aim->dirX * stored.dirY - aim->dirY * stored.dirX,
+                                   aim->dirX * stored.dirX + aim->dirY * stored.dirY);
+    EXPECT_LT(std::fabs(apart), 0.15f * 3.14159265f / 180.0f);
+
+    const float x = 444.0f;
+    ASSERT_FALSE(buttonsUnder(Vec2(x, 480)).empty()) << "the handle at rest";
+    EXPECT_EQ(buttonsUnder(Vec2(x, 480)).front(), play->getPowerHandle());
+    touchBegin(x, 480);
+    for (float y : {450.0f, 430.0f, 415.0f}) {
+        frames(1);
+        touchMove(x, y);
+    }
+    frames(1);
+    EXPECT_EQ(aim->getPowerText(), std::to_string(stored.power) + "%");
+    touchEnd(x, 415);
+    ASSERT_EQ(manager->state, GST_SHOT);
+    for (int i = 0; i < 60 * 30 && manager->state == GST_SHOT; ++i)
+        frames(1);
+    EXPECT_EQ(manager->state, GST_RESULT);
+    EXPECT_TRUE(manager->localWon);
+    EXPECT_TRUE(play->getLayer(PlayScene::LAYER_STAGE_CLEAR)->isVisible());
+    EXPECT_EQ(savedOnDisk()->getQuestIndex(), 1);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <json/json.h>
 
+#include <random>
+
 namespace {
 
 constexpr int64_t P = 900 * 1000; // default recharge period, ms
@@ -189,6 +191,38 @@ TEST_F(SaveDataTest, RechargeKeepsItsRhythm)
         const int64_t elapsed = m_now - start;
         EXPECT_EQ(d.getHeartCnt(), 2 + int(elapsed / P));
         EXPECT_EQ(d.getChargeTime(), start + (elapsed / P + 1) * P);
+    }
+}
+
+TEST_F(SaveDataTest, PlayNeverLeavesFewerThanTenHeartsWithoutARecharge)
+{
+    // Stages started and retried at random moments, the map checking in between:
+    // below ten hearts a heart is always on its way (the map's countdown is
+    // never stuck at 00:00), and at ten or more none is.
+    std::mt19937 random(7);
+    for (int start : {30, 10, 1}) {
+        SCOPED_TRACE(start);
+        SaveData d;
+        d.setHeartCnt(start);
+        d.setChargeTime(start < SaveData::HEART_FULL ? m_now + P : 0);
+        for (int step = 0; step < 400; ++step) {
+            // Spending faster than the hearts come back, then slower: down to none and up to full.
+            const bool spending = step < 200;
+            if (random() % (spending ? 2 : 5) == 0)
+                d.useHeart();
+            else
+                m_now += static_cast<int64_t>(random() % (spending ? P : 3 * P));
+            d.checkChargeTime();
+            const int64_t toNext = d.checkChargeTime();
+            if (d.getHeartCnt() < SaveData::HEART_FULL) {
+                ASSERT_NE(d.getChargeTime(), 0) << "step " << step;
+                ASSERT_GT(toNext, 0) << "step " << step;
+                ASSERT_LE(toNext, P) << "step " << step;
+            } else {
+                ASSERT_EQ(d.getChargeTime(), 0) << "step " << step;
+                ASSERT_EQ(toNext, 0) << "step " << step;
+            }
+        }
     }
 }
 

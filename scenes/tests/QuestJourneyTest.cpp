@@ -226,6 +226,7 @@ protected:
         EXPECT_EQ(map->getStageButtons()[0]->getChildByTag(StageScene::TAG_LOCK), nullptr);
         EXPECT_NE(map->getStageButtons()[1]->getChildByTag(StageScene::TAG_LOCK), nullptr);
 
+        firstHeartSpentMs = app->getSvrTimeMs();
         touchButton(MAP_STAGE_1, map->getStageButtons()[0]);
         EXPECT_EQ(app->getSaveData()->getHeartCnt(), START_HEARTS - 1);
         map = nullptr;
@@ -250,6 +251,7 @@ protected:
 
     std::vector<std::vector<QuestShot>> solutions;
     StageScene* map = nullptr;
+    int64_t firstHeartSpentMs = 0; // application clock
 };
 
 TEST_F(QuestJourneyTest, FromTheTitleThroughTwoStagesAFailAndARetryWhileTheHeartsCountDownAndRecharge)
@@ -314,9 +316,11 @@ TEST_F(QuestJourneyTest, FromTheTitleThroughTwoStagesAFailAndARetryWhileTheHeart
 
     // Two hearts spent (the start and the retry) and the first one on its way.
     EXPECT_EQ(map->getVisibleHeartCount(), START_HEARTS - 2);
+    // It comes a whole period after the first heart was spent (the label is refreshed once a second).
     const int left = countdownSeconds(heartLabel());
+    const int64_t periodMs = int64_t(VarList::getInstance()->getChargeTime()) * 1000;
+    EXPECT_NEAR(left, (firstHeartSpentMs + periodMs - app->getSvrTimeMs()) / 1000, 1) << heartLabel();
     EXPECT_GT(left, 14 * 60) << heartLabel();
-    EXPECT_LT(left, 15 * 60) << heartLabel();
     frames(120);
     EXPECT_EQ(countdownSeconds(heartLabel()), left - 2) << "the countdown runs with the clock";
 

@@ -49,7 +49,8 @@ struct Picture
     int w, h;
 };
 
-// The title's and the map's pictures at their real sizes, so hit areas are the game's.
+// The title's and the map's pictures at their real sizes, so hit areas are the
+// game's; and the quest HUD's.
 const Picture SCREEN_PICTURES[] = {
     {"bg/main_bg.png", 480, 800},         {"bg/main_bottom.png", 480, 62},  {"title/title.png", 440, 190},
     {"title/main_single.png", 300, 78},   {"title/main_two.png", 300, 78},  {"title/main_multi.png", 300, 78},
@@ -127,7 +128,7 @@ protected:
         return running<T>();
     }
 
-    // Every button the player can see under the point, topmost last.
+    // Every button the player can see under the point, in tree order.
     static void collectButtons(engine::Node* node, Vec2 p, std::vector<TouchSprite*>& out)
     {
         if (!node->isVisible())
@@ -188,14 +189,14 @@ protected:
             frames(1);
         ASSERT_NE(manager->state, GST_SHOT);
     }
-    // Soft shots away from every ball until the stage's shots are gone.
+    // The softest shots, turned away from the ball the cue opens aimed at,
+    // until the stage's shots are gone.
     void missUntilGameOver()
     {
-        const QuestShot nudge{1.0f, 0.0f, 2, 0.0f, 0.0f};
         for (int shot = 0; shot < 20 && manager->state != GST_RESULT; ++shot) {
             waitForAim();
             const int left = std::atoi(play->getShotsLabel()->getString().c_str());
-            shoot(nudge);
+            shoot(QuestShot{-cue()->dirX, -cue()->dirY, 1, 0.0f, 0.0f});
             // The shot that ends the stage lays it out again, with all its shots.
             if (manager->state != GST_RESULT)
                 EXPECT_EQ(play->getShotsLabel()->getString(), std::to_string(left - 1));

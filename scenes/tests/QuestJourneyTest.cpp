@@ -198,10 +198,11 @@ protected:
             const int left = std::atoi(play->getShotsLabel()->getString().c_str());
             shoot(QuestShot{-cue()->dirX, -cue()->dirY, 1, 0.0f, 0.0f});
             // The shot that ends the stage lays it out again, with all its shots.
-            if (manager->state != GST_RESULT)
+            if (manager->state != GST_RESULT) {
                 EXPECT_EQ(play->getShotsLabel()->getString(), std::to_string(left - 1));
-            else
+            } else {
                 EXPECT_EQ(left, 1);
+            }
         }
         ASSERT_EQ(manager->state, GST_RESULT);
         EXPECT_FALSE(manager->localWon);

@@ -139,11 +139,23 @@ void SaveData::save() const
     SaveDataFile::save(*this);
 }
 
+int64_t SaveData::restartStalledCharge()
+{
+    // Below ten hearts one is always on its way; a record that says otherwise
+    // (an edited or damaged file) would lock quest mode for good.
+    if (getHeartCnt() >= HEART_FULL)
+        return 0;
+    const int64_t p = periodMs();
+    setChargeTime(now() + p);
+    save();
+    return p;
+}
+
 int64_t SaveData::checkChargeTime()
 {
     const int64_t chargeTime = getChargeTime();
     if (chargeTime == 0)
-        return 0;
+        return restartStalledCharge();
     const int64_t t = now();
     if (t < chargeTime)
         return chargeTime - t;
@@ -154,7 +166,7 @@ int64_t SaveData::checkHeartCharge()
 {
     const int64_t chargeTime = getChargeTime();
     if (chargeTime == 0)
-        return 0;
+        return restartStalledCharge();
     const int hearts = getHeartCnt();
     if (hearts >= HEART_FULL) {
         setChargeTime(0);

@@ -51,7 +51,7 @@ public:
     void setData(const SaveData* other);
 
     // Milliseconds until the next heart, after adding any that are due; 0 when
-    // none is recharging.
+    // none is recharging (ten hearts or more).
     int64_t checkChargeTime();
     // Adds the hearts that have arrived and saves; returns the ms since the last
     // one arrived, or the ms still to wait (nothing changed), or 0.
@@ -65,6 +65,8 @@ private:
     static int64_t periodMs();
     static int64_t now();
     void save() const;
+    // Below ten hearts with none on its way: starts the recharge; the ms to wait, or 0.
+    int64_t restartStalledCharge();
 
     UVarEncrypt m_store;
 };

@@ -83,7 +83,8 @@ TEST_F(SaveDataTest, CheckHeartCharge)
         bool saves;
     };
     const Case cases[] = {
-        {"nothing recharging", 3, 0, false, 3, 0, 0, false},
+        {"nothing recharging when full", 10, 0, false, 10, 0, 0, false},
+        {"a stalled record below ten starts a recharge", 3, 0, false, 3, P, P, true},
         {"2.5 periods past", 3, -5 * P / 2, true, 6, P / 2, P / 2, true},
         {"5 periods past stops at 10", 8, -5 * P, true, 10, 0, 0, true},
         {"due right now", 9, 0, true, 10, 0, 0, true},
@@ -110,8 +111,11 @@ TEST_F(SaveDataTest, CheckHeartCharge)
 TEST_F(SaveDataTest, CheckChargeTime)
 {
     SaveData d;
-    d.setHeartCnt(4);
+    d.setHeartCnt(12);
     EXPECT_EQ(d.checkChargeTime(), 0);
+    d.setHeartCnt(4);
+    EXPECT_EQ(d.checkChargeTime(), P) << "below ten with nothing on its way: a heart is sent for";
+    EXPECT_EQ(d.getChargeTime(), m_now + P);
 
     d.setChargeTime(m_now + 1234);
     EXPECT_EQ(d.checkChargeTime(), 1234);

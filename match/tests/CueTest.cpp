@@ -94,7 +94,9 @@ TEST_F(CueTest, CueLiesBehindTheBallAndPullsBackWithPower)
         ASSERT_NE(c->getPowerLabel(), nullptr);
         EXPECT_EQ(c->getPowerLabel()->isVisible(), k.label);
         if (k.text)
+        {
             EXPECT_EQ(c->getPowerText(), k.text);
+        }
     }
     // Hiding the cue hides the read-out.
     c->setPower(40);
@@ -266,7 +268,9 @@ TEST_F(CueTest, GuideLinesByModeAndTurn)
         EXPECT_EQ(cue()->getGlanceLine()->isVisible(), c.guides);
         EXPECT_EQ(cue()->getCuePicture()->getOpacity(), c.cueOpacity);
         if (c.cueOpacity == 128)
+        {
             EXPECT_EQ(cue()->getCuePicture()->getColor(), engine::Color3B(128, 128, 128));
+        }
         restart();
     }
 }
@@ -282,7 +286,9 @@ TEST_F(CueTest, AimingLineOnlyWhileAiming)
         const bool shown = st == GST_AIM || st == GST_PAUSED;
         EXPECT_EQ(cue()->getLineNode()->isVisible(), shown) << st;
         if (!shown)
+        {
             EXPECT_FALSE(cue()->getGhostBall()->isVisible()) << st;
+        }
     }
     // The line node draws through its cue.
     manager->state = GST_AIM;

@@ -118,7 +118,9 @@ TEST_F(TurnTest, RuleResultDecidesTheNextState)
         GamePlayer* next = manager->getCurrentTurnPlayer();
         GamePlayer* other = manager->getPlayers()[static_cast<size_t>(c.turn ^ 1)];
         if (c.state != GST_MATCH_OVER)
+        {
             EXPECT_FALSE(other->cue->cueVisible);
+        }
         if (c.state == GST_FOUL_SHOWN)
         {
             EXPECT_EQ(manager->stateAfterBallInHand, c.afterBallInHand);
@@ -259,9 +261,13 @@ TEST_F(TurnTest, TimeOutsOfEachStep)
         }
         EXPECT_EQ(manager->state, c.after);
         if (c.state == GST_CHOOSE_POCKET)
+        {
             EXPECT_EQ(table()->ruleStates[0].calledPocket, 0);
+        }
         if (c.after == GST_AIM)
+        {
             EXPECT_FLOAT_EQ(manager->getCurrentTurnPlayer()->timeLimit, 40.0f);
+        }
         restart();
     }
 }

@@ -14,6 +14,7 @@
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Scene.h"
 #include "engine/TextureCache.h"
 #include "engine/TouchDispatcher.h"
 #include "engine/UserDefault.h"
@@ -127,6 +128,26 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             director()->mainLoop(dt);
+    }
+
+    // The running scene's first layer as a T; null while another screen or a
+    // transition shows.
+    template <typename T>
+    T* running()
+    {
+        engine::Scene* scene = director()->getRunningScene();
+        if (!scene || scene->getChildren().empty())
+            return nullptr;
+        return dynamic_cast<T*>(scene->getChildren().front());
+    }
+
+    // Runs frames until a T shows (a fade takes half a second), at most `limit`.
+    template <typename T>
+    T* waitFor(int limit = 400)
+    {
+        for (int i = 0; i < limit && !running<T>(); ++i)
+            frames(1);
+        return running<T>();
     }
 
     // Touches in design units (the view is 480 x 800 pixels, y down).

@@ -111,22 +111,6 @@ protected:
         PlayScene::m_stageidx = 0;
     }
 
-    template <typename T>
-    T* running()
-    {
-        engine::Scene* scene = director()->getRunningScene();
-        if (!scene || scene->getChildren().empty())
-            return nullptr;
-        return dynamic_cast<T*>(scene->getChildren().front());
-    }
-    // Runs frames until a screen of type T shows (a fade takes half a second).
-    template <typename T>
-    T* waitFor(int limit = 120)
-    {
-        for (int i = 0; i < limit && !running<T>(); ++i)
-            frames(1);
-        return running<T>();
-    }
 
     // Every button the player can see under the point, in tree order.
     static void collectButtons(engine::Node* node, Vec2 p, std::vector<TouchSprite*>& out)

@@ -41,24 +41,7 @@ protected:
         registerGameScenes();
     }
 
-    // The innermost scene's first layer, looking through a transition.
-    template <typename T>
-    T* runningLayer()
-    {
-        engine::Scene* scene = director()->getRunningScene();
-        if (!scene || scene->getChildren().empty())
-            return nullptr;
-        return dynamic_cast<T*>(scene->getChildren().front());
-    }
 
-    // Runs frames until the running scene's first layer is a T (transitions end), at most `limit`.
-    template <typename T>
-    T* waitFor(int limit = 400)
-    {
-        for (int i = 0; i < limit && !runningLayer<T>(); ++i)
-            frames(1);
-        return runningLayer<T>();
-    }
 
     std::vector<std::string> screensLogged() const
     {
@@ -84,13 +67,13 @@ TEST_F(ScenesTest, LogoStaysThreeSecondsThenTheTitleSlidesIn)
     AppManager::sharedAppManager();
     director()->runWithScene(Logo::scene());
     frames(1);
-    Logo* logo = runningLayer<Logo>();
+    Logo* logo = running<Logo>();
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(AppManager::sharedAppManager()->getMainLayer(), logo);
     EXPECT_EQ(screensLogged(), (std::vector<std::string> {"LOGO"}));
 
     frames(150); // 2.5 s
-    EXPECT_EQ(runningLayer<Logo>(), logo);
+    EXPECT_EQ(running<Logo>(), logo);
     frames(40);
     EXPECT_NE(dynamic_cast<engine::TransitionScene*>(director()->getRunningScene()), nullptr);
     EXPECT_NE(waitFor<TitleScene>(), nullptr);
@@ -123,7 +106,7 @@ protected:
         manager = AppManager::sharedAppManager();
         director()->runWithScene(AgreeScene::scene());
         frames(1);
-        agree = runningLayer<AgreeScene>();
+        agree = running<AgreeScene>();
         ASSERT_NE(agree, nullptr);
     }
 
@@ -172,7 +155,7 @@ TEST_F(AgreeSceneTest, OneBoxNeverLeaves)
     EXPECT_TRUE(agree->isServiceAgreed());
     EXPECT_TRUE(agree->getServiceTick()->isVisible());
     frames(120);
-    EXPECT_EQ(runningLayer<AgreeScene>(), agree);
+    EXPECT_EQ(running<AgreeScene>(), agree);
     EXPECT_FALSE(manager->getAgree());
 }
 
@@ -185,7 +168,7 @@ TEST_F(AgreeSceneTest, TickingAndUntickingOnlyMovesTheTick)
     tapServiceBox();
     EXPECT_TRUE(agree->getServiceTick()->isVisible());
     frames(60);
-    EXPECT_EQ(runningLayer<AgreeScene>(), agree);
+    EXPECT_EQ(running<AgreeScene>(), agree);
 }
 
 TEST_F(AgreeSceneTest, BothBoxesStoreTheAgreementAndFadeToTheLogo)
@@ -215,7 +198,7 @@ TEST_F(ScenesTest, MissingAgreementTextsLeaveEmptyPanelsWithWorkingBoxes)
     AppManager::sharedAppManager();
     director()->runWithScene(AgreeScene::scene());
     frames(1);
-    AgreeScene* agree = runningLayer<AgreeScene>();
+    AgreeScene* agree = running<AgreeScene>();
     ASSERT_NE(agree, nullptr);
     tapServiceBox();
     tapPersonalBox();

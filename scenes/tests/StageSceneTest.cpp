@@ -79,14 +79,6 @@ protected:
         return map;
     }
 
-    template <typename T>
-    T* running()
-    {
-        engine::Scene* scene = director()->getRunningScene();
-        if (!scene || scene->getChildren().empty())
-            return nullptr;
-        return dynamic_cast<T*>(scene->getChildren().front());
-    }
 
     TouchSprite* button(int index) { return map->getStageButtons().at(std::size_t(index)); }
     // A node's anchor point (its position) in scene space.

@@ -120,22 +120,7 @@ protected:
         return running<TitleScene>();
     }
 
-    template <typename T>
-    T* running()
-    {
-        engine::Scene* scene = director()->getRunningScene();
-        if (!scene || scene->getChildren().empty())
-            return nullptr;
-        return dynamic_cast<T*>(scene->getChildren().front());
-    }
 
-    template <typename T>
-    T* waitFor(int limit = 200)
-    {
-        for (int i = 0; i < limit && !running<T>(); ++i)
-            frames(1);
-        return running<T>();
-    }
 
     // The button's centre in scene space.
     engine::Vec2 centre(TouchSprite* button)

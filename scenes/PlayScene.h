@@ -285,7 +285,8 @@ protected:
     TouchSprite* addButton(engine::Node* parent, const char* picture, float x, float y, SEL_ClickHandler handler,
                            int z = 0);
     void routeTouch(const std::vector<engine::Touch*>& touches, int phase);
-    // True when a press/drag/release of an ordinary button should act.
+    // True when a release of an ordinary button should act; `keep` says whether
+    // to keep the touch. Neither while the scene takes no touches.
     bool buttonDue(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const;
     void placeHandle(float y);
     static int powerFor(float y);

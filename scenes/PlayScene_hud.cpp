@@ -98,8 +98,9 @@ TouchSprite* PlayScene::addButton(engine::Node* parent, const char* file, float 
 
 bool PlayScene::buttonDue(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const
 {
-    keep = phase != CLICK_ENDED;
-    return phase == CLICK_ENDED && inside;
+    // While touches are off nothing acts and no touch is kept.
+    keep = touchesOn() && phase != CLICK_ENDED;
+    return touchesOn() && phase == CLICK_ENDED && inside;
 }
 
 void PlayScene::buildHud()

@@ -325,8 +325,8 @@ void PlayScene::leaveForStageMap()
 bool PlayScene::OnClick_gameover_worldmap(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     bool keep = false;
-    if (!touchesOn() || !buttonDue(phase, inside, keep))
-        return keep && touchesOn();
+    if (!buttonDue(phase, inside, keep))
+        return keep;
     leaveForStageMap();
     return false;
 }
@@ -334,8 +334,8 @@ bool PlayScene::OnClick_gameover_worldmap(engine::Ref*, engine::Touch*, tagCLICK
 bool PlayScene::OnClick_gameover_retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     bool keep = false;
-    if (!touchesOn() || !buttonDue(phase, inside, keep))
-        return keep && touchesOn();
+    if (!buttonDue(phase, inside, keep))
+        return keep;
     playSound("BTN_CLICK");
     hideAd();
     hideMidAd();
@@ -354,8 +354,8 @@ bool PlayScene::OnClick_gameover_retry(engine::Ref*, engine::Touch*, tagCLICK_EV
 bool PlayScene::OnClick_stageclear_worldmap(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     bool keep = false;
-    if (!touchesOn() || !buttonDue(phase, inside, keep))
-        return keep && touchesOn();
+    if (!buttonDue(phase, inside, keep))
+        return keep;
     leaveForStageMap();
     return false;
 }
@@ -363,8 +363,8 @@ bool PlayScene::OnClick_stageclear_worldmap(engine::Ref*, engine::Touch*, tagCLI
 bool PlayScene::OnClick_stageclear_next(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     bool keep = false;
-    if (!touchesOn() || !buttonDue(phase, inside, keep))
-        return keep && touchesOn();
+    if (!buttonDue(phase, inside, keep))
+        return keep;
     playSound("BTN_CLICK");
     hideAd();
     hideMidAd();
@@ -375,8 +375,8 @@ bool PlayScene::OnClick_stageclear_next(engine::Ref*, engine::Touch*, tagCLICK_E
 bool PlayScene::OnClick_playerresult_menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     bool keep = false;
-    if (!touchesOn() || !buttonDue(phase, inside, keep))
-        return keep && touchesOn();
+    if (!buttonDue(phase, inside, keep))
+        return keep;
     playSound("BTN_CLICK");
     setTouchEnabled(false);
     fadeTo(AppScenes::make(AppScenes::title()), 0.5f);
@@ -386,8 +386,8 @@ bool PlayScene::OnClick_playerresult_menu(engine::Ref*, engine::Touch*, tagCLICK
 bool PlayScene::OnClick_playerresult_retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     bool keep = false;
-    if (!touchesOn() || !buttonDue(phase, inside, keep))
-        return keep && touchesOn();
+    if (!buttonDue(phase, inside, keep))
+        return keep;
     playSound("BTN_CLICK");
     if (!manager)
         return false;
@@ -403,8 +403,8 @@ bool PlayScene::OnClick_playerresult_retry(engine::Ref*, engine::Touch*, tagCLIC
 bool PlayScene::onClick_GoShare(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     bool keep = false;
-    if (!touchesOn() || !buttonDue(phase, inside, keep))
-        return keep && touchesOn();
+    if (!buttonDue(phase, inside, keep))
+        return keep;
     sendTrackerInfo("PLAY", "GAMESHARED", "SELECT", "SHARED", 1);
     playSound("BTN_CLICK");
     goshare();

@@ -45,12 +45,7 @@ float ballScale(const engine::Sprite* sprite)
 GameBall* GameBall::create(GameManager* manager, int ballNumber)
 {
     auto* ball = new GameBall(manager);
-    if (!ball->init(ballNumber)) {
-        ball->release();
-        return nullptr;
-    }
-    ball->autorelease();
-    return ball;
+    return engine::autoreleaseIf(ball, ball->init(ballNumber));
 }
 
 GameBall::GameBall(GameManager* owner)

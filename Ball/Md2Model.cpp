@@ -84,13 +84,7 @@ struct Md2Model::ModelData {
 
 Md2Model* Md2Model::create()
 {
-    auto* model = new Md2Model();
-    if (!model->init()) {
-        model->release();
-        return nullptr;
-    }
-    model->autorelease();
-    return model;
+    return engine::autoreleaseIfInit(new Md2Model());
 }
 
 Md2Model::Md2Model()

@@ -38,12 +38,7 @@ GLuint compile(GLenum type, const std::string& source)
 GLProgram* GLProgram::createWithSources(const std::string& vertexSource, const std::string& fragmentSource)
 {
     auto* program = new GLProgram();
-    if (!program->link(vertexSource, fragmentSource)) {
-        program->release();
-        return nullptr;
-    }
-    program->autorelease();
-    return program;
+    return autoreleaseIf(program, program->link(vertexSource, fragmentSource));
 }
 
 GLProgram::~GLProgram()

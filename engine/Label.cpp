@@ -88,12 +88,8 @@ Label* Label::create(const std::string& text, const std::string& fontFile, float
                      TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     auto* label = new Label();
-    if (!label->initWithText(text, fontFile, fontSize, Size(width, 0.0f), hAlignment, vAlignment)) {
-        label->release();
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return autoreleaseIf(label,
+                         label->initWithText(text, fontFile, fontSize, Size(width, 0.0f), hAlignment, vAlignment));
 }
 
 Label::~Label()

@@ -7,35 +7,19 @@ namespace engine {
 
 LayerColor* LayerColor::create()
 {
-    LayerColor* layer = new LayerColor();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return autoreleaseIfInit(new LayerColor());
 }
 
 LayerColor* LayerColor::create(const Color4B& color)
 {
     LayerColor* layer = new LayerColor();
-    if (layer->initWithColor(color)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return autoreleaseIf(layer, layer->initWithColor(color));
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height)
 {
     LayerColor* layer = new LayerColor();
-    if (layer->initWithColor(color, width, height)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return autoreleaseIf(layer, layer->initWithColor(color, width, height));
 }
 
 bool LayerColor::init()

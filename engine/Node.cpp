@@ -38,13 +38,7 @@ Node::~Node()
 
 Node* Node::create()
 {
-    Node* node = new Node();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return autoreleaseIfInit(new Node());
 }
 
 bool Node::init()

@@ -45,17 +45,24 @@ void assignRetained(T*& slot, T* next)
     slot = next;
 }
 
-// Ends a `create`: `object` (new, one reference) initialised and autoreleased,
-// or released and null when its init() fails.
+// Ends a `create`: `object` (new, one reference) autoreleased when
+// `initialised`, else released; the object or null.
 template <typename T>
-T* autoreleaseIfInit(T* object)
+T* autoreleaseIf(T* object, bool initialised)
 {
-    if (object->init()) {
+    if (initialised) {
         object->autorelease();
         return object;
     }
     object->release();
     return nullptr;
+}
+
+// autoreleaseIf for the common case of a plain init().
+template <typename T>
+T* autoreleaseIfInit(T* object)
+{
+    return autoreleaseIf(object, object->init());
 }
 
 // Releases `slot` and sets it to null.

@@ -27,12 +27,7 @@ Scale9Sprite* Scale9Sprite::createWithTexture(Texture2D* texture, const Rect& re
     if (!texture)
         return nullptr;
     auto* sprite = new Scale9Sprite();
-    if (!sprite->initWithTexture(texture, rect, capInsets)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return autoreleaseIf(sprite, sprite->initWithTexture(texture, rect, capInsets));
 }
 
 Scale9Sprite::~Scale9Sprite()

@@ -24,12 +24,7 @@ const char* const DECELERATION_KEY = "ScrollView.deceleration";
 ScrollView* ScrollView::create(const Size& viewSize, Node* container)
 {
     auto* view = new ScrollView();
-    if (!view->initWithViewSize(viewSize, container)) {
-        view->release();
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return autoreleaseIf(view, view->initWithViewSize(viewSize, container));
 }
 
 ScrollView::~ScrollView()

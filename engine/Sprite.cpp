@@ -41,12 +41,7 @@ Sprite* Sprite::createWithTexture(Texture2D* texture)
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect)
 {
     auto* sprite = new Sprite();
-    if (!sprite->initWithTexture(texture, rect)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return autoreleaseIf(sprite, sprite->initWithTexture(texture, rect));
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame)

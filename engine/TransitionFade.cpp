@@ -11,12 +11,7 @@ namespace engine {
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color)
 {
     TransitionFade* transition = new TransitionFade();
-    if (transition->initWithDuration(duration, scene, color)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return autoreleaseIf(transition, transition->initWithDuration(duration, scene, color));
 }
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color)

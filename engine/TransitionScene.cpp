@@ -10,12 +10,7 @@ namespace engine {
 TransitionScene* TransitionScene::create(float duration, Scene* scene)
 {
     TransitionScene* transition = new TransitionScene();
-    if (transition->initWithDuration(duration, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return autoreleaseIf(transition, transition->initWithDuration(duration, scene));
 }
 
 TransitionScene::~TransitionScene()

@@ -7,12 +7,7 @@ namespace engine {
 TransitionSlideIn* TransitionSlideIn::create(float duration, Scene* scene, From from)
 {
     TransitionSlideIn* transition = new TransitionSlideIn();
-    if (transition->initWithDuration(duration, scene, from)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return autoreleaseIf(transition, transition->initWithDuration(duration, scene, from));
 }
 
 bool TransitionSlideIn::initWithDuration(float duration, Scene* scene, From from)

@@ -37,13 +37,7 @@ constexpr float POWER_HANDLE_TRAVEL = 291.0f;
 GameCue* GameCue::create(GameManager* manager, int cueKind)
 {
     auto* cue = new GameCue();
-    if (!cue->initCue(manager, cueKind))
-    {
-        cue->release();
-        return nullptr;
-    }
-    cue->autorelease();
-    return cue;
+    return engine::autoreleaseIf(cue, cue->initCue(manager, cueKind));
 }
 
 bool GameCue::initCue(GameManager* owner, int kind)

@@ -13,13 +13,7 @@ GamePlayer* GamePlayer::create(GameManager* manager, PlayerDataInfo* data, int p
     auto* player = new GamePlayer();
     player->playerIndex = playerIndex;
     player->roomOwner = roomOwner;
-    if (!player->initPlayer(manager, data))
-    {
-        player->release();
-        return nullptr;
-    }
-    player->autorelease();
-    return player;
+    return engine::autoreleaseIf(player, player->initPlayer(manager, data));
 }
 
 bool GamePlayer::initPlayer(GameManager* owner, PlayerDataInfo* info)

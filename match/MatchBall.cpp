@@ -9,13 +9,7 @@
 MatchBall* MatchBall::create(GameManager* manager, int ballNumber)
 {
     auto* ball = new MatchBall();
-    if (!ball->initBall(manager, ballNumber))
-    {
-        ball->release();
-        return nullptr;
-    }
-    ball->autorelease();
-    return ball;
+    return engine::autoreleaseIf(ball, ball->initBall(manager, ballNumber));
 }
 
 bool MatchBall::initBall(GameManager* owner, int number)

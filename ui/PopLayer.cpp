@@ -25,13 +25,7 @@ void playClick()
 
 PopLayer* PopLayer::create()
 {
-    PopLayer* popup = new PopLayer();
-    if (popup->init()) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
+    return engine::autoreleaseIfInit(new PopLayer());
 }
 
 engine::Scene* PopLayer::scene()

@@ -8,24 +8,14 @@ TouchSprite* TouchSprite::create(const char* normal, const char* selected, const
                                  SEL_ClickHandler callback)
 {
     TouchSprite* button = new TouchSprite();
-    if (button->initWithNormalImage(normal, selected, disabled, target, callback)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return engine::autoreleaseIf(button, button->initWithNormalImage(normal, selected, disabled, target, callback));
 }
 
 TouchSprite* TouchSprite::createWithSprites(engine::Sprite* normal, engine::Sprite* selected,
                                             engine::Sprite* disabled, engine::Ref* target, SEL_ClickHandler callback)
 {
     TouchSprite* button = new TouchSprite();
-    if (button->initWithNormalSprite(normal, selected, disabled, target, callback)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return engine::autoreleaseIf(button, button->initWithNormalSprite(normal, selected, disabled, target, callback));
 }
 
 TouchSprite::~TouchSprite()

@@ -18,12 +18,15 @@ bool UThread::startThread(bool running)
     if (m_thread.joinable())
         return false;
     m_running.store(running);
+    std::unique_lock<std::mutex> starting(m_starting);
     try {
         m_thread = std::thread(&UThread::threadMain, this);
     } catch (const std::system_error&) {
         m_running.store(false);
         return false;
     }
+    // A self-deleting run may end the object as soon as this is released.
+    starting.unlock();
     return true;
 }
 
@@ -61,6 +64,8 @@ void UThread::setFunction(Function function, void* argument)
 
 void UThread::threadMain()
 {
+    // Waits until the starter has stored this thread's handle.
+    { std::lock_guard<std::mutex> started(m_starting); }
     if (m_function != nullptr)
         m_function(m_argument);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 // A thread that runs a plain function or the overridable _Run. By default the
@@ -42,6 +43,9 @@ private:
     void threadMain();
 
     std::thread m_thread;
+    // Held while the starter stores the handle: a run that ends at once (and
+    // detaches or deletes itself) must not overtake it.
+    std::mutex m_starting;
     std::atomic<bool> m_running {false};
     bool m_deleteWhenFinished = true;
     Function m_function = nullptr;

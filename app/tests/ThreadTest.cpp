@@ -80,6 +80,21 @@ TEST(UThread, DeletesItselfWhenFinished)
     EXPECT_FALSE(UThread::StartThread(nullptr, nullptr));
 }
 
+TEST(UThread, RunsThatEndAtOnceDoNotOvertakeTheirStart)
+{
+    // A run that is over before StartThread has stored the handle used to
+    // detach an empty handle (and abort) or free the object under the starter.
+    constexpr int RUNS = 400;
+    std::atomic<int> left {RUNS};
+    for (int i = 0; i < RUNS; ++i)
+        ASSERT_TRUE(UThread::StartThread([](void* arg) { static_cast<std::atomic<int>*>(arg)->fetch_sub(1); }, &left));
+    // The count is the last thing a run touches, so waiting on it alone is safe.
+    const auto deadline = std::chrono::steady_clock::now() + WATCHDOG;
+    while (left.load() > 0 && std::chrono::steady_clock::now() < deadline)
+        UThread::ThreadSleep(1);
+    EXPECT_EQ(left.load(), 0);
+}
+
 TEST(UTimer, CallsOnTimerUntilClosed)
 {
     CountingTimer timer;

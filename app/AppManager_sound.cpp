@@ -2,13 +2,13 @@
 #include "app/AppManager.h"
 
 #include "app/VarList.h"
+#include "app/utils.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/PlistLoader.h"
 
 #include "host/HostBridge.h"
 
-#include <cctype>
 
 namespace {
 
@@ -19,18 +19,6 @@ std::string soundPath(const std::string& file)
     if (path.size() > 99)
         path.resize(99);
     return path;
-}
-
-bool beginsWith(const std::string& text, const char* prefix)
-{
-    std::size_t n = 0;
-    for (; prefix[n]; ++n) {
-        if (n >= text.size())
-            return false;
-        if (std::tolower(static_cast<unsigned char>(text[n])) != std::tolower(static_cast<unsigned char>(prefix[n])))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -133,11 +121,11 @@ const char* AppManager::stringTableFileForLanguage(const std::string& language)
         {"hi", "raw/string_hi.xml"}, {"tr", "raw/string_tr.xml"},
     };
     for (const Entry& entry : table) {
-        if (!beginsWith(language, entry.prefix))
+        if (!utils::istartsWith(language, entry.prefix))
             continue;
         if (entry.file)
             return entry.file;
-        return beginsWith(language, "zh_CN") ? "raw/string_zh_cn.xml" : "raw/string_zh.xml";
+        return utils::istartsWith(language, "zh_CN") ? "raw/string_zh_cn.xml" : "raw/string_zh.xml";
     }
     return "raw/string_e.xml";
 }

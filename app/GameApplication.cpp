@@ -22,7 +22,6 @@
 #include "host/HostBridge.h"
 #include "host/ToastOverlay.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -40,18 +39,6 @@ namespace {
 
 constexpr float DESIGN_WIDTH = 480.0f;
 constexpr float DESIGN_HEIGHT = 800.0f;
-
-bool beginsWith(const std::string& text, const char* prefix)
-{
-    std::size_t n = 0;
-    for (; prefix[n]; ++n) {
-        if (n >= text.size())
-            return false;
-        if (std::tolower(static_cast<unsigned char>(text[n])) != std::tolower(static_cast<unsigned char>(prefix[n])))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -106,15 +93,15 @@ const char* GameApplication::resolutionDirectory(float frameHeight)
 std::vector<std::string> GameApplication::languageSearchPaths(const std::string& language)
 {
     const std::string fallback = defaultResource.directory;
-    if (beginsWith(language, "ko"))
+    if (utils::istartsWith(language, "ko"))
         return {"gfx/pocket/kor"};
-    if (beginsWith(language, "ja"))
+    if (utils::istartsWith(language, "ja"))
         return {"gfx/pocket/ja"};
-    if (beginsWith(language, "zh"))
-        return {fallback, beginsWith(language, "zh_CN") ? "gfx/pocket/zh_cn" : "gfx/pocket/zh"};
+    if (utils::istartsWith(language, "zh"))
+        return {fallback, utils::istartsWith(language, "zh_CN") ? "gfx/pocket/zh_cn" : "gfx/pocket/zh"};
     static const char* const codes[] = {"es", "ru", "pt", "de", "fr", "it", "th", "in", "vi", "hi", "tr"};
     for (const char* code : codes) {
-        if (beginsWith(language, code))
+        if (utils::istartsWith(language, code))
             return {fallback, std::string("gfx/pocket/") + code};
     }
     return {fallback, "gfx/pocket/en"};
@@ -162,7 +149,7 @@ bool GameApplication::applicationDidFinishLaunching()
 
     manager->setPlayCnt(manager->getPlayCnt() + 1);
 
-    if (beginsWith(language, "ko") && !manager->getAgree()) {
+    if (utils::istartsWith(language, "ko") && !manager->getAgree()) {
         if (engine::Scene* agree = AppScenes::make(AppScenes::agree()))
             director->runWithScene(agree);
         g_bAppInitEnd = true;

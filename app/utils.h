@@ -33,6 +33,8 @@ unsigned rand();
 void ReplaceString(std::string& s, const char* from, const char* to);
 // Equal length and equal letters, ignoring ASCII case.
 bool iequals(const std::string& a, const std::string& b);
+// `text` begins with `prefix`, ignoring ASCII case.
+bool istartsWith(const std::string& text, const char* prefix);
 // Lower-cases 'A'-'Z' in place; returns the length of s.
 int xstrlor(char* s);
 // Tokens of s between any of the delimiter characters, empty tokens skipped; s is modified.

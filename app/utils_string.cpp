@@ -39,6 +39,12 @@ bool iequals(const std::string& a, const std::string& b)
     return true;
 }
 
+bool istartsWith(const std::string& text, const char* prefix)
+{
+    const std::size_t n = std::char_traits<char>::length(prefix);
+    return n <= text.size() && iequals(text.substr(0, n), prefix);
+}
+
 int xstrlor(char* s)
 {
     if (s == nullptr)

@@ -193,12 +193,22 @@ void GameManager::setGame()
     coarseAim = true;
     pocketedThisTurn = 0;
     spinUsed = angleModeUsed = false;
+    layOutRack(getBall(aimBallIndex));
+    setMyRetry(false);
+    setOppRetry(false);
+    gameRunning = true;
+    if (players.size() == 2)
+        showTurnToast(turnName(turnIndex) + (scene ? scene->getString("turn") : std::string()) + "\n", true);
+}
+
+void GameManager::layOutRack(MatchBall* aimTarget)
+{
     for (GamePlayer* player : players)
     {
         if (player->hasTurn())
         {
             player->showCue();
-            player->cue->setAng(getBall(aimBallIndex));
+            player->cue->setAng(aimTarget);
         }
         else
         {
@@ -213,11 +223,6 @@ void GameManager::setGame()
         scene->resetDieballInfo();
     initGameTime();
     resetGameTime(AIM_TIME);
-    setMyRetry(false);
-    setOppRetry(false);
-    gameRunning = true;
-    if (players.size() == 2)
-        showTurnToast(turnName(turnIndex) + (scene ? scene->getString("turn") : std::string()) + "\n", true);
 }
 
 void GameManager::resetGame()
@@ -228,26 +233,7 @@ void GameManager::resetGame()
     returnRailBalls();
     engine->setBall(cueStartX, cueStartY);
     state = GST_AIM;
-    for (GamePlayer* player : players)
-    {
-        if (player->hasTurn())
-        {
-            player->showCue();
-            player->cue->setAng(getTargetBall());
-        }
-        else
-        {
-            player->hideCue();
-        }
-    }
-    initGameBall();
-    removeAllPenaltyBody();
-    if (gameMode == MODE_QUEST && scene)
-        scene->questAddBlocks();
-    if (scene)
-        scene->resetDieballInfo();
-    initGameTime();
-    resetGameTime(AIM_TIME);
+    layOutRack(getTargetBall());
     gameRunning = true;
 }
 

@@ -177,6 +177,9 @@ protected:
 
     void setUp();
     void returnRailBalls();
+    // The cue of the player on turn aimed at `aimTarget`, balls and blocks laid
+    // out afresh, turn time reset: the common part of a start and a restart.
+    void layOutRack(MatchBall* aimTarget);
     void moveBallToLayers(MatchBall* ball);
     void strike(int power, bool send);
     void aimCurrentCueAtTarget();

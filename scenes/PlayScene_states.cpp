@@ -351,13 +351,11 @@ bool PlayScene::OnClick_gameover_retry(engine::Ref*, engine::Touch*, tagCLICK_EV
     return false;
 }
 
-bool PlayScene::OnClick_stageclear_worldmap(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
+bool PlayScene::OnClick_stageclear_worldmap(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
+                                            bool inside)
 {
-    bool keep = false;
-    if (!buttonDue(phase, inside, keep))
-        return keep;
-    leaveForStageMap();
-    return false;
+    // The same way back as from the game-over screen.
+    return OnClick_gameover_worldmap(sender, touch, phase, tag, inside);
 }
 
 bool PlayScene::OnClick_stageclear_next(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)

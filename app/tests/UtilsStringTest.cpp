@@ -58,6 +58,10 @@ TEST(UtilsString, CaseHelpers)
     EXPECT_FALSE(utils::iequals("VD_GAMEINF", "VD_GAMEINFO"));
     EXPECT_FALSE(utils::iequals("a[", "A{")); // only letters fold
     EXPECT_TRUE(utils::iequals("", ""));
+    EXPECT_TRUE(utils::istartsWith("zh_CN", "ZH"));
+    EXPECT_TRUE(utils::istartsWith("ko", ""));
+    EXPECT_FALSE(utils::istartsWith("z", "zh")); // shorter than the prefix
+    EXPECT_FALSE(utils::istartsWith("ja_JP", "ko"));
 
     char text[] = "MiXeD 123 \xC3\x84";
     EXPECT_EQ(utils::xstrlor(text), 12);

@@ -99,8 +99,10 @@ public:
 
     // --- Main layer (not owned; a layer clears itself when destroyed) ---
     VxLayer* getMainLayer() const { return m_mainLayer; }
-    // Defined with VxLayer, which gives its pause and resume face.
-    void setMainLayer(VxLayer* layer);
+    // A screen is its own pause and resume face; a template, so that app/
+    // needs no complete ui/ type (the call site has it).
+    template <class Screen>
+    void setMainLayer(Screen* layer) { setMainLayer(layer, layer); }
     void setMainLayer(VxLayer* layer, LayerListener* listener);
     // The main layer's pause and resume face, or null.
     LayerListener* getMainLayerListener() const { return m_mainLayerListener; }

@@ -2,11 +2,6 @@
 
 #include "app/AppManager.h"
 
-void AppManager::setMainLayer(VxLayer* layer)
-{
-    setMainLayer(layer, layer);
-}
-
 VxLayer* VxLayer::create()
 {
     return engine::autoreleaseIfInit(new VxLayer());

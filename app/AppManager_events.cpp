@@ -6,12 +6,12 @@
 #include "app/utils.h"
 
 #include "engine/Director.h"
+#include "engine/JsonText.h"
 #include "engine/TransitionSlideIn.h"
 
 #include <json/json.h>
 
 #include <algorithm>
-#include <memory>
 
 std::deque<std::string> AppManager::s_vxPlayGameMessageArr;
 std::mutex AppManager::s_queueMutex;
@@ -79,10 +79,7 @@ void AppManager::dispatch(void (*call)(VxPlayGameListener*, const std::string&),
 void AppManager::VxPlayGameMessageEnd(std::string event)
 {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(event.data(), event.data() + event.size(), &root, &errors) || !root.isObject())
+    if (!engine::JsonText::parseObject(event, root))
         return;
     std::string command = stringField(root, "command");
     std::string code = stringField(root, "ret_code");

@@ -3,6 +3,7 @@
 #include "app/SaveDataFile.h"
 #include "app/ServiceHooks.h"
 #include "app/VarList.h"
+#include "engine/JsonText.h"
 
 #include <json/json.h>
 
@@ -87,9 +88,8 @@ std::string SaveData::toJsonStr() const
 
 bool SaveData::setfromJsonString(const std::string& text)
 {
-    Json::Reader reader;
     Json::Value root;
-    if (!reader.parse(text, root, false) || !root.isObject())
+    if (!engine::JsonText::parseObject(text, root))
         return false;
     setWin(readInt(root, "win"));
     setLose(readInt(root, "lose"));

@@ -3,6 +3,7 @@
 #include "app/BuildConstants.h"
 #include "app/ServiceHooks.h"
 #include "app/utils.h"
+#include "engine/JsonText.h"
 
 #include <json/json.h>
 
@@ -32,9 +33,8 @@ std::string withoutOA(std::string value)
 // The JSON object in text, or false when the text is not one.
 bool parseObject(const std::string& text, Json::Value& out)
 {
-    Json::Reader reader;
     Json::Value root;
-    if (!reader.parse(text, root, false) || !root.isObject())
+    if (!engine::JsonText::parseObject(text, root))
         return false;
     out = root;
     return true;

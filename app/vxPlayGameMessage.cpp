@@ -1,8 +1,7 @@
 #include "app/vxPlayGameMessage.h"
 
+#include "engine/JsonText.h"
 #include "host/GameService.h"
-
-#include <memory>
 
 Json::Value vxPlayGameMessage(const Json::Value& command)
 {
@@ -11,11 +10,7 @@ Json::Value vxPlayGameMessage(const Json::Value& command)
     std::string answer = host::GameService::current().vxPlayGameMessage(text);
 
     Json::Value reply;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    bool parsed = reader->parse(answer.data(), answer.data() + answer.size(), &reply, &errors);
-    if (!parsed || !reply.isObject()) {
+    if (!engine::JsonText::parseObject(answer, reply)) {
         reply = Json::Value(Json::objectValue);
         reply["ret_code"] = "50001";
     }

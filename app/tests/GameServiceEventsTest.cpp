@@ -103,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Not JSON objects: dropped.
         EventCase {"not json", {}, false, false},
         EventCase {"[\"googlelogin\"]", {}, false, false},
+        EventCase {"{\"command\": \"googlelogin\", \"ret_code\": \"0\", \"x\": " + std::string(5000, '['), {}, false, false},
         EventCase {"", {}, false, false}));
 
 TEST_F(GameServiceEventsTest, ManagerListensFirstAndRecordsInvitations)
@@ -254,7 +255,8 @@ TEST_F(GameServiceEventsTest, HostWithoutAnswerGives50001)
     EXPECT_EQ(vxPlayGameMessage(command)["ret_code"].asString(), "50001");
 
     std::vector<std::string> seen;
-    for (const char* broken : {"", "not json", "[1, 2]"}) {
+    const std::string deep = "{\"ret_code\": \"0\", \"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
+    for (const std::string& broken : {std::string(), std::string("not json"), std::string("[1, 2]"), deep}) {
         host::GameService::setCurrent(std::make_unique<ScriptedService>(broken, &seen));
         EXPECT_EQ(vxPlayGameMessage(command)["ret_code"].asString(), "50001") << broken;
     }

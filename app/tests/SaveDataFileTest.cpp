@@ -62,6 +62,9 @@ TEST_F(SaveDataFileTest, BadFilesLeaveTheNewRecord)
         {"not JSON", true, masked("garbage\x01\x02", build::FILE_XOR_MASK)},
         {"JSON but no object", true, masked("[5, 1]", build::FILE_XOR_MASK)},
         {"cut short", true, masked(good.substr(0, good.size() / 2), build::FILE_XOR_MASK)},
+        // jsoncpp throws past its own nesting limit: this file aborted every start.
+        {"nested 1,000 deep", true, masked(std::string(1000, '['), build::FILE_XOR_MASK)},
+        {"an object nested 1,000 deep", true, masked("{\"win\": " + std::string(1000, '['), build::FILE_XOR_MASK)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -177,8 +177,9 @@ TEST_F(VarListTest, StringGameVariablesAndTheirDefaults)
 
 TEST_F(VarListTest, TextsThatAreNotGameVariablesChangeNothing)
 {
-    const char* texts[] = {"", "not json", "{\"kr\": {\"version\": 40", "[1, 2]", "5", "\"kr\""};
-    for (const char* text : texts) {
+    const std::string deep = "{\"kr\": " + std::string(100000, '[');
+    const std::string texts[] = {"", "not json", "{\"kr\": {\"version\": 40", "[1, 2]", "5", "\"kr\"", deep};
+    for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         VarList::purgeSharedVarLIst();
         VarList* v = withGameVar("kr", text);

@@ -102,10 +102,15 @@ bool parseStep(std::string_view line, InputScript::Step& step, std::string& erro
         return false;
     }
     auto coordinate = [&](std::size_t index, float& out) {
-        if (parseCoordinate(words[index], out))
-            return true;
-        error = "bad number '" + std::string(words[index]) + "'";
-        return false;
+        if (!parseCoordinate(words[index], out)) {
+            error = "bad number '" + std::string(words[index]) + "'";
+            return false;
+        }
+        if (std::fabs(out) > InputScript::MAX_COORDINATE) {
+            error = "coordinate '" + std::string(words[index]) + "' out of range (-100000 to 100000)";
+            return false;
+        }
+        return true;
     };
     auto frames = [&](std::size_t index, bool positive) {
         if (parseFrames(words[index], step.frames) && (!positive || step.frames > 0))

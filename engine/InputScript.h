@@ -40,6 +40,9 @@ public:
 
     // Longest wait or drag, in frames (about 46 hours at 60 frames a second).
     static constexpr uint64_t MAX_FRAMES = 10'000'000;
+    // Largest coordinate, either sign (design units): far off the screen, and
+    // a drag between two of them stays a finite number.
+    static constexpr float MAX_COORDINATE = 100'000.0f;
 
     // Parses the whole text; on the first bad line returns false with `error`
     // "line N: ..." and leaves `steps` empty.

@@ -5,6 +5,7 @@
 #include "engine/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -217,9 +218,23 @@ void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches)
         compact();
 }
 
+namespace {
+
+// False for a point that is not a number; otherwise clamps it in place.
+bool usablePoint(float& x, float& y)
+{
+    if (std::isnan(x) || std::isnan(y))
+        return false;
+    x = std::clamp(x, -TouchDispatcher::MAX_COORDINATE, TouchDispatcher::MAX_COORDINATE);
+    y = std::clamp(y, -TouchDispatcher::MAX_COORDINATE, TouchDispatcher::MAX_COORDINATE);
+    return true;
+}
+
+} // namespace
+
 void TouchDispatcher::handleTouchBegin(int id, float x, float y)
 {
-    if (!m_dispatchEvents || m_activeTouches.count(id))
+    if (!m_dispatchEvents || m_activeTouches.count(id) || !usablePoint(x, y))
         return;
     Touch* touch = new Touch();
     touch->setTouchInfo(id, x, y);
@@ -232,7 +247,7 @@ void TouchDispatcher::handleTouchBegin(int id, float x, float y)
 void TouchDispatcher::handleTouchMove(int id, float x, float y)
 {
     auto it = m_activeTouches.find(id);
-    if (it == m_activeTouches.end())
+    if (it == m_activeTouches.end() || !usablePoint(x, y))
         return;
     Touch* touch = it->second;
     touch->moveTo(x, y);
@@ -258,7 +273,8 @@ void TouchDispatcher::finishTouch(int id, float x, float y, Phase phase)
         return;
     Touch* touch = it->second;
     m_activeTouches.erase(it);
-    touch->moveTo(x, y);
+    if (usablePoint(x, y))
+        touch->moveTo(x, y);
     dispatch(phase, {touch});
     touch->release();
 }

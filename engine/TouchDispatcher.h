@@ -46,6 +46,8 @@ public:
 
     // Platform entry points: window pixels, y down. Unknown ids in move / end
     // / cancel are ignored; a begin with an id already down ends nothing and is ignored.
+    // Points are clamped to +-MAX_COORDINATE; a begin or move that is not a
+    // number is dropped, an end or cancel that is not one ends where the touch was.
     void handleTouchBegin(int id, float x, float y);
     void handleTouchMove(int id, float x, float y);
     void handleTouchEnd(int id, float x, float y);
@@ -53,6 +55,9 @@ public:
     // Cancels every touch that is down (app sent to the background, scene torn down).
     void cancelAllTouches();
     std::size_t getActiveTouchCount() const { return m_activeTouches.size(); }
+
+    // Far beyond any screen, small enough that differences stay finite (px).
+    static constexpr float MAX_COORDINATE = 1e6f;
 
     enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
     // Delivers `touches` (retained by the caller) in `phase` to the delegates.

@@ -191,6 +191,11 @@ void GameCue::setAngReverse(float x, float y)
 
 void GameCue::addAng(float a)
 {
+    // A turn too large to be a number would leave no direction at all; whole
+    // turns change nothing.
+    if (!std::isfinite(a))
+        return;
+    a = std::fmod(a, 360.0f);
     setPos();
     b2Vec2 d(dirX, dirY);
     aimmath::rotate_coord(d, b2Vec2(0.0f, 0.0f), a * aimmath::RAD_PER_DEG);

@@ -31,8 +31,19 @@ bool GameManager::isRemoteTurn() const
     return gameMode == MODE_ONLINE && turnIndex != 0;
 }
 
+namespace
+{
+bool isFinite(const b2Vec2& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+}  // namespace
+
 bool GameManager::MouseDown(const b2Vec2& pt)
 {
+    // A point that is not a number would poison every later difference.
+    if (!isFinite(pt))
+        return false;
     touchDown = pt;
     if (isRemoteTurn())
         return false;
@@ -44,7 +55,7 @@ bool GameManager::MouseDown(const b2Vec2& pt)
 
 void GameManager::MouseMove(const b2Vec2& pt)
 {
-    if (isRemoteTurn())
+    if (isRemoteTurn() || !isFinite(pt))
         return;
     touchDrag = pt;
     GameCue* cue = getCurrentCue();
@@ -53,7 +64,7 @@ void GameManager::MouseMove(const b2Vec2& pt)
         const b2Vec2 c(engine->getBallPosX(0) * GameEngine::PX_PER_METRE,
                        engine->getBallPosY(0) * GameEngine::PX_PER_METRE);
         const b2Vec2 candidate = c + (touchDrag - touchDown);
-        if (engine->givenPosCollide(0, candidate.x, candidate.y))
+        if (!isFinite(candidate) || engine->givenPosCollide(0, candidate.x, candidate.y))
             return;
         engine->setBallPos(0, candidate.x, candidate.y);
         if (MatchBall* cueBall = getBall(0))

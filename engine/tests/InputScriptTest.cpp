@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseError{"tap 1 2y", "line 1: bad number '2y'"},
                       ParseError{"down nan 3", "line 1: bad number 'nan'"},
                       ParseError{"move 1e39 3", "line 1: bad number '1e39'"},
+                      ParseError{"down -3e38 300", "line 1: coordinate '-3e38' out of range (-100000 to 100000)"},
+                      ParseError{"drag 0 0 100000.5 10 2", "line 1: coordinate '100000.5' out of range (-100000 to 100000)"},
                       ParseError{"up 1", "line 1: up takes 2 values, not 1"},
                       ParseError{"back now", "line 1: back takes 0 values, not 1"},
                       ParseError{"wait -1", "line 1: bad frame count '-1' (a whole number up to 10000000)"},

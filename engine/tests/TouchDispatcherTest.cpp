@@ -7,7 +7,9 @@
 #include "engine/Touch.h"
 #include "engine/TouchDispatcher.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace engine::test {
@@ -259,6 +261,30 @@ TEST_F(TouchDispatcherTest, TouchLocationsAreDesignUnitsWithYUp)
     EXPECT_EQ(delta, Vec2(10, 10));
     EXPECT_EQ(seen->getStartLocation(), Vec2(240, 600));
     EXPECT_EQ(seen->getLocationInView(), Vec2(500, 380));
+}
+
+TEST_F(TouchDispatcherTest, FarPointsAreClampedAndPointsThatAreNotNumbersDropped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float limit = TouchDispatcher::MAX_COORDINATE;
+    Touch* seen = nullptr;
+    Receiver a("a", &log);
+    a.onBegan = [&](Touch* touch) { seen = touch; };
+    dispatcher().addTargetedDelegate(&a, 0, true);
+    dispatcher().handleTouchBegin(2, nan, 10);
+    EXPECT_EQ(dispatcher().getActiveTouchCount(), 0u);
+    dispatcher().handleTouchBegin(1, -3e38f, 300);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->getLocationInView(), Vec2(-limit, 300));
+    dispatcher().handleTouchMove(1, 3e38f, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(seen->getLocationInView(), Vec2(limit, limit));
+    // The delta of the widest move is still a number.
+    EXPECT_TRUE(std::isfinite(seen->getDelta().x));
+    dispatcher().handleTouchMove(1, nan, 0);
+    EXPECT_EQ(seen->getLocationInView(), Vec2(limit, limit));
+    dispatcher().handleTouchEnd(1, 0, nan);
+    EXPECT_EQ(log, (EventLog{"a.began#1", "a.moved#1", "a.ended#1"}));
+    EXPECT_EQ(dispatcher().getActiveTouchCount(), 0u);
 }
 
 // --- Back key ---

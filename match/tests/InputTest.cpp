@@ -4,6 +4,8 @@
 #include "MatchFixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -65,6 +67,55 @@ TEST_F(InputTest, AimDragTurnsTheCueByTheRate)
         manager->MouseMove(c.move);
         EXPECT_NEAR(cue()->cueAng - before, c.turn, 1e-3f);
         restart();
+    }
+}
+
+TEST_F(InputTest, ExtremeTouchPointsNeverPoisonTheAim)
+{
+    // Finite points whose difference overflows, and points that are not numbers.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        bool coarse;
+        b2Vec2 down;
+        b2Vec2 move;
+    };
+    const Case cases[] = {
+        {"overflowing horizontal drag", true, {-3e38f, 300}, {3e38f, 300}},
+        {"overflowing vertical drag, fine aim", false, {300, -3e38f}, {300, 3e38f}},
+        {"a turn of many whole circles", true, {-1e30f, 100}, {1e30f, 100}},
+        {"infinite move", true, {150, 100}, {inf, 100}},
+        {"not a number", true, {150, 100}, {nan, nan}},
+        {"down not a number", true, {nan, 100}, {150, 100}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        aimUp(true);
+        manager->coarseAim = c.coarse;
+        manager->MouseDown(c.down);
+        manager->MouseMove(c.move);
+        EXPECT_TRUE(std::isfinite(cue()->cueAng));
+        EXPECT_NEAR(std::hypot(cue()->dirX, cue()->dirY), 1.0f, 1e-5f);
+        // Aiming still works afterwards (at whichever rate the new aim takes).
+        const float before = cue()->cueAng;
+        manager->MouseDown(b2Vec2(150, 100));
+        manager->MouseMove(b2Vec2(181.5f, 100));
+        EXPECT_GT(std::fabs(cue()->cueAng - before), 0.1f);
+        EXPECT_LT(std::fabs(cue()->cueAng - before), 6.1f);
+        restart();
+    }
+    // The cue ball in hand stays on the table.
+    aimUp(false);
+    manager->state = GST_MOVE_BALL;
+    for (const b2Vec2& far : {b2Vec2(3e38f, 3e38f), b2Vec2(nan, 0), b2Vec2(inf, -inf)})
+    {
+        manager->MouseDown(b2Vec2(-3e38f, -3e38f));
+        manager->MouseMove(far);
+        EXPECT_NEAR(ballPx(0).x, CUE_X, 1e-3f);
+        EXPECT_NEAR(ballPx(0).y, CUE_Y, 1e-3f);
     }
 }
 

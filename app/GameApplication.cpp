@@ -147,7 +147,7 @@ bool GameApplication::applicationDidFinishLaunching()
 
     director->setAnimationInterval(1.0 / 60.0);
 
-    manager->setPlayCnt(manager->getPlayCnt() + 1);
+    manager->setPlayCnt(utils::saturatingAdd(manager->getPlayCnt(), 1));
 
     if (utils::istartsWith(language, "ko") && !manager->getAgree()) {
         if (engine::Scene* agree = AppScenes::make(AppScenes::agree()))

@@ -46,6 +46,16 @@ void parse(std::vector<std::string>& out, const std::string& s, char delimiter);
 // must hold 34 chars; any other radix gives "". Returns out.
 char* itoa(int value, char* out, int radix);
 
+// a + b, held at INT_MAX or INT_MIN instead of overflowing: counters read
+// from files and settings may already stand at a limit.
+inline int saturatingAdd(int a, int b)
+{
+    int sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? INT32_MAX : INT32_MIN;
+    return sum;
+}
+
 // Files. Names are relative to the engine's writable path; a name that is
 // empty, absolute or climbs out with ".." is refused.
 

@@ -125,9 +125,9 @@ PlayScene::~PlayScene()
     if (manager && m_gamemode == MODE_ONLINE && manager->gameRunning) {
         if (AppManager* app = AppManager::sharedAppManagerIfExists()) {
             if (SaveData* save = app->getSaveData())
-                save->setLose(save->getLose() + 1);
+                save->setLose(utils::saturatingAdd(save->getLose(), 1));
             if (PlayerDataInfo* mine = app->getMyInfo())
-                mine->loseCount += 1;
+                mine->loseCount = utils::saturatingAdd(mine->loseCount, 1);
             app->saveSaveData();
             app->setMyWinLose();
         }

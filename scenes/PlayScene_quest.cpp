@@ -421,7 +421,7 @@ void PlayScene::recordQuestProgress()
         save->setQuestIndex(s + 1);
         save->setClearQuestIndex(s);
         const int cleared = save->getClearQuestIndex();
-        if ((cleared + 1) % 10 == 0 && cleared > 0 && app && app->getReviewPlayCnt() > 0)
+        if (cleared > 0 && cleared % 10 == 9 && app && app->getReviewPlayCnt() > 0)
             showFullAd();
         if (app) {
             app->saveSaveData();

@@ -7,6 +7,7 @@
 #include "app/GameServiceChannel.h"
 #include "app/PlayerDataInfo.h"
 #include "app/SaveData.h"
+#include "app/utils.h"
 
 #include <json/json.h>
 
@@ -141,11 +142,11 @@ void PlayScene::savePocketCounts(int pocketed, bool spinUsed, bool angleModeUsed
     if (save == nullptr)
         return;
     if (pocketed > 0)
-        save->setHoleInCnt(save->getHoleInCnt() + pocketed);
+        save->setHoleInCnt(utils::saturatingAdd(save->getHoleInCnt(), pocketed));
     if (spinUsed)
-        save->setSpinHoleInCnt(save->getSpinHoleInCnt() + pocketed);
+        save->setSpinHoleInCnt(utils::saturatingAdd(save->getSpinHoleInCnt(), pocketed));
     if (angleModeUsed)
-        save->setAngleHoleInCnt(save->getAngleHoleInCnt() + pocketed);
+        save->setAngleHoleInCnt(utils::saturatingAdd(save->getAngleHoleInCnt(), pocketed));
     if (pocketed <= 0 && !spinUsed && !angleModeUsed)
         return;
     // A turn with a control used but nothing pocketed still saves and reports

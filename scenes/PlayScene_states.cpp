@@ -143,15 +143,15 @@ void PlayScene::checkGameSt()
             if (manager->localWon) {
                 showEffectLayer(3, 2);
                 if (save)
-                    save->setWin(save->getWin() + 1);
+                    save->setWin(utils::saturatingAdd(save->getWin(), 1));
                 if (mine)
-                    mine->winCount += 1;
+                    mine->winCount = utils::saturatingAdd(mine->winCount, 1);
             } else {
                 showEffectLayer(3, 3);
                 if (save)
-                    save->setLose(save->getLose() + 1);
+                    save->setLose(utils::saturatingAdd(save->getLose(), 1));
                 if (mine)
-                    mine->loseCount += 1;
+                    mine->loseCount = utils::saturatingAdd(mine->loseCount, 1);
             }
             if (app) {
                 app->saveSaveData();

@@ -8,6 +8,8 @@
 #include "engine/AudioEngine.h"
 #include "engine/Scene.h"
 
+#include <climits>
+
 namespace {
 
 constexpr int LOGO_TAG = 101;
@@ -129,6 +131,15 @@ TEST_F(GameApplicationTest, KoreanDeviceThatAgreedStartsWithTheLogo)
     EXPECT_EQ(launch(app), LOGO_TAG);
     EXPECT_EQ(AppManager::sharedAppManager()->getPlayCnt(), 5);
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey(AppManager::KEY_APP_NAME), "KoreanPool");
+}
+
+TEST_F(GameApplicationTest, PlayCountStopsAtItsLimit)
+{
+    engine::UserDefault::getInstance()->setIntegerForKey(AppManager::KEY_PLAY_COUNT, INT_MAX);
+    host::DeviceInfo::setLanguageOverride("en");
+    GameApplication app;
+    EXPECT_EQ(launch(app), LOGO_TAG);
+    EXPECT_EQ(AppManager::sharedAppManager()->getPlayCnt(), INT_MAX);
 }
 
 TEST_F(GameApplicationTest, BackgroundPausesEverythingAndOnlyTheHostResumesMusic)

@@ -52,6 +52,19 @@ TEST(UtilsString, ReplaceString)
     }
 }
 
+TEST(UtilsNumber, SaturatingAddStopsAtTheLimits)
+{
+    struct Case {
+        int a, b, sum;
+    };
+    const Case cases[] = {
+        {1, 2, 3},          {-5, 3, -2},         {INT_MAX, 1, INT_MAX}, {INT_MAX - 1, 1, INT_MAX},
+        {INT_MAX, 0, INT_MAX}, {INT_MIN, -1, INT_MIN}, {INT_MIN, 1, INT_MIN + 1}, {INT_MAX, INT_MIN, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utils::saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}
+
 TEST(UtilsString, CaseHelpers)
 {
     EXPECT_TRUE(utils::iequals("VD_GameInfo", "vd_gameinfo"));

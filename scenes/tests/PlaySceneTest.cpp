@@ -1,8 +1,13 @@
 #include "scenes/tests/PlaySceneFixture.h"
 
+#include "app/AppManager.h"
 #include "app/GameServiceChannel.h"
+#include "app/PlayerDataInfo.h"
+#include "app/SaveData.h"
 
 #include <json/json.h>
+
+#include <climits>
 
 namespace {
 
@@ -612,6 +617,29 @@ TEST_F(PlaySceneModeTest, AnOnlineWinReportsTheScoreAndProgressBeforeSendingTheW
     };
     EXPECT_EQ(sent, expected);
     EXPECT_EQ(manager->state, GST_RESULT);
+}
+
+TEST_F(PlaySceneModeTest, OnlineResultCountersStopAtTheirLimit)
+{
+    for (bool won : {true, false})
+    {
+        SCOPED_TRACE(won ? "won" : "lost");
+        startIn(MODE_ONLINE);
+        AppManager* app = AppManager::sharedAppManager();
+        app->getSaveData()->setWin(INT_MAX);
+        app->getSaveData()->setLose(INT_MAX);
+        app->getMyInfo()->winCount = INT_MAX;
+        app->getMyInfo()->loseCount = INT_MAX;
+        GameServiceChannel::setHandler([](const Json::Value&) { return Json::Value(Json::objectValue); });
+        manager->localWon = won;
+        manager->state = GST_MATCH_OVER;
+        play->checkGameSt();
+        GameServiceChannel::setHandler(nullptr);
+        EXPECT_EQ(app->getSaveData()->getWin(), INT_MAX);
+        EXPECT_EQ(app->getSaveData()->getLose(), INT_MAX);
+        EXPECT_EQ(app->getMyInfo()->winCount, INT_MAX);
+        EXPECT_EQ(app->getMyInfo()->loseCount, INT_MAX);
+    }
 }
 
 TEST_F(PlaySceneModeTest, QuestModeHasNoTimersNoBallRowsAndShowsTheCovers)

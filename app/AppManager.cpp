@@ -2,6 +2,7 @@
 
 #include "app/AppScenes.h"
 #include "app/AppFlags.h"
+#include "app/GameFiles.h"
 #include "app/PlayerDataInfo.h"
 #include "app/SaveData.h"
 #include "app/SaveDataFile.h"
@@ -87,6 +88,8 @@ AppManager::AppManager()
 void AppManager::init()
 {
     playPaused = false;
+    // A write killed half-way leaves its temporary beside the file.
+    GameFiles::removeStaleTemporaries();
     setSvrTimeMs(static_cast<int>(std::time(nullptr) + CLOCK_SHIFT_S));
 
     VarList::getInstance()->setInitVar();

@@ -123,6 +123,9 @@ public:
     void removeDownImgFiles() {}
     // True for a name that may be deleted from the writable path.
     static bool isPlainFileName(const std::string& name);
+    // A plain name that may be downloaded into, listed and deleted: never one
+    // of the game's own files, never holding the list's separator.
+    static bool isDownloadFileName(const std::string& name);
 
     // --- Save data ---
     void loadSaveData();

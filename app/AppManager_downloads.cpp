@@ -2,6 +2,7 @@
 #include "app/AppManager.h"
 
 #include "app/BuildConstants.h"
+#include "app/GameFiles.h"
 #include "app/utils.h"
 
 #include "engine/FileUtils.h"
@@ -46,11 +47,16 @@ bool AppManager::isPlainFileName(const std::string& name)
     return true;
 }
 
+bool AppManager::isDownloadFileName(const std::string& name)
+{
+    return isPlainFileName(name) && name.find(',') == std::string::npos && !GameFiles::isGameFile(name);
+}
+
 void AppManager::addDownImgFiles(const char* name)
 {
-    // A name that could reach outside the writable path is never recorded, and
-    // the separator would split it into other names.
-    if (!name || !isPlainFileName(name) || std::string(name).find(',') != std::string::npos)
+    // A name that could reach outside the writable path or name one of the
+    // game's files is never recorded, and the separator would split it.
+    if (!name || !isDownloadFileName(name))
         return;
     std::string text = readList() + name + ",";
     scramble(text);
@@ -65,9 +71,9 @@ void AppManager::checkDownImgFiles()
     std::string text = readList();
     std::vector<std::string> names = utils::split(text.data(), ",");
     for (const std::string& name : names) {
-        // Only plain names inside the writable path are deleted; a damaged or
-        // altered list must not remove anything else.
-        if (!isPlainFileName(name))
+        // Only names the downloader may have written are deleted; a damaged or
+        // altered list must not remove the save, the settings or anything else.
+        if (!isDownloadFileName(name))
             continue;
         engine::FileUtils::removeFile(writablePathOf(name));
     }

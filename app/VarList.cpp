@@ -1,6 +1,7 @@
 #include "app/VarList.h"
 
 #include "app/BuildConstants.h"
+#include "app/GameFiles.h"
 #include "app/ServiceHooks.h"
 #include "app/utils.h"
 #include "engine/JsonText.h"
@@ -88,7 +89,7 @@ std::string downloadFileName(const std::string& url)
     size_t slash = url.find_last_of('/');
     std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
     if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos)
+        name.find('\0') != std::string::npos || GameFiles::isGameFile(name))
         return {};
     return name;
 }

@@ -146,8 +146,9 @@ void TitleScene::showNotice()
     std::string address = vars->getSVR_VAR_Notify_ImgValue();
     std::size_t slash = address.find_last_of('/');
     std::string file = slash == std::string::npos ? address : address.substr(slash + 1);
-    // The name comes from the server: only a plain name inside the writable path is used.
-    if (!AppManager::isPlainFileName(file))
+    // The name comes from the server: only a plain name inside the writable
+    // path, and none of the game's own files, is used.
+    if (!AppManager::isDownloadFileName(file))
         return;
     m_noticeFile = file;
     placeNoticePicture();

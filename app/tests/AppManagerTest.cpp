@@ -288,10 +288,51 @@ TEST_F(AppManagerTest, DownloadListNeverDeletesOutsideTheDataFolder)
     EXPECT_FALSE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
 }
 
+TEST_F(AppManagerTest, DownloadListNeverDeletesTheGamesOwnFiles)
+{
+    AppManager* manager = AppManager::sharedAppManager();
+    manager->saveSaveData();
+    engine::UserDefault::getInstance()->setIntegerForKey("x", 1);
+    engine::UserDefault::getInstance()->flush();
+    writeFile(dataPath("device_id"), "0123456789abcdef0123456789abcdef\n");
+    writeFile(dataPath("listed.png"), "l");
+    for (const char* name : {"rerozor.ura", "UserDefault.xml", "device_id"})
+        ASSERT_TRUE(exists(dataPath(name))) << name;
+    // A damaged list that names them (and a download beside them).
+    std::string plain = "rerozor.ura,UserDefault.xml,device_id,listed.png,kdownlist.lst,";
+    for (char& c : plain)
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ build::FILE_XOR_MASK);
+    writeFile(dataPath(AppManager::DOWNLOAD_LIST_FILE), plain);
+
+    AppManager::purgeSharedAppManager();
+    for (const char* name : {"rerozor.ura", "UserDefault.xml", "device_id"})
+        EXPECT_TRUE(exists(dataPath(name))) << name;
+    EXPECT_FALSE(exists(dataPath("listed.png")));
+    EXPECT_FALSE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
+}
+
+TEST_F(AppManagerTest, StartRemovesStaleTemporariesOfTheGamesFilesOnly)
+{
+    const char* stale[] = {"rerozor.ura.tmpAb12Cd", "UserDefault.xml.tmpXXXXXX", "device_id.tmp000000",
+                           "kdownlist.lst.tmpzzzzzz"};
+    const char* kept[] = {"rerozor.ura", "notice.png.tmpAb12Cd", "rerozor.ura.tmpAb12", "rerozor.ura.tmpAb12Cd.png",
+                          "rerozor.ura.tmp"};
+    for (const char* name : stale)
+        writeFile(dataPath(name), "half");
+    for (const char* name : kept)
+        writeFile(dataPath(name), "keep");
+    AppManager::sharedAppManager();
+    for (const char* name : stale)
+        EXPECT_FALSE(exists(dataPath(name))) << name;
+    for (const char* name : kept)
+        EXPECT_TRUE(exists(dataPath(name))) << name;
+}
+
 TEST_F(AppManagerTest, UnsafeNamesAreNotRecorded)
 {
     AppManager* manager = AppManager::sharedAppManager();
-    for (const char* name : {"", "../x.png", "a/b.png", "a,b.png", ".."})
+    for (const char* name : {"", "../x.png", "a/b.png", "a,b.png", "..", "rerozor.ura", "UserDefault.xml", "device_id",
+                             "kdownlist.lst", "rerozor.ura.tmpAb12Cd"})
         manager->addDownImgFiles(name);
     EXPECT_FALSE(exists(dataPath(AppManager::DOWNLOAD_LIST_FILE)));
     manager->addDownImgFiles("fine.png");

@@ -269,6 +269,11 @@ TEST_F(VarListTest, CheckNotifyFetchesThePictureNotice)
         {"", "http://cdn.example/notice/", false, false, nullptr},
         {"", "http://cdn.example/..", false, false, nullptr},
         {"", "http://cdn.example/a\\..\\b", false, false, nullptr},
+        // A server name equal to one of the game's own files would overwrite it.
+        {"", "http://cdn.example/rerozor.ura", false, false, nullptr},
+        {"", "http://cdn.example/UserDefault.xml", false, false, nullptr},
+        {"", "device_id", false, false, nullptr},
+        {"", "http://cdn.example/kdownlist.lst", false, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

@@ -1,14 +1,13 @@
 #include "engine/Screenshot.h"
 
+#include "engine/FileUtils.h"
+
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
 
 namespace engine {
 
@@ -37,6 +36,52 @@ void Screenshot::readFramebuffer(int width, int height, std::vector<uint8_t>& ou
     }
 }
 
+namespace {
+
+// An SDL stream that appends to a byte vector: the PNG is made in memory and
+// then written like every other file of the game.
+size_t SDLCALL appendBytes(SDL_RWops* stream, const void* data, size_t size, size_t count)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(stream->hidden.unknown.data1);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size * count);
+    return count;
+}
+
+Sint64 SDLCALL bytesSize(SDL_RWops* stream)
+{
+    return Sint64(static_cast<std::vector<uint8_t>*>(stream->hidden.unknown.data1)->size());
+}
+
+// Only "where am I" is answered: the encoder never moves back.
+Sint64 SDLCALL tellOnly(SDL_RWops* stream, Sint64 offset, int whence)
+{
+    return offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END) ? bytesSize(stream) : -1;
+}
+
+int SDLCALL freeStream(SDL_RWops* stream)
+{
+    SDL_FreeRW(stream);
+    return 0;
+}
+
+bool encodePng(SDL_Surface* surface, std::vector<uint8_t>& out)
+{
+    SDL_RWops* stream = SDL_AllocRW();
+    if (!stream)
+        return false;
+    stream->size = bytesSize;
+    stream->seek = tellOnly;
+    stream->read = nullptr;
+    stream->write = appendBytes;
+    stream->close = freeStream;
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = &out;
+    return IMG_SavePNG_RW(surface, stream, 1) == 0;
+}
+
+} // namespace
+
 bool Screenshot::savePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height)
 {
     if (path.empty() || width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4)
@@ -47,18 +92,14 @@ bool Screenshot::savePng(const std::string& path, const std::vector<uint8_t>& rg
         std::fprintf(stderr, "Screenshot: %s\n", SDL_GetError());
         return false;
     }
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    bool ok = IMG_SavePNG(surface, temp.c_str()) == 0;
+    std::vector<uint8_t> png;
+    bool ok = encodePng(surface, png);
     SDL_FreeSurface(surface);
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
+    // A private temporary file beside it, then renamed: never a guessable name
+    // that a planted link could redirect.
+    ok = ok && FileUtils::writeFileAtomic(path, png.data(), png.size());
+    if (!ok)
         std::fprintf(stderr, "Screenshot: cannot write %s\n", path.c_str());
-    }
     return ok;
 }
 

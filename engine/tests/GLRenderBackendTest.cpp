@@ -18,6 +18,8 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <iterator>
+#include <unistd.h>
 
 namespace engine::test {
 namespace {
@@ -178,6 +180,24 @@ TEST_F(GLRenderBackendTest, KnownSceneHasTheExpectedColours)
     }
     EXPECT_GT(inside, 200) << "label strokes";
     EXPECT_EQ(around, 0);
+}
+
+TEST_F(GLRenderBackendTest, ScreenshotNeverWritesThroughAPlantedLink)
+{
+    // The old temporary name was the file's name plus the process id.
+    std::string shot = folder.file("shot.png");
+    std::string victim = folder.write("victim.txt", "keep me");
+    std::filesystem::create_symlink(victim, shot + ".tmp" + std::to_string(::getpid()));
+    ASSERT_TRUE(Screenshot::savePng(shot, framedPicture(8, 2, {255, 0, 0, 255}, {0, 0, 255, 255}), 8, 8));
+    EXPECT_EQ(folder.read("victim.txt"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(shot)));
+    SDL_Surface* back = IMG_Load(shot.c_str());
+    ASSERT_NE(back, nullptr) << IMG_GetError();
+    EXPECT_EQ(back->w, 8);
+    SDL_FreeSurface(back);
+    // Nothing but the shot, the victim and the planted link is left.
+    auto entries = std::distance(std::filesystem::directory_iterator(folder.path()), {});
+    EXPECT_EQ(entries, 3);
 }
 
 TEST_F(GLRenderBackendTest, PictureThatCannotBeLoadedDrawsNothingAndIsLoggedOnce)

@@ -10,6 +10,8 @@
 #include <limits>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace engine {
 
 namespace {
@@ -84,6 +86,15 @@ bool UserDefault::load()
 {
     if (m_path.empty())
         return false;
+    // Only a regular file is read: a folder or a device in its place would
+    // give the parser a nonsense size (or never end).
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "UserDefault: ignoring %s, which is not a regular file\n", m_path.c_str());
+        return false;
+    }
     pugi::xml_document doc;
     pugi::xml_parse_result result = doc.load_file(m_path.c_str(), LOAD_FLAGS);
     if (result.status == pugi::status_file_not_found)

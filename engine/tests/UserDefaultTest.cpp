@@ -141,6 +141,21 @@ TEST_F(UserDefaultTest, ACorruptFileGivesDefaultsAndIsReplacedOnTheNextWrite)
     }
 }
 
+TEST_F(UserDefaultTest, OnlyARegularFileIsRead)
+{
+    // A folder in the file's place made the parser ask for 2^63 bytes.
+    std::filesystem::create_directories(settingsFile());
+    UserDefault* settings = restart();
+    EXPECT_EQ(settings->getIntegerForKey("plcnt", 3), 3);
+    settings->setIntegerForKey("plcnt", 4);
+    EXPECT_EQ(settings->getIntegerForKey("plcnt", 0), 4) << "kept in memory when the file cannot be replaced";
+    std::filesystem::remove(settingsFile());
+
+    // A device in its place: not read (reading /dev/zero would never end).
+    std::filesystem::create_symlink("/dev/zero", settingsFile());
+    EXPECT_EQ(restart()->getIntegerForKey("plcnt", 3), 3);
+}
+
 TEST_F(UserDefaultTest, TextThatDoesNotConvertGivesTheDefault)
 {
     UserDefault* settings = UserDefault::getInstance();

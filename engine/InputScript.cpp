@@ -27,6 +27,21 @@ std::vector<std::string_view> splitWords(std::string_view line)
     return words;
 }
 
+// A word of the script for a message: long ones are cut.
+std::string quoted(std::string_view word)
+{
+    constexpr std::size_t LONGEST = 40;
+    if (word.size() <= LONGEST)
+        return "'" + std::string(word) + "'";
+    return "'" + std::string(word.substr(0, LONGEST)) + "...' (" + std::to_string(word.size()) + " characters)";
+}
+
+std::string tooLarge(std::size_t size)
+{
+    return "too large (" + std::to_string(size) + " bytes; a script has at most " + std::to_string(InputScript::MAX_BYTES)
+         + ")";
+}
+
 bool parseCoordinate(std::string_view word, float& out)
 {
     float value = 0.0f;
@@ -77,7 +92,7 @@ bool parseStep(std::string_view line, InputScript::Step& step, std::string& erro
             syntax = &s;
     }
     if (!syntax) {
-        error = "unknown step '" + std::string(words[0]) + "'";
+        error = "unknown step " + quoted(words[0]);
         return false;
     }
     step.kind = syntax->kind;
@@ -103,11 +118,11 @@ bool parseStep(std::string_view line, InputScript::Step& step, std::string& erro
     }
     auto coordinate = [&](std::size_t index, float& out) {
         if (!parseCoordinate(words[index], out)) {
-            error = "bad number '" + std::string(words[index]) + "'";
+            error = "bad number " + quoted(words[index]);
             return false;
         }
         if (std::fabs(out) > InputScript::MAX_COORDINATE) {
-            error = "coordinate '" + std::string(words[index]) + "' out of range (-100000 to 100000)";
+            error = "coordinate " + quoted(words[index]) + " out of range (-100000 to 100000)";
             return false;
         }
         return true;
@@ -115,7 +130,7 @@ bool parseStep(std::string_view line, InputScript::Step& step, std::string& erro
     auto frames = [&](std::size_t index, bool positive) {
         if (parseFrames(words[index], step.frames) && (!positive || step.frames > 0))
             return true;
-        error = "bad frame count '" + std::string(words[index]) + "' (a whole number" + (positive ? " from 1" : "")
+        error = "bad frame count " + quoted(words[index]) + " (a whole number" + (positive ? " from 1" : "")
               + " up to " + std::to_string(InputScript::MAX_FRAMES) + ")";
         return false;
     };
@@ -140,8 +155,14 @@ bool parseStep(std::string_view line, InputScript::Step& step, std::string& erro
 bool InputScript::parse(const std::string& text, std::string& error)
 {
     m_steps.clear();
+    if (text.size() > MAX_BYTES) {
+        error = tooLarge(text.size());
+        return false;
+    }
+    // Editors on some systems start a text with a byte-order mark.
+    constexpr std::string_view BOM = "\xEF\xBB\xBF";
     std::vector<Step> steps;
-    std::istringstream in(text);
+    std::istringstream in(text.compare(0, BOM.size(), BOM) == 0 ? text.substr(BOM.size()) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -175,9 +196,16 @@ bool InputScript::loadFile(const std::string& path, std::string& error)
         error = "cannot read " + path;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!parse(text.str(), error)) {
+    // Read no further than one byte past the limit.
+    std::string text(MAX_BYTES + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    if (text.size() > MAX_BYTES) {
+        std::uintmax_t size = std::filesystem::file_size(path, ec);
+        error = path + ": " + tooLarge(ec ? text.size() : std::size_t(size));
+        return false;
+    }
+    if (!parse(text, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -19,6 +19,7 @@
 
 #include "engine/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,9 +44,12 @@ public:
     // Largest coordinate, either sign (design units): far off the screen, and
     // a drag between two of them stays a finite number.
     static constexpr float MAX_COORDINATE = 100'000.0f;
+    // Largest script, in bytes (about 100,000 steps).
+    static constexpr std::size_t MAX_BYTES = 1 << 20;
 
-    // Parses the whole text; on the first bad line returns false with `error`
-    // "line N: ..." and leaves `steps` empty.
+    // Parses the whole text (a leading UTF-8 byte-order mark is skipped); on
+    // the first bad line returns false with `error` "line N: ..." and leaves
+    // `steps` empty. A text over MAX_BYTES is refused whole.
     bool parse(const std::string& text, std::string& error);
     // Reads and parses a file; the error names the file or the line.
     bool loadFile(const std::string& path, std::string& error);

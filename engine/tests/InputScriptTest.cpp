@@ -88,6 +88,50 @@ TEST(InputScript, FileErrorsNameTheFile)
     EXPECT_EQ(error, path + ": line 2: unknown step 'fly'");
 }
 
+TEST(InputScript, LargeScriptsAndLongWordsAreRefusedBriefly)
+{
+    IoTempFolder folder;
+    InputScript script;
+    std::string error;
+    // Over the limit: refused before anything is parsed, the file unread past it.
+    std::string big(InputScript::MAX_BYTES + 1, '\n');
+    EXPECT_FALSE(script.parse(big, error));
+    EXPECT_EQ(error, "too large (1048577 bytes; a script has at most 1048576)");
+    std::string path = folder.write("big.txt", std::string(3 * InputScript::MAX_BYTES, '\n'));
+    EXPECT_FALSE(script.loadFile(path, error));
+    EXPECT_EQ(error, path + ": too large (3145728 bytes; a script has at most 1048576)");
+    // At the limit it is read.
+    EXPECT_TRUE(script.parse(std::string(InputScript::MAX_BYTES, '\n'), error)) << error;
+
+    // A long word is cut in the message.
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::string word(500000, 'x');
+    const std::string cut = std::string(40, 'x') + "...' (500000 characters)";
+    const Case cases[] = {
+        {word, "line 1: unknown step '" + cut},
+        {"tap 1 " + word, "line 1: bad number '" + cut},
+        {"wait " + word, "line 1: bad frame count '" + cut + " (a whole number up to 10000000)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(script.parse(c.text, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(InputScript, AByteOrderMarkIsSkipped)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("\xEF\xBB\xBFtap 1 2\n", error)) << error;
+    ASSERT_EQ(script.getSteps().size(), 1u);
+    EXPECT_EQ(script.getSteps()[0].kind, InputScript::Kind::TAP);
+    // Only at the very start.
+    EXPECT_FALSE(script.parse("tap 1 2\n\xEF\xBB\xBFtap 1 2\n", error));
+}
+
 // Writes "frame:event" for every step the runner plays.
 class RecordingTarget : public ScriptTarget {
 public:

@@ -82,6 +82,12 @@ bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& 
                 error = std::string(arg) + " needs a non-empty value";
                 return false;
             }
+            // "--lang --headless" forgot the language; a file name that
+            // starts so can be given as ./--name.
+            if (out.rfind("--", 0) == 0) {
+                error = std::string(arg) + " needs a value, not the option '" + out + "'";
+                return false;
+            }
             return true;
         };
         if (arg == "--help" || arg == "-h") {

@@ -25,11 +25,16 @@ constexpr uint8_t gfMul(uint8_t a, uint8_t b)
     return static_cast<uint8_t>(r);
 }
 
+// Square and multiply: a few dozen products, well inside every compiler's
+// compile-time step limit (a plain loop of 247 products is not, for clang).
 constexpr uint8_t gfPow(uint8_t x, int e)
 {
     uint8_t r = 1;
-    for (int i = 0; i < e; ++i)
-        r = gfMul(r, x);
+    for (; e > 0; e >>= 1) {
+        if (e & 1)
+            r = gfMul(r, x);
+        x = gfMul(x, x);
+    }
     return r;
 }
 

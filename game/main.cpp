@@ -11,10 +11,15 @@
 #include "engine/HttpClient.h"
 #include "engine/LayerColor.h"
 #include "engine/Scene.h"
+#include "app/NativeMethods.h"
 #include "host/DeviceInfo.h"
+#include "host/MqttGameService.h"
+#include "host/ServiceAddress.h"
 #include "scenes/GameScenes.h"
 
 #include <charconv>
+#include <memory>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -30,6 +35,8 @@ struct LaunchOptions {
     std::string country;
     std::string scriptFile;
     std::string screenshotFile;
+    std::string server;
+    std::string serverCa;
     bool headless = false;
     bool fixedStep = false;
     uint64_t frames = 0; // 0: until the game quits
@@ -50,6 +57,9 @@ void printUsage(std::FILE* out)
                "  --seed N           fixed random seed (cue-ball start, ball faces), for repeatable runs\n"
                "  --script FILE      play the scripted input in FILE (see README; windowed only)\n"
                "  --screenshot FILE  save the last frame as a PNG (windowed only)\n"
+               "  --server URL       the online game service, mqtt://HOST:PORT or mqtts://HOST:PORT\n"
+               "                     (default $POCKETPOOL_SERVER, else the local stack mqtt://127.0.0.1:18830)\n"
+               "  --server-ca FILE   CA certificate that signs an mqtts:// server's (default the system's)\n"
                "  --help             show this text\n",
                out);
 }
@@ -135,6 +145,12 @@ bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& 
         } else if (arg == "--screenshot") {
             if (!value(options.screenshotFile))
                 return false;
+        } else if (arg == "--server") {
+            if (!value(options.server))
+                return false;
+        } else if (arg == "--server-ca") {
+            if (!value(options.serverCa))
+                return false;
         } else {
             error = "unknown option '" + std::string(arg) + "'";
             return false;
@@ -174,6 +190,16 @@ int main(int argc, char** argv)
         return EXIT_USAGE;
     }
 
+    if (options.server.empty()) {
+        const char* fromEnvironment = std::getenv("POCKETPOOL_SERVER");
+        options.server = fromEnvironment && *fromEnvironment ? fromEnvironment : service::DEFAULT_ADDRESS;
+    }
+    service::ServiceAddress serverAddress;
+    if (!service::parseServiceAddress(options.server, serverAddress, error)) {
+        std::fprintf(stderr, "pocketpool: --server: %s\n", error.c_str());
+        return EXIT_USAGE;
+    }
+
     if (options.dataDir.empty())
         options.dataDir = engine::FileUtils::defaultWritablePath();
     if (!engine::FileUtils::getInstance()->setWritablePath(options.dataDir)) {
@@ -198,6 +224,12 @@ int main(int argc, char** argv)
     {
         // Torn down before the director: the game's services still reach it.
         GameApplication game;
+        host::MqttServiceSettings service;
+        service.address = options.server;
+        service.caFile = options.serverCa;
+        service.dataDir = options.dataDir;
+        service.eventSink = [](const std::string& event) { NativeVxPlayGameMessageEnd(event); };
+        host::GameService::setCurrent(std::make_unique<host::MqttGameService>(service));
         if (options.headless) {
             code = application.run(game);
         } else {
@@ -209,6 +241,8 @@ int main(int argc, char** argv)
             window.setScript(script);
             code = window.run(game);
         }
+        // Signs out and stops its thread before the game goes.
+        host::GameService::setCurrent(nullptr);
     }
     engine::Director::purge();
     engine::HttpClient::destroyInstance();

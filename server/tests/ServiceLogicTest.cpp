@@ -1,0 +1,240 @@
+#include "host/ServiceText.h"
+#include "host/ServiceTopics.h"
+#include "server/auth/Jwt.h"
+#include "server/service/GameServiceLogic.h"
+#include "server/service/SqliteStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Sent {
+    std::string topic;
+    Json::Value body;
+};
+
+// The daemon's logic over a SQLite file in a temporary folder.
+class ServiceLogicTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "pocketpool-logic-XXXXXX").string();
+        m_folder = ::mkdtemp(pattern.data());
+        reopen();
+    }
+    void TearDown() override
+    {
+        m_logic.reset();
+        m_storage.reset();
+        fs::remove_all(m_folder);
+    }
+    // A daemon restart: new objects on the same file.
+    void reopen()
+    {
+        m_logic.reset();
+        m_storage.reset();
+        std::string error;
+        m_storage = service::SqliteStorage::open(m_folder + "/service.db", error);
+        ASSERT_TRUE(m_storage) << error;
+        service::ServiceOptions options;
+        options.secret = std::string(40, 'k');
+        options.matchWait = 30;
+        m_logic = std::make_unique<service::GameServiceLogic>(
+            *m_storage, options, [this](const std::string& topic, const std::string& payload) {
+                Sent sent {topic, Json::Value()};
+                std::string reason;
+                EXPECT_TRUE(service::parseObject(payload, sent.body, reason)) << payload;
+                m_sent.push_back(sent);
+            });
+    }
+    // A new player through the guest door; returns its id.
+    std::string newPlayer()
+    {
+        std::string guest = "guest-" + std::string(16, char('a' + m_guests++));
+        m_logic->onGuestRequest(guest, R"({"command":"token"})", 100);
+        EXPECT_FALSE(m_sent.empty());
+        std::string id = m_sent.back().body["id"].asString();
+        m_sent.clear();
+        return id;
+    }
+    void command(const std::string& player, const std::string& text, int64_t now = 100)
+    {
+        m_logic->onCommand(player, text, now);
+    }
+    // The room events `player` got, in order, as their "setdatacom" names.
+    std::vector<std::string> roomEvents(const std::string& player)
+    {
+        std::vector<std::string> names;
+        for (const Sent& sent : m_sent) {
+            if (sent.topic != service::eventTopic(player) || sent.body["command"] != "onsetdata")
+                continue;
+            Json::Value data;
+            std::string reason;
+            service::parseObject(sent.body["ret_msg"].asString(), data, reason);
+            names.push_back(data["setdatacom"].asString());
+        }
+        return names;
+    }
+    Json::Value lastEvent(const std::string& player, const std::string& command)
+    {
+        for (auto it = m_sent.rbegin(); it != m_sent.rend(); ++it)
+            if (it->topic == service::eventTopic(player) && it->body["command"] == command)
+                return it->body;
+        return Json::Value();
+    }
+
+    std::string m_folder;
+    std::unique_ptr<service::SqliteStorage> m_storage;
+    std::unique_ptr<service::GameServiceLogic> m_logic;
+    std::vector<Sent> m_sent;
+    int m_guests = 0;
+};
+
+TEST_F(ServiceLogicTest, AGuestGetsATokenForANewPlayerAndARenewalKeepsTheId)
+{
+    m_logic->onGuestRequest("guest-aaaaaaaaaaaaaaaa", R"({"command":"token"})", 100);
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0].topic, service::guestReplyTopic("guest-aaaaaaaaaaaaaaaa"));
+    std::string id = m_sent[0].body["id"].asString();
+    std::string token = m_sent[0].body["token"].asString();
+    EXPECT_TRUE(service::isPlayerId(id));
+    auth::TokenClaims claims;
+    EXPECT_EQ(auth::verifyToken(token, std::string(40, 'k'), 101, &claims), auth::TokenCheck::VALID);
+    EXPECT_EQ(claims.subject, id);
+
+    // Long after it ran out, the old token still brings back the same player.
+    Json::Value renew(Json::objectValue);
+    renew["command"] = "token";
+    renew["renew"] = token;
+    m_logic->onGuestRequest("guest-bbbbbbbbbbbbbbbb", service::compactJson(renew), claims.expiresAt + 1000);
+    EXPECT_EQ(m_sent.back().body["id"].asString(), id);
+    // A token signed with another secret does not.
+    renew["renew"] = auth::signToken({id, "player", 100, 200}, std::string(40, 'x'));
+    m_logic->onGuestRequest("guest-cccccccccccccccc", service::compactJson(renew), 150);
+    EXPECT_NE(m_sent.back().body["id"].asString(), id);
+}
+
+TEST_F(ServiceLogicTest, QuickMatchPairsFirstComeFirstPairedIntoRoomsOfTwo)
+{
+    std::string a = newPlayer(), b = newPlayer(), c = newPlayer();
+    command(a, R"({"command":"startmatch"})");
+    EXPECT_TRUE(m_sent.empty());
+    command(b, R"({"command":"startmatch"})");
+    command(c, R"({"command":"startmatch"})");
+    EXPECT_EQ(roomEvents(a), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(roomEvents(b), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_TRUE(roomEvents(c).empty());
+    std::optional<service::Room> room = m_storage->roomOf(a);
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->opponentOf(a), b);
+
+    // B leaves: A is told, the room is gone; C still waits and gets a new opponent.
+    command(b, R"({"command":"leavematch"})");
+    EXPECT_EQ(roomEvents(a).back(), "oppout");
+    EXPECT_FALSE(m_storage->roomOf(a));
+    command(a, R"({"command":"startmatch"})");
+    EXPECT_EQ(m_storage->roomOf(a)->opponentOf(a), c);
+}
+
+TEST_F(ServiceLogicTest, AWillEndsTheRoomAndAResumeOfAGoneRoomGetsDisconroom)
+{
+    std::string a = newPlayer(), b = newPlayer();
+    command(a, R"({"command":"startmatch"})");
+    command(b, R"({"command":"startmatch"})");
+    std::string roomId = m_storage->roomOf(a)->id;
+    // A will followed by the player's return (a broker restart) ends nothing.
+    command(b, R"({"command":"lwt"})", 100);
+    command(b, R"({"command":"resume","room":")" + roomId + R"("})", 101);
+    m_logic->tick(110);
+    EXPECT_EQ(roomEvents(a), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(roomEvents(b), (std::vector<std::string> {"setmy", "setopp"}));
+    // A will with no return ends the room after the grace.
+    command(b, R"({"command":"lwt"})", 200);
+    m_logic->tick(202);
+    EXPECT_TRUE(m_storage->roomOf(a));
+    m_logic->tick(203);
+    EXPECT_EQ(roomEvents(a).back(), "oppout");
+    command(b, R"({"command":"resume","room":")" + roomId + R"("})");
+    EXPECT_EQ(roomEvents(b).back(), "disconroom");
+}
+
+TEST_F(ServiceLogicTest, APlayerWhoWaitsTooLongIsToldSo)
+{
+    std::string a = newPlayer();
+    command(a, R"({"command":"startmatch"})", 100);
+    m_logic->tick(120);
+    EXPECT_TRUE(lastEvent(a, "onerror").isNull());
+    m_logic->tick(131);
+    EXPECT_FALSE(lastEvent(a, "onerror").isNull());
+    EXPECT_FALSE(m_storage->leaveQueue(a));
+}
+
+TEST_F(ServiceLogicTest, ProgressScoresAndSavedRecordsSurviveARestart)
+{
+    std::string a = newPlayer(), b = newPlayer();
+    command(a, R"({"command":"unlockachivement","value":"ONLINE_WIN","subvalue":3})");
+    command(a, R"({"command":"unlockachivement","value":"ONLINE_WIN","subvalue":2})");
+    command(a, R"({"command":"changeleaderboard","value":7})");
+    command(b, R"({"command":"changeleaderboard","value":9})");
+    command(a, R"({"command":"changejavadata","value":"{\"win\": 7, \"lose\": 2, \"qidx\": 4}"})");
+    reopen();
+
+    command(a, R"({"command":"googleachivement"})");
+    Json::Value list;
+    std::string reason;
+    Json::Reader().parse(lastEvent(a, "achievements")["ret_msg"].asString(), list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["key"], "ONLINE_WIN");
+    EXPECT_EQ(list[0]["progress"], 3);
+
+    command(a, R"({"command":"googleleaderboard"})");
+    Json::Value board;
+    Json::Reader().parse(lastEvent(a, "leaderboard")["ret_msg"].asString(), board);
+    ASSERT_EQ(board["top"].size(), 2u);
+    EXPECT_EQ(board["top"][0]["id"], b);
+    EXPECT_EQ(board["me"]["rank"], 2);
+    EXPECT_EQ(board["me"]["wins"], 7);
+
+    m_sent.clear();
+    command(a, R"({"command":"googlelogin"})");
+    EXPECT_EQ(lastEvent(a, "googlelogin")["ret_code"], "0");
+    ASSERT_EQ(roomEvents(a), (std::vector<std::string> {"checksavedata"}));
+}
+
+TEST_F(ServiceLogicTest, BadTextsAreDroppedCountedAndChangeNothing)
+{
+    std::string a = newPlayer();
+    const char* texts[] = {
+        "not json",
+        "[1, 2]",
+        R"({"no":"command"})",
+        R"({"command":7})",
+        R"({"command":"format the disk"})",
+        R"({"command":"unlockachivement","value":"K; DROP TABLE accounts","subvalue":1})",
+        R"({"command":"unlockachivement","value":"K","subvalue":"many"})",
+        R"({"command":"changeleaderboard","value":-5})",
+        R"({"command":"changeleaderboard","value":"9"})",
+        R"({"command":"changejavadata","value":"{\"win\": \"lots\"}"})",
+        R"({"command":"changejavadata","value":"not json"})",
+        R"({"command":"setname","value":"line\nbreak"})",
+    };
+    for (const char* text : texts)
+        command(a, text);
+    command(a, "{\"command\":\"setname\",\"value\":\"" + std::string(service::MAX_TEXT_BYTES, 'x') + "\"}");
+    command("pnobody0000", R"({"command":"startmatch"})");
+    EXPECT_EQ(m_logic->droppedTexts(), std::size(texts) + 2);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_TRUE(m_storage->achievements(a).empty());
+    EXPECT_EQ(m_storage->rankOf(a)->wins, 0);
+    EXPECT_FALSE(m_storage->savedRecord(a));
+    m_logic->onGuestRequest("guest-dddddddddddddddd", R"({"command":"startmatch"})", 100);
+    EXPECT_TRUE(m_sent.empty());
+}
+
+} // namespace

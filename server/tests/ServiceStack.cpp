@@ -1,0 +1,166 @@
+#include "server/tests/ServiceStack.h"
+
+#include "server/service/BrokerConfig.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace service_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& logFile)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (log >= 0) {
+            ::dup2(log, 1);
+            ::dup2(log, 2);
+        }
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t& pid, bool kill)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, kill ? SIGKILL : SIGTERM);
+    // A clean stop gets 5 s before it is forced.
+    for (int i = 0; i < 500; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+bool accepts(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+int freePort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+ServiceStack::ServiceStack()
+{
+    std::string pattern = (fs::temp_directory_path() / "pocketpool-service-XXXXXX").string();
+    m_folder = ::mkdtemp(pattern.data());
+    m_port = freePort();
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+ServiceStack::~ServiceStack()
+{
+    stopDaemon();
+    stopBroker();
+    std::error_code ignored;
+    fs::remove_all(m_folder, ignored);
+}
+
+bool ServiceStack::start() { return startBroker() && startDaemon(); }
+
+bool ServiceStack::startBroker()
+{
+    service::BrokerSettings settings;
+    settings.dataDir = m_folder + "/service";
+    settings.pluginPath = POCKETPOOL_AUTH_PLUGIN;
+    settings.port = m_port;
+    std::string error;
+    if (!service::writeBrokerConfig(settings, error))
+        return false;
+    m_broker = spawn({POCKETPOOL_MOSQUITTO, "-c", service::brokerConfigPath(settings.dataDir)}, m_folder + "/broker.log");
+    return waitUntil([this] { return accepts(m_port); });
+}
+
+bool ServiceStack::startDaemon()
+{
+    m_daemon = spawn({POCKETPOOL_SERVICE_DAEMON, "--data-dir", m_folder + "/service", "--server", address(),
+                      "--match-wait", std::to_string(matchWaitS)},
+                     m_folder + "/daemon.log");
+    return waitUntil([this] { return daemonLog().find("connected to the broker") != std::string::npos; });
+}
+
+void ServiceStack::stopBroker(bool kill) { stop(m_broker, kill); }
+
+void ServiceStack::stopDaemon(bool kill)
+{
+    stop(m_daemon, kill);
+    // The next start must show its own "connected" line.
+    std::ofstream(m_folder + "/daemon.log", std::ios::app) << "--- stopped ---\n";
+}
+
+std::string ServiceStack::clientFolder(const std::string& name) const
+{
+    std::string path = m_folder + "/client-" + name;
+    fs::create_directories(path);
+    return path;
+}
+
+std::string ServiceStack::secret() const
+{
+    std::string secret, error;
+    service::ensureSecret(m_folder + "/service", secret, error);
+    return secret;
+}
+
+std::string ServiceStack::daemonLog() const
+{
+    std::string log = readFile(m_folder + "/daemon.log");
+    size_t mark = log.rfind("--- stopped ---");
+    return mark == std::string::npos ? log : log.substr(mark);
+}
+
+} // namespace service_test

@@ -1,0 +1,64 @@
+// A broker and a game-service daemon of our own on free loopback ports in a
+// temporary folder, for one test; both are stopped and the folder removed
+// whatever the outcome.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace service_test {
+
+class ServiceStack {
+public:
+    ServiceStack();
+    ~ServiceStack();
+    ServiceStack(const ServiceStack&) = delete;
+    ServiceStack& operator=(const ServiceStack&) = delete;
+
+    // Both start; false when either did not come up.
+    bool start();
+    bool startBroker();
+    bool startDaemon();
+    // SIGTERM (a clean stop) or SIGKILL.
+    void stopBroker(bool kill = false);
+    void stopDaemon(bool kill = false);
+
+    std::string address() const { return "mqtt://127.0.0.1:" + std::to_string(m_port); }
+    int port() const { return m_port; }
+    const std::string& folder() const { return m_folder; }
+    // A data folder for one game client.
+    std::string clientFolder(const std::string& name) const;
+    std::string secret() const;
+    // The daemon's log so far.
+    std::string daemonLog() const;
+
+    int matchWaitS = 60;
+
+private:
+    pid_t m_broker = -1;
+    pid_t m_daemon = -1;
+    int m_port = 0;
+    std::string m_folder;
+};
+
+// Polls `done` every 10 ms for up to `ms`.
+template <class Done> bool waitUntil(Done done, int ms = 5000);
+
+// A free TCP port on loopback (bound once, then released).
+int freePort();
+
+} // namespace service_test
+
+#include <chrono>
+#include <thread>
+
+template <class Done> bool service_test::waitUntil(Done done, int ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}

@@ -1,6 +1,7 @@
 #include "host/MqttGameService.h"
 
 #include "engine/Director.h"
+#include "engine/JsonText.h"
 #include "engine/Scheduler.h"
 #include "host/HostBridge.h"
 #include "host/ServiceAddress.h"
@@ -569,11 +570,7 @@ void MqttGameService::handleEvent(const std::string& text)
     }
     if (command == "achievements" || command == "leaderboard") {
         Json::Value list;
-        std::string why;
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        if (message.size() > service::MAX_TEXT_BYTES ||
-            !reader->parse(message.data(), message.data() + message.size(), &list, &why) ||
+        if (message.size() > service::MAX_TEXT_BYTES || !engine::JsonText::parse(message, list) ||
             (command == "achievements" ? !list.isArray() : !list.isObject())) {
             drop("bad " + command + " list");
             return;

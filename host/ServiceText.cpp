@@ -1,6 +1,6 @@
 #include "host/ServiceText.h"
 
-#include <memory>
+#include "engine/JsonText.h"
 
 namespace service {
 
@@ -10,13 +10,8 @@ bool parseObject(std::string_view text, Json::Value& out, std::string& reason, s
         reason = "oversized";
         return false;
     }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 64;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
     Json::Value value;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+    if (!engine::JsonText::parse(text, value)) {
         reason = "not JSON";
         return false;
     }

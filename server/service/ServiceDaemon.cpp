@@ -44,7 +44,7 @@ void onConnect(mosquitto* mosq, void* data, int code, int, const mosquitto_prope
 void onDisconnect(mosquitto*, void* data, int code, const mosquitto_property*)
 {
     auto* link = static_cast<Link*>(data);
-    if (link->connected)
+    if (link->connected && code != 0)
         std::fprintf(stderr, "pocketpool-service: lost the broker (%d); reconnecting\n", code);
     link->connected = false;
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -255,7 +256,10 @@ TEST(OnlineService, APlayerCanNeitherReadAnotherPlayersTopicsNorSendAsAnother)
     a.publish(service::peerTopic(bob, alice), "{}");
     ASSERT_TRUE(waitUntil([&] { return b.received().size() >= 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(b.received(), (std::vector<std::string> {service::peerTopic(bob, carol), service::peerTopic(bob, alice)}));
+    // Two senders: no order between them.
+    std::vector<std::string> got = b.received();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string> {service::peerTopic(bob, alice), service::peerTopic(bob, carol)}));
     EXPECT_TRUE(a.received().empty());
 
     // A token of another secret, or a good one under another client id, does not get in at all.

@@ -242,11 +242,6 @@ void AppManager::sendMyWinLose()
     WinLoseReport::sendMyWinLose(m_myInfo->winCount, m_myInfo->loseCount);
 }
 
-// --- Door server ---
-
-void AppManager::connectDoor() {}
-void AppManager::receiveGift(int) {}
-
 // --- Start-up ---
 
 void AppManager::checkAndroidAgree(float)

@@ -3,6 +3,7 @@
 #include "app/TimeData.h"
 #include "app/VxPlayGameListener.h"
 
+#include "engine/HttpRequest.h"
 #include "engine/Ref.h"
 
 #include <cstdint>
@@ -11,6 +12,14 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace Json {
+class Value;
+}
+namespace engine {
+class HttpClient;
+class HttpResponse;
+} // namespace engine
 
 class LayerListener;
 class PlayerDataInfo;
@@ -136,9 +145,25 @@ public:
     PlayerDataInfo* getMyInfo() const { return m_myInfo; }
     PlayerDataInfo* getOppInfo() const { return m_oppInfo; }
 
-    // --- Door server (its exchange comes with the door-server work) ---
+    // --- Door server: one game-information exchange per launch, then at most
+    // one gift request. Replies that fail, do not unwrap, do not parse or do
+    // not answer "VD_0000" change nothing. ---
+    // Sends the game-information request; the reply goes to connectDoorEnd.
     void connectDoor();
+    // Sends the gift request; the reply goes to GiftEnd.
     void receiveGift(int giftIdx);
+    // The envelope around request's styled JSON text ("" when it cannot be made).
+    std::string makeJsonData(const Json::Value& request);
+    // The JSON text inside an envelope, or "".
+    std::string decriptJsonData(const std::string& body);
+    // One POST of length bytes of body to url; callback runs on the main
+    // thread with target retained until then.
+    void conSvr(const std::string& url, const char* body, int length, engine::Ref* target,
+                engine::HttpResponseCallback callback);
+    void conSvrData(const std::string& url, const char* body, int length, engine::Ref* target,
+                    engine::HttpResponseCallback callback, void* userData);
+    void connectDoorEnd(engine::HttpClient* client, engine::HttpResponse* response);
+    void GiftEnd(engine::HttpClient* client, engine::HttpResponse* response);
 
     // --- Start-up ---
     // Opens the agreement scene once the host asked for it.
@@ -177,6 +202,10 @@ private:
     void init();
 
     std::string writablePathOf(const std::string& name) const;
+    // The reply's JSON object when it succeeded and answers ifid with "VD_0000".
+    bool readDoorReply(engine::HttpResponse* response, const char* ifid, Json::Value& reply);
+    void applyGift(const Json::Value& gift);
+    void downloadCrossPictures();
     void dispatch(void (*call)(VxPlayGameListener*, const std::string&), const std::string& argument);
 
     _timeData m_currentTime {};

@@ -3,6 +3,7 @@
 #include "app/AppFlags.h"
 #include "app/AppManager.h"
 #include "app/AppScenes.h"
+#include "app/DoorSettings.h"
 #include "app/GameServiceChannel.h"
 #include "app/LayerListener.h"
 #include "app/NativeMethods.h"
@@ -132,7 +133,7 @@ bool GameApplication::applicationDidFinishLaunching()
     director->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
 
     AppManager* manager = AppManager::sharedAppManager();
-    engine::HttpClient::getInstance();
+    engine::HttpClient::getInstance()->setCaFile(DoorSettings::caFile());
     utils::srand();
     VarList* vars = VarList::getInstance();
 

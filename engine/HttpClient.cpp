@@ -19,6 +19,8 @@ struct HttpClient::Job {
     std::vector<std::string> headers;
     int connectTimeout;
     int readTimeout;
+    std::size_t maxResponseSize; // 0: no limit
+    std::string caFile;
 };
 
 struct HttpClient::Result {
@@ -35,11 +37,24 @@ namespace {
 
 HttpClient* s_instance = nullptr;
 
+// Where a transfer's body goes, and how much of it is accepted.
+struct BodySink {
+    std::vector<char>* body;
+    std::size_t maxBytes; // 0: no limit
+    bool tooLarge = false;
+};
+
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user)
 {
-    auto* body = static_cast<std::vector<char>*>(user);
-    body->insert(body->end(), data, data + size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(user);
+    std::size_t bytes = size * count;
+    if (sink->maxBytes > 0 && sink->body->size() + bytes > sink->maxBytes) {
+        // Returning short ends the transfer.
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->body->insert(sink->body->end(), data, data + bytes);
+    return bytes;
 }
 
 int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -116,7 +131,9 @@ void HttpClient::send(HttpRequest* request)
                        request->getRequestData(),
                        request->getHeaders(),
                        m_connectTimeout,
-                       m_readTimeout};
+                       m_readTimeout,
+                       request->getMaxResponseSize(),
+                       m_caFile};
     ++m_pending;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -188,7 +205,12 @@ void HttpClient::perform(const Job& job, Result& result)
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(job.readTimeout));
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+    BodySink sink{&result.body, job.maxResponseSize};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!job.caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, job.caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_abort);
@@ -204,7 +226,10 @@ void HttpClient::perform(const Job& job, Result& result)
 
     CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.code);
-    if (code != CURLE_OK) {
+    if (sink.tooLarge) {
+        result.error = "answer larger than " + std::to_string(sink.maxBytes) + " bytes";
+        result.body.clear();
+    } else if (code != CURLE_OK) {
         result.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
     } else if (result.code < 200 || result.code > 299) {
         result.error = "HTTP status " + std::to_string(result.code);

@@ -36,6 +36,11 @@ public:
     void setTimeoutForRead(int seconds) { m_readTimeout = seconds; }
     int getTimeoutForRead() const { return m_readTimeout; }
 
+    // CA certificates (a PEM file) that verify https servers for requests
+    // sent from now on; "" uses the system's. Certificates are always verified.
+    void setCaFile(const std::string& path) { m_caFile = path; }
+    const std::string& getCaFile() const { return m_caFile; }
+
     // Queues `request` (retained until its completion has been delivered).
     // Main thread.
     void send(HttpRequest* request);
@@ -61,6 +66,7 @@ private:
 
     int m_connectTimeout = 30;
     int m_readTimeout = 60;
+    std::string m_caFile;
     std::size_t m_pending = 0;
 
     std::thread m_worker;

@@ -42,6 +42,9 @@ public:
     // Caller's pointer, kept for the response; not owned.
     void setUserData(void* userData) { m_userData = userData; }
     void* getUserData() const { return m_userData; }
+    // Largest body accepted, in bytes; a longer answer fails. 0: no limit.
+    void setMaxResponseSize(std::size_t bytes) { m_maxResponseSize = bytes; }
+    std::size_t getMaxResponseSize() const { return m_maxResponseSize; }
 
     // Completion with a target: the target is retained until the callback has
     // run (or the request is dropped), so it outlives the request.
@@ -70,6 +73,7 @@ private:
     std::vector<std::string> m_headers;
     std::string m_tag;
     void* m_userData = nullptr;
+    std::size_t m_maxResponseSize = 0;
     Ref* m_target = nullptr; // retained
     HttpResponseCallback m_callback;
 };

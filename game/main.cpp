@@ -1,4 +1,5 @@
 // The game's entry point: reads the command line, then runs the engine loop.
+#include "app/DoorSettings.h"
 #include "app/GameApplication.h"
 #include "app/utils.h"
 #include "engine/ApplicationDelegate.h"
@@ -37,6 +38,8 @@ struct LaunchOptions {
     std::string screenshotFile;
     std::string server;
     std::string serverCa;
+    std::string door;
+    std::string doorCa;
     bool headless = false;
     bool fixedStep = false;
     uint64_t frames = 0; // 0: until the game quits
@@ -60,6 +63,11 @@ void printUsage(std::FILE* out)
                "  --server URL       the online game service, mqtt://HOST:PORT or mqtts://HOST:PORT\n"
                "                     (default $POCKETPOOL_SERVER, else the local stack mqtt://127.0.0.1:18830)\n"
                "  --server-ca FILE   CA certificate that signs an mqtts:// server's (default the system's)\n"
+               "  --door URL         door server for notices, gifts and remote settings,\n"
+               "                     http://HOST:PORT or https://HOST:PORT (default $POCKETPOOL_DOOR_URL,\n"
+               "                     else " POCKETPOOL_DOOR_URL ")\n"
+               "  --door-ca FILE     CA certificates (PEM) that verify an https door server with its own\n"
+               "                     certificate (default $POCKETPOOL_DOOR_CA, else the system's)\n"
                "  --help             show this text\n",
                out);
 }
@@ -139,6 +147,16 @@ bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& 
                 return false;
             }
             options.seed = seed;
+        } else if (arg == "--door") {
+            if (!value(options.door))
+                return false;
+            if (!DoorSettings::isValidAddress(options.door)) {
+                error = "--door needs http://HOST[:PORT] or https://HOST[:PORT], not '" + options.door + "'";
+                return false;
+            }
+        } else if (arg == "--door-ca") {
+            if (!value(options.doorCa))
+                return false;
         } else if (arg == "--script") {
             if (!value(options.scriptFile))
                 return false;
@@ -209,6 +227,12 @@ int main(int argc, char** argv)
 
     if (options.seed)
         utils::setLaunchSeed(*options.seed);
+    DoorSettings::setAddress(options.door);
+    DoorSettings::setCaFile(options.doorCa);
+    if (const char* fromEnvironment = std::getenv(DoorSettings::ADDRESS_ENV);
+        options.door.empty() && fromEnvironment && *fromEnvironment && !DoorSettings::isValidAddress(fromEnvironment))
+        std::fprintf(stderr, "pocketpool: ignoring %s='%s' (not an http(s) address); using %s\n",
+                     DoorSettings::ADDRESS_ENV, fromEnvironment, DoorSettings::address().c_str());
 
     engine::HeadlessApplication::Config config;
     config.maxFrames = options.frames;

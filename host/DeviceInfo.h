@@ -1,6 +1,6 @@
 // What the desktop host reports about the device: language and country (from
 // the command line or the locale), a device id generated once and kept in the
-// data folder, an empty phone number. Main thread.
+// data folder, and that id again as the phone number. Main thread.
 #pragma once
 
 #include <string>
@@ -27,7 +27,9 @@ public:
     // 32 hex digits, read from DEVICE_ID_FILE or generated and written there
     // on first use; kept in memory when the file cannot be written.
     static std::string getDeviceId();
-    static std::string getPhoneNumber() { return std::string(); }
+    // A desktop has no phone number: the device id stands in for it, so the
+    // door server addresses a gift to exactly this installation.
+    static std::string getPhoneNumber() { return getDeviceId(); }
 
     // Back to no overrides and no cached id (tests).
     static void reset();

@@ -2,6 +2,7 @@
 
 #include "scenes/TitleSettings.h"
 
+#include "ui/ImageDownloader.h"
 #include "ui/PopLayer.h"
 #include "ui/TouchSprite.h"
 
@@ -57,6 +58,7 @@ TitleScene* TitleScene::create()
 
 TitleScene::~TitleScene()
 {
+    ImageDownloader::setNowArrayNoAvailable();
     if (m_onStage)
         --s_titlesOnStage;
     hideMidAd();
@@ -292,6 +294,8 @@ void TitleScene::onExitTransitionDidStart()
 
 void TitleScene::onExit()
 {
+    // Pictures still downloading are stored but no longer placed here.
+    ImageDownloader::setNowArrayNoAvailable();
     m_enterFinished = false;
     if (m_onStage) {
         m_onStage = false;

@@ -211,7 +211,6 @@ protected:
     void showSignInPopup();
     void showQuitDialog();
     void showNotice();
-    void placeNoticePicture();
 
     bool m_sideBarShown = false;
     bool m_sideBarMoving = false;
@@ -241,8 +240,5 @@ protected:
     int64_t m_swipeEndMs = 0;
 
     // The picture notice waiting for its file (writable path name) and its node.
-    std::string m_noticeFile;
-    engine::Node* m_noticeHolder = nullptr; // child of the notice popup
-    PopLayer* m_noticePopup = nullptr;      // child layer while open
     PopLayer* m_quitPopup = nullptr;        // child layer while the quit dialog is open
 };

@@ -1,11 +1,11 @@
 // TitleScene: the entry popups (updates, notices), sign-in, quit and error popups.
 #include "scenes/TitleScene.h"
 
+#include "ui/ImageDownloader.h"
 #include "ui/PopLayer.h"
 #include "ui/TouchSprite.h"
 
 #include "app/AppManager.h"
-#include "app/ServiceHooks.h"
 #include "app/VarList.h"
 #include "app/utils.h"
 
@@ -20,10 +20,7 @@
 
 namespace {
 
-constexpr const char* NOTICE_WAIT_KEY = "TitleScene::noticeWait";
 constexpr const char* SIGN_IN_KEY = "TitleScene::signIn";
-// Seconds between looks for a notice picture that is still downloading.
-constexpr float NOTICE_POLL_S = 0.25f;
 constexpr float BUTTON_Y = 65.0f;
 constexpr float NOTICE_WIDTH = 460.0f;
 constexpr float NOTICE_HEIGHT = 700.0f;
@@ -140,51 +137,12 @@ void TitleScene::showNotice()
     holder->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     holder->setPosition(NOTICE_BORDER, NOTICE_BUTTON_SPACE);
     popup->getPanel()->addChild(holder, 5);
-    m_noticePopup = popup;
-    m_noticeHolder = holder;
 
+    // The picture is usually there already, fetched when the server answered;
+    // otherwise it is placed when its download completes.
     std::string address = vars->getSVR_VAR_Notify_ImgValue();
-    std::size_t slash = address.find_last_of('/');
-    std::string file = slash == std::string::npos ? address : address.substr(slash + 1);
-    // The name comes from the server: only a plain name inside the writable
-    // path, and none of the game's own files, is used.
-    if (!AppManager::isDownloadFileName(file))
-        return;
-    m_noticeFile = file;
-    placeNoticePicture();
-    if (!m_noticeFile.empty()) {
-        ServiceHooks& hooks = ServiceHooks::get();
-        if (hooks.downloadImage)
-            hooks.downloadImage(address, file);
-        schedule([this](float) { placeNoticePicture(); }, NOTICE_POLL_S, NOTICE_WAIT_KEY);
-    }
-}
-
-void TitleScene::placeNoticePicture()
-{
-    bool open = false;
-    for (const _LayerData* data : m_childLayers)
-        open = open || data->layer == m_noticePopup;
-    if (!open || m_noticePopup->isClosed() || m_noticeFile.empty()) {
-        m_noticeFile.clear();
-        unschedule(NOTICE_WAIT_KEY);
-        return;
-    }
-    const std::string& dir = engine::FileUtils::getInstance()->getWritablePath();
-    std::string path = dir.empty() ? std::string() : dir + m_noticeFile;
-    if (path.empty() || !engine::FileUtils::getInstance()->isFileExist(path))
-        return;
-    engine::Sprite* picture = engine::Sprite::create(path);
-    m_noticeFile.clear();
-    unschedule(NOTICE_WAIT_KEY);
-    if (!picture || !m_noticeHolder)
-        return;
-    const engine::Size& box = m_noticeHolder->getContentSize();
-    const engine::Size& size = picture->getContentSize();
-    if (size.width > 0 && size.height > 0)
-        picture->setScale(box.width / size.width, box.height / size.height);
-    picture->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-    m_noticeHolder->addChild(picture);
+    std::string file = address.substr(address.find_last_of('/') + 1);
+    ImageDownloader::SendHttpRequest(address.c_str(), holder, file.c_str());
 }
 
 void TitleScene::OnClick_Update_End()
@@ -199,10 +157,8 @@ void TitleScene::OnClick_OptionUpdate_End()
 
 void TitleScene::OnClick_Notice_End()
 {
-    m_noticePopup = nullptr;
-    m_noticeHolder = nullptr;
-    m_noticeFile.clear();
-    unschedule(NOTICE_WAIT_KEY);
+    // The popup and its picture holder go away with this button.
+    ImageDownloader::setNowArrayNoAvailable();
     std::string link = VarList::getInstance()->getSVR_VAR_Notify_Link();
     if (!link.empty())
         openUrl(link);

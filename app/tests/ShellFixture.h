@@ -13,6 +13,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/Director.h"
+#include "engine/HttpClient.h"
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
@@ -57,6 +58,7 @@ protected:
 
     void resetWorld()
     {
+        engine::HttpClient::destroyInstance();
         AppManager::resetSingleton();
         VarList::purgeSharedVarLIst();
         engine::Director::purge();
@@ -96,7 +98,10 @@ protected:
     static bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
     // A resource picture of w x h pixels (a PNG header is all the headless engine reads).
-    void writePicture(const std::string& name, int w, int h) const
+    void writePicture(const std::string& name, int w, int h) const { writeFile(resPath(name), pngBytes(w, h)); }
+
+    // The start of a PNG file of w x h pixels.
+    static std::string pngBytes(int w, int h)
     {
         std::string bytes = "\x89PNG\r\n\x1a\n";
         auto be32 = [&bytes](uint32_t v) {
@@ -109,7 +114,7 @@ protected:
         be32(static_cast<uint32_t>(h));
         bytes += std::string("\x08\x06\x00\x00\x00", 5);
         be32(0);
-        writeFile(resPath(name), bytes);
+        return bytes;
     }
 
     // A property-list dictionary of string values in the resource folder.

@@ -173,7 +173,8 @@ TEST_F(HostTest, DesktopAnswers)
     EXPECT_EQ(showMidAd(0), 0);
     EXPECT_TRUE(checkNet());
     EXPECT_FALSE(isSessionOpened());
-    EXPECT_EQ(getPhoneNumber(), "");
+    // The device id stands in for the phone number the door server addresses gifts to.
+    EXPECT_EQ(getPhoneNumber(), getDeviceId());
     EXPECT_EQ(checkTapjoy(), 0);
     EXPECT_FALSE(checkSoundMode());
 }

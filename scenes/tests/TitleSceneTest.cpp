@@ -1,3 +1,4 @@
+#include "app/tests/LoopbackHttp.h"
 #include "app/tests/ShellFixture.h"
 
 #include "scenes/PlayScene.h"
@@ -25,6 +26,7 @@
 #include "host/UrlOpener.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <memory>
@@ -491,12 +493,15 @@ TEST_F(TitleSceneTest, OptionalUpdateShowsTheServersText)
 
 TEST_F(TitleSceneTest, PictureNoticeShowsTheDownloadedFileAboveItsButton)
 {
-    std::vector<std::pair<std::string, std::string>> downloads;
-    ServiceHooks::get().downloadImage = [&downloads](const std::string& url, const std::string& file) {
-        downloads.emplace_back(url, file);
-    };
+    LoopbackHttp server;
+    std::atomic<int> served{0};
+    server.server().Get("/notice/spring.png", [&](const httplib::Request&, httplib::Response& answer) {
+        ++served;
+        answer.set_content(pngBytes(448, 300), "image/png");
+    });
+    ASSERT_TRUE(server.start());
     vars->m_imageNotice = true;
-    vars->setSVR_VAR_Notify_ImgValue("https://cdn.example.org/notice/spring.png");
+    vars->setSVR_VAR_Notify_ImgValue(server.url("/notice/spring.png"));
     TitleScene* title = start();
     ASSERT_NE(title, nullptr);
     PopLayer* notice = title->getTopPopup();
@@ -504,13 +509,11 @@ TEST_F(TitleSceneTest, PictureNoticeShowsTheDownloadedFileAboveItsButton)
     EXPECT_EQ(notice->getPopSize().width, 460.0f);
     EXPECT_EQ(notice->getPopSize().height, 700.0f);
     EXPECT_EQ(message(notice), "");
-    ASSERT_EQ(downloads.size(), 1u);
-    EXPECT_EQ(downloads[0].second, "spring.png");
 
     // The picture arrives later and fills the space above the button.
-    std::string bytes = readFile(resPath("bg/main_bg.png"));
-    writeFile(dataPath("spring.png"), bytes);
-    frames(30);
+    ASSERT_TRUE(pumpHttp());
+    EXPECT_EQ(served, 1);
+    EXPECT_TRUE(exists(dataPath("spring.png")));
     engine::Sprite* holder = nullptr;
     for (engine::Node* child : notice->getPanel()->getChildren())
         if (child->getPositionY() == 89.0f)
@@ -522,18 +525,45 @@ TEST_F(TitleSceneTest, PictureNoticeShowsTheDownloadedFileAboveItsButton)
     EXPECT_FLOAT_EQ(picture->getContentSize().height * picture->getScaleY(), 700.0f - 89.0f - 6.0f);
 }
 
+TEST_F(TitleSceneTest, PictureNoticeClosedBeforeItsPictureArrivesPlacesNothing)
+{
+    LoopbackHttp server;
+    server.server().Get("/notice/slow.png", [&](const httplib::Request&, httplib::Response& answer) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        answer.set_content(pngBytes(448, 300), "image/png");
+    });
+    ASSERT_TRUE(server.start());
+    vars->m_imageNotice = true;
+    vars->setSVR_VAR_Notify_ImgValue(server.url("/notice/slow.png"));
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    PopLayer* notice = title->getTopPopup();
+    ASSERT_NE(notice, nullptr);
+    frames(1);
+    tapOnPanel(notice, notice->getPopSize().width / 2, 65);
+    frames(60);
+    EXPECT_TRUE(title->getChildLayers().empty());
+    // The popup and its holder are gone (a placement into them would trip the sanitizer).
+    ASSERT_TRUE(pumpHttp());
+    EXPECT_TRUE(exists(dataPath("slow.png")));
+}
+
 TEST_F(TitleSceneTest, PictureNoticeWithAPathInItsNameLoadsNothing)
 {
-    std::vector<std::string> files;
-    ServiceHooks::get().downloadImage = [&files](const std::string&, const std::string& file) {
-        files.push_back(file);
-    };
+    LoopbackHttp server;
+    std::atomic<int> served{0};
+    server.server().Get(R"(/notice/.*)", [&](const httplib::Request&, httplib::Response& answer) {
+        ++served;
+        answer.set_content(pngBytes(10, 10), "image/png");
+    });
+    ASSERT_TRUE(server.start());
     vars->m_imageNotice = true;
-    vars->setSVR_VAR_Notify_ImgValue("https://cdn.example.org/notice/..");
+    vars->setSVR_VAR_Notify_ImgValue(server.url("/notice/.."));
     TitleScene* title = start();
     ASSERT_NE(title, nullptr);
     EXPECT_NE(title->getTopPopup(), nullptr);
-    EXPECT_TRUE(files.empty());
+    ASSERT_TRUE(pumpHttp());
+    EXPECT_EQ(served, 0);
 }
 
 // Pages reach the desktop's opener, here a script that writes down its argument.

@@ -55,6 +55,9 @@ void DeviceInfo::parseLocale(const std::string& locale, std::string& language, s
     language = name.substr(0, sep);
     if (sep != std::string::npos)
         country = name.substr(sep + 1);
+    // Devices report Indonesian by its old code, which the resource tables use.
+    if (language == "id" || language == "ID")
+        language = "in";
     if ((language == "zh" || language == "ZH") && !country.empty())
         language += "_" + country;
 }

@@ -115,6 +115,7 @@ TEST(DeviceLocale, LocaleNamesGiveLanguageAndCountry)
         {"zh_TW", "zh_TW", "TW"},     {"de_DE@euro", "de", "DE"}, {"pt-BR", "pt", "BR"},
         {"ja", "ja", ""},             {"zh", "zh", ""},           {"C", "", ""},
         {"POSIX", "", ""},            {"C.UTF-8", "", ""},        {"", "", ""},
+        {"id_ID.UTF-8", "in", "ID"},  {"id", "in", ""},           {"in_ID", "in", "ID"},
     };
     for (const Case& c : cases) {
         std::string language = "x", country = "y";

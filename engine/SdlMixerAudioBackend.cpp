@@ -1,17 +1,25 @@
 #include "engine/SdlMixerAudioBackend.h"
 
+#include "engine/PeakLimiter.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 
 namespace {
 
 constexpr int CHANNELS = 32;
+// Output ceiling, a little under full scale, and how fast the gain comes back.
+constexpr float LIMIT_CEILING = 0.95f * 32767.0f;
+constexpr float LIMIT_RELEASE_SECONDS = 0.15f;
 
 int mixVolume(float volume)
 {
@@ -30,6 +38,76 @@ bool openDevice()
 
 } // namespace
 
+// SDL_mixer adds each channel into the output with saturation, so a burst of
+// effects clips. Instead each channel's samples are taken out before that sum
+// (a channel effect that leaves silence behind), added up here in floats with
+// the channel's volume, and written back with the music through the limiter
+// (a post effect). Runs on the audio thread, under SDL_mixer's lock.
+class EffectMixdown {
+public:
+    EffectMixdown(int frequency, int channels)
+        : m_channels(channels), m_limiter(channels, LIMIT_CEILING, LIMIT_RELEASE_SECONDS * float(frequency))
+    {
+        for (auto& gain : m_gain)
+            gain.store(1.0f);
+    }
+
+    void setGain(int channel, float gain)
+    {
+        if (channel >= 0 && channel < CHANNELS)
+            m_gain[channel].store(std::clamp(gain, 0.0f, 1.0f));
+    }
+    void setAllGains(float gain)
+    {
+        for (int channel = 0; channel < CHANNELS; ++channel)
+            setGain(channel, gain);
+    }
+
+    // Takes this channel's effect out of the mix; called before SDL_mixer adds
+    // it in, once or (a loop that wraps) more often per output buffer.
+    static void takeChannel(int channel, void* stream, int bytes, void* self)
+    {
+        static_cast<EffectMixdown*>(self)->take(channel, static_cast<int16_t*>(stream), bytes / 2);
+        std::memset(stream, 0, std::size_t(bytes));
+    }
+    // The output buffer holds the music (and silence for the effects).
+    static void writeOutput(int, void* stream, int bytes, void* self)
+    {
+        static_cast<EffectMixdown*>(self)->write(static_cast<int16_t*>(stream), bytes / 2);
+    }
+
+private:
+    void take(int channel, const int16_t* samples, int count)
+    {
+        if (channel < 0 || channel >= CHANNELS)
+            return;
+        std::size_t start = m_offset[channel];
+        if (m_sum.size() < start + std::size_t(count))
+            m_sum.resize(start + std::size_t(count), 0.0f);
+        float gain = m_gain[channel].load();
+        for (int i = 0; i < count; ++i)
+            m_sum[start + std::size_t(i)] += float(samples[i]) * gain;
+        m_offset[channel] = start + std::size_t(count);
+    }
+
+    void write(int16_t* out, int count)
+    {
+        if (m_sum.size() < std::size_t(count))
+            m_sum.resize(std::size_t(count), 0.0f);
+        for (int i = 0; i < count; ++i)
+            m_sum[std::size_t(i)] += float(out[i]);
+        m_limiter.process(m_sum.data(), out, count / m_channels);
+        std::fill(m_sum.begin(), m_sum.end(), 0.0f);
+        m_offset.fill(0);
+    }
+
+    int m_channels;
+    PeakLimiter m_limiter;
+    std::array<std::atomic<float>, CHANNELS> m_gain;
+    std::array<std::size_t, CHANNELS> m_offset {};
+    std::vector<float> m_sum; // the current output buffer's effects, unclipped
+};
+
 std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::open()
 {
     if (!openDevice()) {
@@ -46,6 +124,12 @@ std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::open()
     const char* driver = SDL_GetCurrentAudioDriver();
     backend->m_driver = driver ? driver : "";
     backend->m_channelOwners.assign(CHANNELS, 0);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) && format == AUDIO_S16SYS && channels > 0) {
+        backend->m_mixdown = std::make_unique<EffectMixdown>(frequency, channels);
+        Mix_RegisterEffect(MIX_CHANNEL_POST, EffectMixdown::writeOutput, nullptr, backend->m_mixdown.get());
+    }
     return backend;
 }
 
@@ -57,7 +141,7 @@ SdlMixerAudioBackend::~SdlMixerAudioBackend()
         Mix_FreeChunk(entry.second);
     if (m_music)
         Mix_FreeMusic(m_music);
-    Mix_CloseAudio();
+    Mix_CloseAudio(); // no callback runs after this, so the mixdown can go
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -99,10 +183,19 @@ bool SdlMixerAudioBackend::playEffect(unsigned int id, const std::string& path, 
 {
     if (!loadEffect(path))
         return false;
-    int channel = Mix_PlayChannel(-1, m_chunks[path], loop ? -1 : 0);
+    int channel = Mix_GroupAvailable(-1);
     if (channel < 0 || channel >= int(m_channelOwners.size()))
         return false;
+    // SDL_mixer drops a channel's effects when its sound ends; attach the
+    // mixdown before the sound starts so none of it bypasses the limiter.
+    if (m_mixdown) {
+        Mix_UnregisterAllEffects(channel);
+        Mix_RegisterEffect(channel, EffectMixdown::takeChannel, nullptr, m_mixdown.get());
+        m_mixdown->setGain(channel, volume * m_effectsVolume);
+    }
     Mix_Volume(channel, mixVolume(volume * m_effectsVolume));
+    if (Mix_PlayChannel(channel, m_chunks[path], loop ? -1 : 0) != channel)
+        return false;
     // The channel's previous effect has ended; forget it.
     if (unsigned int previous = m_channelOwners[channel])
         m_effectChannels.erase(previous);
@@ -145,6 +238,8 @@ void SdlMixerAudioBackend::setEffectsVolume(float volume)
 {
     m_effectsVolume = std::clamp(volume, 0.0f, 1.0f);
     Mix_Volume(-1, mixVolume(m_effectsVolume));
+    if (m_mixdown)
+        m_mixdown->setAllGains(m_effectsVolume);
 }
 
 bool SdlMixerAudioBackend::loadMusic(const std::string& path)

@@ -1,7 +1,9 @@
 // The audio backend on SDL_mixer: effects on mixer channels, one music
 // stream. open() starts SDL audio; when no device opens it falls back to
 // SDL's dummy driver (the game runs, nothing is heard), and when that fails
-// too it returns null so the player stays silent. Main thread only.
+// too it returns null so the player stays silent. Effects are summed unclipped
+// and brought under full scale by a limiter, so many at once never clip.
+// Main thread only.
 #pragma once
 
 #include "engine/AudioBackend.h"
@@ -15,6 +17,8 @@ typedef struct Mix_Chunk Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
+
+class EffectMixdown;
 
 class SdlMixerAudioBackend : public AudioBackend {
 public:
@@ -51,6 +55,7 @@ private:
     int channelOf(unsigned int id) const;
 
     std::string m_driver;
+    std::unique_ptr<EffectMixdown> m_mixdown; // null when the device format is not 16-bit
     std::map<std::string, Mix_Chunk*> m_chunks;
     std::map<unsigned int, int> m_effectChannels; // effect id -> channel
     std::vector<unsigned int> m_channelOwners;    // channel -> effect id (0: none)

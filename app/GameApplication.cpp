@@ -22,6 +22,7 @@
 
 #include "host/HostBridge.h"
 #include "host/ToastOverlay.h"
+#include "host/UrlOpener.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,7 @@ GameApplication::~GameApplication()
     AppManager::purgeSharedAppManager();
     VarList::purgeSharedVarLIst();
     engine::HttpClient::destroyInstance();
+    host::UrlOpener::setFailureHandler(nullptr);
     host::ToastOverlay::destroyInstance();
 }
 
@@ -75,6 +77,12 @@ void GameApplication::connectServices()
         _timeData now = manager->getTime();
         return utils::_gettimems(&now);
     };
+    // A page the desktop cannot show still tells the player where it is.
+    host::UrlOpener::setFailureHandler([](const std::string& url) {
+        AppManager* manager = AppManager::sharedAppManagerIfExists();
+        std::string text = manager ? manager->getstringData("web_open_failed") : "";
+        ::toastLong((text.empty() ? url : text + "\n" + url).c_str());
+    });
     hooks.receiveGift = [](int giftIdx) {
         if (AppManager* manager = AppManager::sharedAppManagerIfExists())
             manager->receiveGift(giftIdx);

@@ -18,6 +18,10 @@ constexpr float MAX_TEXT_WIDTH = 400.0f;
 constexpr float PADDING_X = 16.0f;
 constexpr float PADDING_Y = 10.0f;
 constexpr uint8_t BACKGROUND_ALPHA = 190;
+// A line's box keeps room for descenders under the baseline, so its middle
+// sits below the middle of the letters; the text goes down by about half a
+// descent to look centred in the box.
+constexpr float OPTICAL_DROP = 0.12f * FONT_SIZE;
 
 ToastOverlay*& instance()
 {
@@ -82,7 +86,7 @@ void ToastOverlay::startNext()
     if (!background)
         return;
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    label->setPosition(boxSize.width / 2, boxSize.height / 2);
+    label->setPosition(boxSize.width / 2, boxSize.height / 2 - OPTICAL_DROP);
     label->setColor(engine::Color3B::WHITE());
 
     float designWidth = engine::Director::DEFAULT_DESIGN_WIDTH;

@@ -2,11 +2,15 @@
 
 #include "host/HostSettings.h"
 
+#include "engine/Director.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -23,6 +27,32 @@ std::string& openerProgram()
 bool startsWith(const std::string& s, const char* prefix)
 {
     return s.rfind(prefix, 0) == 0;
+}
+
+constexpr const char* HOOK_KEY = "host.url-opener";
+
+std::function<void(const std::string&)>& failureHandler()
+{
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+// Addresses whose opener ended with an error, from the reaper threads.
+struct Failed {
+    std::mutex lock;
+    std::vector<std::string> urls;
+};
+
+Failed& failed()
+{
+    static Failed* list = new Failed(); // reaper threads may outlive static destruction
+    return *list;
+}
+
+void reportFailure(const std::string& url)
+{
+    if (failureHandler())
+        failureHandler()(url);
 }
 
 } // namespace
@@ -71,13 +101,22 @@ bool UrlOpener::open(const std::string& url)
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
         std::fprintf(stderr, "host: cannot start '%s' (error %d)\n", program.c_str(), rc);
+        reportFailure(url);
         return false;
     }
-    // Reap the opener when it ends so it does not linger as a zombie.
-    std::thread([pid] {
+    engine::Director::addFrameHook(HOOK_KEY, [](float) { reportFailures(); });
+    // Reap the opener when it ends so it does not linger as a zombie, and
+    // keep its address when it could not show the page.
+    std::thread([pid, url] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t done = -1;
+        while ((done = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return;
+        std::fprintf(stderr, "host: the opener could not open '%s'\n", url.c_str());
+        std::lock_guard<std::mutex> guard(failed().lock);
+        failed().urls.push_back(url);
     }).detach();
     return true;
 }
@@ -89,6 +128,22 @@ bool UrlOpener::openStorePage(const std::string& appId)
         return false;
     }
     return open(std::string(HostSettings::STORE_PAGE_URL) + appId);
+}
+
+void UrlOpener::setFailureHandler(std::function<void(const std::string& url)> handler)
+{
+    failureHandler() = std::move(handler);
+}
+
+void UrlOpener::reportFailures()
+{
+    std::vector<std::string> urls;
+    {
+        std::lock_guard<std::mutex> guard(failed().lock);
+        urls.swap(failed().urls);
+    }
+    for (const std::string& url : urls)
+        reportFailure(url);
 }
 
 void UrlOpener::setOpenerProgram(const std::string& program)

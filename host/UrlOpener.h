@@ -2,6 +2,7 @@
 // (no shell), the address passed as its single argument.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace host {
@@ -18,6 +19,14 @@ public:
     static bool open(const std::string& url);
     // The store page of `appId`; false for an invalid id.
     static bool openStorePage(const std::string& appId);
+
+    // Called on the main thread with each address that could not be opened:
+    // at once when the opener cannot start, and from the next frame after it
+    // has ended with an error (no browser, say). Null: only the stderr line.
+    static void setFailureHandler(std::function<void(const std::string& url)> handler);
+    // Reports the openers that have failed since the last call (a frame hook
+    // calls it once open has started one). Main thread.
+    static void reportFailures();
 
     // The program started by open (default HostSettings::OPENER_PROGRAM); a
     // name is looked up on PATH. Main thread.

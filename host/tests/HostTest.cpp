@@ -47,6 +47,7 @@ protected:
         restoreEnvironment();
         host::DeviceInfo::reset();
         host::UrlOpener::setOpenerProgram("");
+        host::UrlOpener::setFailureHandler(nullptr);
         host::ToastOverlay::destroyInstance();
         host::GameService::setCurrent(nullptr);
         engine::Director::purge();
@@ -268,6 +269,43 @@ TEST_F(HostTest, RefusedAddressesStartNothing)
     EXPECT_FALSE(host::UrlOpener::openStorePage("../evil"));
     // A missing opener is reported, not fatal.
     EXPECT_FALSE(host::UrlOpener::open("https://example.org"));
+}
+
+TEST_F(HostTest, AnAddressThatCannotBeOpenedReachesTheFailureHandler)
+{
+    std::vector<std::string> reported;
+    host::UrlOpener::setFailureHandler([&](const std::string& url) { reported.push_back(url); });
+    // Collects reports until `count` have come or the opener has had 5 s.
+    auto waitForReports = [&](std::size_t count) {
+        for (int i = 0; i < 500 && reported.size() < count; ++i) {
+            host::UrlOpener::reportFailures();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+
+    // No opener program at all: reported at once.
+    host::UrlOpener::setOpenerProgram(m_dir + "no-such-program");
+    EXPECT_FALSE(host::UrlOpener::open("https://example.org/help"));
+    EXPECT_EQ(reported, std::vector<std::string>{"https://example.org/help"});
+
+    // An opener that finds no browser ends with an error; reported on the main thread later.
+    std::string failing = m_dir + "no-browser.sh";
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    ::chmod(failing.c_str(), 0755);
+    host::UrlOpener::setOpenerProgram(failing);
+    ASSERT_TRUE(host::UrlOpener::open("https://example.org/news"));
+    waitForReports(2);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[1], "https://example.org/news");
+
+    // A page that opens is not reported.
+    std::string record = m_dir + "record.txt";
+    host::UrlOpener::setOpenerProgram(recordingOpener(record));
+    ASSERT_TRUE(host::UrlOpener::open("https://example.org/ok"));
+    waitForRecord(record);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    host::UrlOpener::reportFailures();
+    EXPECT_EQ(reported.size(), 2u);
 }
 
 TEST_F(HostTest, DefaultGameServiceAnswers50001)

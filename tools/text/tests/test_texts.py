@@ -32,7 +32,7 @@ LOOKED_UP = {
     "appname", "quitMessage", "nogooglelogin", "optionupdatecheck", "versionerror_update",
     "giftreceived", "roomdisconnected", "oppout", "gameprotocolversionerror", "turn", "freeball",
     "choicepocket", "pausegametimeerror", "pingerror", "gameretry", "gamegiveup", "playerme",
-    "reviewpop", "playgameerror", "questcoming", "questloaderror",
+    "reviewpop", "playgameerror", "questcoming", "questloaderror", "web_open_failed",
 }
 # Shown as they stand: the code does not turn "|" into a line break in these.
 SHOWN_AS_IS = {"appname", "quitMessage", "giftreceived", "pausegametimeerror", "gameretry",

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/GLRenderBackend.h"
 #include "engine/InputScript.h"
+#include "engine/PresentFrame.h"
 #include "engine/ScriptRunner.h"
 #include "engine/Screenshot.h"
 #include "engine/SdlMixerAudioBackend.h"
@@ -182,7 +183,7 @@ int Application::run(ApplicationDelegate& delegate)
             ++m_framesRun;
             if (director->getTotalFrames() != drawnBefore) {
                 captureFrame();
-                SDL_GL_SwapWindow(m_window->window);
+                presentFrame(m_window->window);
             }
             if (m_quitAfterFrame) {
                 m_quitAfterFrame = false;

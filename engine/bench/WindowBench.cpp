@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/FontCache.h"
 #include "engine/GLRenderBackend.h"
+#include "engine/PresentFrame.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/RenderBackend.h"
@@ -187,7 +188,7 @@ int main(int argc, char** argv)
             director->mainLoop(1.0f / 60.0f);
             double elapsed = threadSeconds() - start;
             g_counting = false;
-            SDL_GL_SwapWindow(window);
+            engine::presentFrame(window);
             if (measured) {
                 times.push_back(elapsed);
                 allocations += g_allocations;

@@ -22,6 +22,9 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace engine::test {
@@ -292,6 +295,46 @@ TEST_F(ApplicationTest, TheMouseWheelReachesTheWheelDispatcherInDesignUnits)
 
 // Needs a real window: the offscreen driver's GL surface keeps its first size.
 // ctest runs it under xvfb-run.
+// Resident memory of this process in kB, from /proc.
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+TEST_F(ApplicationTest, MemoryStaysFlatOverManyFastFrames)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's quarantine keeps freed blocks resident by the hundred megabytes.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    if (!options || !std::strstr(options, "quarantine_size_mb"))
+        GTEST_SKIP() << "needs ASAN_OPTIONS=quarantine_size_mb=1 (ctest's engine_window_memory_flat sets it)";
+#endif
+    // Enough quads for the streamed vertex buffer to be filled several times a frame.
+    SceneGame game([&](Scene* scene) {
+        for (int i = 0; i < 300; ++i)
+            scene->addChild(LayerColor::create(Color4B(uint8_t(i), 80, 160, 255), 40, 40));
+        return true;
+    });
+    long early = 0, late = 0;
+    FrameHook hook([&](uint64_t frame) {
+        if (frame == 200)
+            early = residentKb();
+        if (frame == 1400)
+            late = residentKb();
+    });
+    Application app(fixedConfig(1401));
+    ASSERT_EQ(app.run(game), 0);
+    ASSERT_GT(early, 0);
+    // Unflushed frames queued in the GL driver grew by hundreds of megabytes here.
+    EXPECT_LT(late - early, 32 * 1024) << "kB at frame 200: " << early << ", at frame 1400: " << late;
+}
+
 TEST_F(ApplicationTest, ResizedWindowKeepsTheWholePicture)
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");

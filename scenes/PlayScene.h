@@ -148,6 +148,9 @@ public:
     // the index is outside its entries or the entry is malformed; the stage
     // then cannot start (isQuestReady).
     bool load_q_file(int index);
+    // The quest file's scrambling, in place; the same operation both ways.
+    static void decBytes(char* buffer, int length) { QuestData::decBytes(buffer, length); }
+    static void encBytes(char* buffer, int length) { QuestData::encBytes(buffer, length); }
     // The last load_q_file succeeded: the record holds a stage that can start.
     bool isQuestReady() const { return m_questReady; }
     // The popup that says a stage cannot be read; OK goes back to the stage map.

@@ -133,6 +133,18 @@ protected:
     }
 };
 
+TEST(PlaySceneScramble, MatchesTheQuestRecordsBothWays)
+{
+    const std::string text = "3|0|1,\"#x\"";
+    std::string scene = text, record = text;
+    PlayScene::encBytes(scene.data(), int(scene.size()));
+    QuestData::encBytes(record.data(), int(record.size()));
+    EXPECT_EQ(scene, record);
+    EXPECT_NE(scene, text);
+    PlayScene::decBytes(scene.data(), int(scene.size()));
+    EXPECT_EQ(scene, text);
+}
+
 TEST_F(QuestPlayTest, HudShowsStageShotsMissionCoversAndTheMoveItem)
 {
     writeStages({FILLER, FILLER, entry(1, 6, "1|300|800", "1|0|2|1|1|-1", "8|190|481")});

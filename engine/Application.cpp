@@ -190,6 +190,11 @@ int Application::run(ApplicationDelegate& delegate)
                 director->end();
             }
         }
+        // A shot asked for after the last frame was drawn (the app in the
+        // background, the game ended first) has no picture to save.
+        for (const std::string& file : m_pendingShots)
+            std::fprintf(stderr, "pocketpool: no frame was drawn after 'shot %s'; it is not written\n", file.c_str());
+        m_pendingShots.clear();
         if (!m_config.screenshotFile.empty()) {
             if (m_lastFrame.empty())
                 std::fprintf(stderr, "pocketpool: no frame was drawn; %s not written\n",

@@ -21,7 +21,7 @@ Director* g_director = nullptr;
 
 struct FrameHook {
     std::string key;
-    // Shared so a frame can snapshot the list without copying the callables.
+    // Shared so the hook running now outlives its own removal or replacement.
     std::shared_ptr<std::function<void(float)>> hook;
 };
 
@@ -29,6 +29,14 @@ std::vector<FrameHook>& frameHooks()
 {
     static std::vector<FrameHook> hooks;
     return hooks;
+}
+
+// True while runFrameHooks walks the list: removals then only clear the
+// entry, and the walk drops cleared entries at its end.
+bool& runningHooks()
+{
+    static bool running = false;
+    return running;
 }
 
 } // namespace
@@ -330,20 +338,35 @@ void Director::addFrameHook(const std::string& key, std::function<void(float)> h
 
 void Director::removeFrameHook(const std::string& key)
 {
-    std::erase_if(frameHooks(), [&](const FrameHook& h) { return h.key == key; });
+    if (!runningHooks()) {
+        std::erase_if(frameHooks(), [&](const FrameHook& h) { return h.key == key; });
+        return;
+    }
+    for (FrameHook& entry : frameHooks()) {
+        if (entry.key == key) {
+            entry.key.clear();
+            entry.hook.reset();
+        }
+    }
 }
 
 void Director::runFrameHooks(float dt)
 {
-    // A snapshot, because a hook may add or remove hooks; the buffer keeps its
-    // capacity so a steady frame allocates nothing.
-    static std::vector<std::shared_ptr<std::function<void(float)>>> snapshot;
-    snapshot.clear();
-    for (const FrameHook& entry : frameHooks())
-        snapshot.push_back(entry.hook);
-    for (const auto& hook : snapshot)
-        (*hook)(dt);
-    snapshot.clear();
+    // Walked in place, by index: hooks added now sit past `count` and first
+    // run next frame; removed ones are cleared and skipped. Nothing is copied
+    // but the one hook that runs.
+    bool outermost = !runningHooks();
+    runningHooks() = true;
+    std::size_t count = frameHooks().size();
+    for (std::size_t i = 0; i < count && i < frameHooks().size(); ++i) {
+        std::shared_ptr<std::function<void(float)>> hook = frameHooks()[i].hook;
+        if (hook)
+            (*hook)(dt);
+    }
+    if (outermost) {
+        runningHooks() = false;
+        std::erase_if(frameHooks(), [](const FrameHook& h) { return !h.hook; });
+    }
 }
 
 } // namespace engine

@@ -75,6 +75,7 @@ const Syntax SYNTAX[] = {
     {"up", InputScript::Kind::UP, 2},
     {"tap", InputScript::Kind::TAP, 2},
     {"drag", InputScript::Kind::DRAG, 5},
+    {"wheel", InputScript::Kind::WHEEL, 3},
     {"back", InputScript::Kind::BACK, 0},
     {"background", InputScript::Kind::BACKGROUND, 0},
     {"foreground", InputScript::Kind::FOREGROUND, 0},
@@ -145,6 +146,8 @@ bool parseStep(std::string_view line, InputScript::Step& step, std::string& erro
     case InputScript::Kind::DRAG:
         return coordinate(1, step.from.x) && coordinate(2, step.from.y) && coordinate(3, step.to.x)
             && coordinate(4, step.to.y) && frames(5, true);
+    case InputScript::Kind::WHEEL:
+        return coordinate(1, step.from.x) && coordinate(2, step.from.y) && coordinate(3, step.notches);
     default:
         return true;
     }

@@ -7,6 +7,8 @@
 //   up X Y               finger up
 //   tap X Y              down, one frame later up
 //   drag X1 Y1 X2 Y2 N   down at the start, N frames of moves to the end, up
+//   wheel X Y N          the mouse wheel turned N notches at X Y (N > 0: away
+//                        from the player, up; fractions allowed)
 //   back                 the back key
 //   background           the app goes to the background
 //   foreground           the app comes back
@@ -28,13 +30,14 @@ namespace engine {
 
 class InputScript {
 public:
-    enum class Kind { WAIT, DOWN, MOVE, UP, TAP, DRAG, BACK, BACKGROUND, FOREGROUND, SHOT, QUIT };
+    enum class Kind { WAIT, DOWN, MOVE, UP, TAP, DRAG, WHEEL, BACK, BACKGROUND, FOREGROUND, SHOT, QUIT };
 
     struct Step {
         Kind kind = Kind::WAIT;
-        Vec2 from;           // down, move, up, tap; drag start
+        Vec2 from;           // down, move, up, tap, wheel; drag start
         Vec2 to;             // drag end
         uint64_t frames = 0; // wait, drag
+        float notches = 0.0f; // wheel
         std::string file;    // shot
         int line = 0;        // 1-based line of the text
     };

@@ -1,5 +1,8 @@
 #include "engine/Scale9Sprite.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/QuadGeometry.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
@@ -133,11 +136,12 @@ void Scale9Sprite::draw(RenderBackend& backend, const AffineTransform& nodeToWor
     if (!m_texture || m_quads.empty())
         return;
     Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    std::vector<Quad> world;
-    world.reserve(m_quads.size());
-    for (const Quad& q : m_quads)
-        world.push_back(detail::transformQuad(q, nodeToWorld, color));
-    backend.drawQuads(m_texture, world.data(), world.size(), m_blendMode);
+    // At most nine pieces: built on the stack, so drawing allocates nothing.
+    std::array<Quad, 9> world;
+    std::size_t count = std::min(m_quads.size(), world.size());
+    for (std::size_t i = 0; i < count; ++i)
+        world[i] = detail::transformQuad(m_quads[i], nodeToWorld, color);
+    backend.drawQuads(m_texture, world.data(), count, m_blendMode);
 }
 
 } // namespace engine

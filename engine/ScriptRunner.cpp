@@ -45,6 +45,7 @@ void ScriptRunner::runFrame()
                     done = false;
             }
             break;
+        case InputScript::Kind::WHEEL: m_target.wheel(step.from, step.notches); break;
         case InputScript::Kind::BACK: m_target.backKey(); break;
         case InputScript::Kind::BACKGROUND: m_target.enterBackground(); break;
         case InputScript::Kind::FOREGROUND: m_target.enterForeground(); break;

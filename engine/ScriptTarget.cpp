@@ -3,6 +3,7 @@
 #include "engine/BackKeyDispatcher.h"
 #include "engine/Director.h"
 #include "engine/TouchDispatcher.h"
+#include "engine/WheelDispatcher.h"
 
 namespace engine {
 
@@ -25,6 +26,11 @@ void ScriptTarget::touchUp(const Vec2& point)
     Director* director = Director::getInstance();
     Vec2 view = director->convertToUI(point);
     director->getTouchDispatcher()->handleTouchEnd(TOUCH_ID, view.x, view.y);
+}
+
+void ScriptTarget::wheel(const Vec2& point, float notches)
+{
+    Director::getInstance()->getWheelDispatcher()->dispatchWheel(point, Vec2(0.0f, notches));
 }
 
 void ScriptTarget::backKey()

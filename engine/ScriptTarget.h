@@ -1,6 +1,7 @@
 // What a ScriptRunner plays its steps into. The defaults reach the director:
 // touches go to its touch dispatcher as touch id TOUCH_ID at the window
-// pixels of the design point, the back key to its back-key dispatcher;
+// pixels of the design point, wheel turns to its wheel dispatcher, the back
+// key to its back-key dispatcher;
 // background, foreground, shots and quit are the application's.
 #pragma once
 
@@ -21,6 +22,8 @@ public:
     virtual void touchDown(const Vec2& point);
     virtual void touchMove(const Vec2& point);
     virtual void touchUp(const Vec2& point);
+    // `notches` up (away from the player) when positive, as WheelDelegate takes them.
+    virtual void wheel(const Vec2& point, float notches);
     virtual void backKey();
     virtual void enterBackground() {}
     virtual void enterForeground() {}

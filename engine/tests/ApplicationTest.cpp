@@ -180,6 +180,36 @@ TEST_F(ApplicationTest, ScriptedTapShowsInTheScreenshots)
     EXPECT_TRUE(near(last, 0, 255, 0)) << "the last frame before quitting: " << last;
 }
 
+TEST_F(ApplicationTest, AShotWithNoFrameAfterItIsReportedNotLost)
+{
+    SceneGame game([](Scene* scene) {
+        scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+        return true;
+    });
+    std::string drawn = folder.file("drawn.png"), never = folder.file("never.png");
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("wait 1\nshot " + drawn + "\nquit\n", error));
+    Application app(fixedConfig(10));
+    app.setScript(script);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(app.run(game), 0);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::exists(drawn)) << "a shot right before quit is written: " << log;
+    EXPECT_TRUE(near(readPng(drawn).atDesign({240, 400}), 255, 0, 0));
+
+    // In the background no frame is drawn, so a shot there has nothing to save.
+    ASSERT_TRUE(script.parse("wait 1\nbackground\nshot " + never + "\nquit\n", error));
+    tearDownEngine();
+    Application later(fixedConfig(10));
+    later.setScript(script);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(later.run(game), 0);
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(never));
+    EXPECT_NE(log.find("shot " + never + "'; it is not written"), std::string::npos) << log;
+}
+
 TEST_F(ApplicationTest, MouseKeysAndWindowEventsReachTheGame)
 {
     TouchLog first, second;

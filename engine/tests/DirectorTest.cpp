@@ -329,6 +329,39 @@ TEST_F(DirectorTest, PauseStopsTimeButKeepsDrawing)
     director()->setRenderBackend(nullptr);
 }
 
+TEST_F(DirectorTest, FrameHooksMayAddAndRemoveHooksWhileTheyRun)
+{
+    HeadlessRenderBackend backend;
+    director()->setRenderBackend(&backend);
+    runScene(Scene::create());
+    std::vector<std::string> calls;
+    struct HookGuard {
+        ~HookGuard()
+        {
+            for (const char* key : {"a", "b", "c", "d"})
+                Director::removeFrameHook(key);
+        }
+    } guard;
+    // "a" removes itself and "b" (after it in the list) and adds "d"; "c" replaces itself.
+    Director::addFrameHook("a", [&](float) {
+        calls.push_back("a");
+        Director::removeFrameHook("a");
+        Director::removeFrameHook("b");
+        Director::addFrameHook("d", [&](float) { calls.push_back("d"); });
+    });
+    Director::addFrameHook("b", [&](float) { calls.push_back("b"); });
+    Director::addFrameHook("c", [&](float) {
+        calls.push_back("c");
+        Director::addFrameHook("c", [&](float) { calls.push_back("c2"); });
+    });
+    frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"})) << "a removed hook is not run, an added one waits";
+    calls.clear();
+    frames(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c2", "d", "c2", "d"}));
+    director()->setRenderBackend(nullptr);
+}
+
 TEST_F(DirectorTest, LayerColorDrawsOneQuadUnlessTransparent)
 {
     HeadlessRenderBackend backend;

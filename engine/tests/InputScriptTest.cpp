@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseError{"wait 99999999999", "line 1: bad frame count '99999999999' (a whole number up to 10000000)"},
                       ParseError{"drag 0 0 10 10 0", "line 1: bad frame count '0' (a whole number from 1 up to 10000000)"},
                       ParseError{"drag 0 0 10 10", "line 1: drag takes 5 values, not 4"},
+                      ParseError{"wheel 240 400", "line 1: wheel takes 3 values, not 2"},
+                      ParseError{"wheel 240 400 up", "line 1: bad number 'up'"},
                       ParseError{"tap 1 2\r\nshot   \r\n", "line 2: shot needs a file name"}));
 
 TEST(InputScript, ReadsEveryStepWithItsValues)
@@ -55,11 +57,12 @@ TEST(InputScript, ReadsEveryStepWithItsValues)
     InputScript script;
     std::string error;
     ASSERT_TRUE(script.parse("# comment\r\n  wait 3\n\ndown 1.5 -2\nmove 3 4\nup 5 6\ntap 7 8\n"
-                             "drag 1 2 3 4 5\nback\nbackground\nforeground\nshot  out dir/a b.png \nquit\n",
+                             "drag 1 2 3 4 5\nback\nbackground\nforeground\nshot  out dir/a b.png \nquit\n"
+                             "wheel 240 400 -1.5\n",
                              error))
         << error;
     const auto& steps = script.getSteps();
-    ASSERT_EQ(steps.size(), 11u);
+    ASSERT_EQ(steps.size(), 12u);
     EXPECT_EQ(steps[0].kind, InputScript::Kind::WAIT);
     EXPECT_EQ(steps[0].frames, 3u);
     EXPECT_EQ(steps[0].line, 2);
@@ -73,6 +76,9 @@ TEST(InputScript, ReadsEveryStepWithItsValues)
     EXPECT_EQ(steps[9].kind, InputScript::Kind::SHOT);
     EXPECT_EQ(steps[9].file, "out dir/a b.png");
     EXPECT_EQ(steps[10].kind, InputScript::Kind::QUIT);
+    EXPECT_EQ(steps[11].kind, InputScript::Kind::WHEEL);
+    EXPECT_EQ(steps[11].from, Vec2(240, 400));
+    EXPECT_EQ(steps[11].notches, -1.5f);
 }
 
 TEST(InputScript, FileErrorsNameTheFile)
@@ -138,6 +144,7 @@ public:
     void touchDown(const Vec2& p) override { write("down", p); }
     void touchMove(const Vec2& p) override { write("move", p); }
     void touchUp(const Vec2& p) override { write("up", p); }
+    void wheel(const Vec2& p, float notches) override { write("wheel " + std::to_string(int(notches)), p); }
     void backKey() override { write("back"); }
     void enterBackground() override { write("background"); }
     void enterForeground() override { write("foreground"); }
@@ -184,6 +191,7 @@ TEST(ScriptRunner, StepsRunOnTheirFrames)
         {"back\nback\nwait 0\nback", {"0:back", "0:back", "0:back"}},
         {"wait 2\nback\nwait 1\nquit", {"2:back", "3:quit"}},
         {"tap 10 20\nback", {"0:down 10,20", "1:up 10,20", "1:back"}},
+        {"wait 1\nwheel 5 6 -3\nback", {"1:wheel -3 5,6", "1:back"}},
         {"drag 0 0 30 60 3\nshot a.png",
          {"0:down 0,0", "1:move 10,20", "2:move 20,40", "3:move 30,60", "3:up 30,60", "3:shot a.png"}},
         {"down 1 2\nwait 1\nmove 3 4\nup 3 4\nbackground\nwait 5\nforeground",

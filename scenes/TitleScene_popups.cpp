@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* SIGN_IN_KEY = "TitleScene::signIn";
 constexpr float BUTTON_Y = 65.0f;
+// Room left between the quit dialog's buttons and beside the outer two.
+constexpr float QUIT_BUTTON_GAP = 14.0f;
 constexpr float NOTICE_WIDTH = 460.0f;
 constexpr float NOTICE_HEIGHT = 700.0f;
 // The picture notice leaves this much of the panel below it for the button.
@@ -214,10 +216,20 @@ void TitleScene::showQuitDialog()
     popup->setMessagePositionY(0.65f);
     if (popup->getPanel())
         popup->getPanel()->setPosition(240.0f, 200.0f);
-    popup->addYesBtn("common/small_yes.png", w * 0.75f + 45.0f, BUTTON_Y, this,
-                     callfunc_selector(TitleScene::OnClick_Quit_Yes));
-    popup->addNoBtn("common/small_no.png", w * 0.25f - 45.0f, BUTTON_Y, this,
-                    callfunc_selector(TitleScene::OnClick_Quit_No));
+    // Three buttons share the panel's width in equal thirds, each narrowed to
+    // its third when wider, so none reaches past the frame.
+    const float third = w / 3.0f;
+    auto fit = [third](TouchSprite* button) {
+        if (!button)
+            return;
+        float width = button->getContentSize().width;
+        if (width > third - QUIT_BUTTON_GAP)
+            button->setScale((third - QUIT_BUTTON_GAP) / width);
+    };
+    fit(popup->addYesBtn("common/small_yes.png", w - third / 2, BUTTON_Y, this,
+                         callfunc_selector(TitleScene::OnClick_Quit_Yes)));
+    fit(popup->addNoBtn("common/small_no.png", third / 2, BUTTON_Y, this,
+                        callfunc_selector(TitleScene::OnClick_Quit_No)));
     // The back key answers No and then presses a dialog's OK when it has no
     // close button, so more-games is a button of its own here.
     if (popup->getPanel())
@@ -225,6 +237,7 @@ void TitleScene::showQuitDialog()
                                                     click_selector(TitleScene::onClick_QuitMore))) {
             more->setSelectedImageAutoCreate();
             more->setPosition(w / 2, BUTTON_Y);
+            fit(more);
             popup->getPanel()->addChild(more, PopLayer::Z_OK);
         }
     m_quitPopup = popup;

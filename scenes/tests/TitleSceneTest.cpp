@@ -733,8 +733,20 @@ TEST_F(TitleSceneTest, QuitDialogNoClosesItAndYesEndsTheGame)
     EXPECT_EQ(popup->getPopSize().width, 450.0f);
     EXPECT_EQ(popup->getPanel()->getPosition(), engine::Vec2(240.0f, 200.0f));
     EXPECT_FALSE(popup->getCloseButton()->isVisible());
+    // No, more games and Yes share the width in thirds, all inside the frame.
+    int buttons = 0;
+    for (engine::Node* child : popup->getPanel()->getChildren()) {
+        auto* button = dynamic_cast<TouchSprite*>(child);
+        if (!button || !button->isVisible())
+            continue;
+        ++buttons;
+        engine::Rect box = button->getBoundingBox();
+        EXPECT_GE(box.getMinX(), 0.0f) << button->getPosition().x;
+        EXPECT_LE(box.getMaxX(), 450.0f) << button->getPosition().x;
+    }
+    EXPECT_EQ(buttons, 3);
     frames(1);
-    tapOnPanel(popup, 450.0f * 0.25f - 45.0f, 65);
+    tapOnPanel(popup, 75.0f, 65);
     EXPECT_FALSE(title->isQuitShown());
     EXPECT_TRUE(title->getChildLayers().empty());
     EXPECT_FALSE(director()->isEnded());
@@ -763,7 +775,7 @@ TEST_F(TitleSceneTest, QuitDialogNoClosesItAndYesEndsTheGame)
     popup = title->getTopPopup();
     ASSERT_NE(popup, nullptr);
     frames(1);
-    tapOnPanel(popup, 450.0f * 0.75f + 45.0f, 65);
+    tapOnPanel(popup, 375.0f, 65);
     frames(1);
     EXPECT_TRUE(director()->isEnded());
     // Settings reach the file before the end.

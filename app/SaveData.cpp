@@ -185,7 +185,8 @@ int64_t SaveData::checkHeartCharge()
     int64_t n = d / p + 1;
     const int64_t r = d % p;
     if (hearts + n >= HEART_FULL) {
-        n = HEART_FULL - hearts;
+        // In 64 bits: a damaged record may hold any count, INT_MIN too.
+        n = int64_t(HEART_FULL) - hearts;
         setChargeTime(0);
     } else {
         setChargeTime(t + p - r);

@@ -3,6 +3,7 @@
 #include "app/SaveData.h"
 #include "app/SaveDataFile.h"
 
+#include <climits>
 #include <json/json.h>
 
 #include <random>
@@ -92,6 +93,8 @@ TEST_F(SaveDataTest, CheckHeartCharge)
         {"empty, a fifth of a period past", 0, -P / 5, true, 1, 4 * P / 5, P / 5, true},
         {"full already", 10, -P, true, 10, 0, 0, true},
         {"more than full", 12, 3 * P, true, 12, 0, 0, true},
+        // A damaged file: the lowest count, charging since the beginning of time.
+        {"the lowest count, charged forever", INT_MIN, INT64_MIN, false, 10, 0, INT64_MAX % P, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include "match/GamePlayer.h"
 #include "match/MatchBall.h"
 #include "match/MatchHost.h"
+#include "match/MatchRecorder.h"
 #include "app/PlayerDataInfo.h"
 
 #include "app/utils.h"
@@ -56,6 +57,7 @@ b2Vec2 GameManager::getNineBallRackPos(int ball)
 GameManager::GameManager(MatchHost* host, int mode, int kind)
 {
     Node::init();
+    recorder = std::make_unique<MatchRecorder>();
     scene = host;
     gameMode = mode;
     gameKind = kind;
@@ -197,6 +199,9 @@ void GameManager::setGame()
     setMyRetry(false);
     setOppRetry(false);
     gameRunning = true;
+    recorder->gameStarted(*engine, gameKind, gameMode, turnIndex, cueStartX, cueStartY,
+                          scene ? scene->questStage() : nullptr, scene ? scene->questStageIndex() : -1,
+                          turnName(0), turnName(1));
     if (players.size() == 2)
         showTurnToast(turnName(turnIndex) + (scene ? scene->getString("turn") : std::string()) + "\n", true);
 }

@@ -12,6 +12,7 @@
 #include <box2d/b2_math.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class GameEngine;
 class GamePlayer;
 class MatchBall;
 class MatchHost;
+class MatchRecorder;
 class PlayerDataInfo;
 
 class GameManager : public engine::Node, public GameEngineListener
@@ -152,6 +154,8 @@ public:
     engine::Node* getTablePicture() const { return tablePicture; }
     // The play scene hands its table picture over after construction (not owned).
     void setTablePicture(engine::Node* picture) { tablePicture = picture; }
+    // The record of the game being played (saved once the scene sets its folder).
+    MatchRecorder& getRecorder() const { return *recorder; }
     bool isAckWatchRunning() const;
     bool isRetryWatchRunning() const;
 
@@ -202,6 +206,7 @@ protected:
     GameEngine* engine = nullptr;
     std::vector<GamePlayer*> players;
     std::vector<MatchBall*> balls;
+    std::unique_ptr<MatchRecorder> recorder;
 
 public:
     float recvBallX[16] = {};

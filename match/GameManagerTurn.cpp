@@ -8,6 +8,7 @@
 #include "match/GamePlayer.h"
 #include "match/MatchBall.h"
 #include "match/MatchHost.h"
+#include "match/MatchRecorder.h"
 #include "app/PlayerDataInfo.h"
 
 #include "app/utils.h"
@@ -70,6 +71,7 @@ void GameManager::update(float dt)
             }
             if (gameMode == MODE_ONLINE)
                 sendMsg_TurnEnd(x, y, alive);
+            recorder->shotSettled(*engine);
         }
         else if (turnIndex == 1)
         {
@@ -87,6 +89,7 @@ void GameManager::update(float dt)
                 checkTurn();
                 if (gameMode == MODE_ONLINE)
                 {
+                    recorder->shotAdopted(*engine, recvBallX, recvBallY, recvAlive);
                     for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
                     {
                         BallData* data = engine->getBallData(i);
@@ -104,6 +107,7 @@ void GameManager::update(float dt)
                     }
                 }
                 turnEndReceived = false;
+                recorder->shotSettled(*engine);
                 if (gameMode == MODE_ONLINE)
                     sendMsg_TurnEnd_ACk();
             }
@@ -117,6 +121,7 @@ void GameManager::update(float dt)
 void GameManager::checkTurn()
 {
     const int r = engine->checkTurnResult();
+    recorder->shotEvaluated(r);
     if (gameMode == MODE_QUEST)
     {
         if (scene)
@@ -498,6 +503,7 @@ void GameManager::StepEnd(float dt)
 
 void GameManager::Turn_Run_start()
 {
+    recorder->shotStarted(*engine);
     if (scene)
         scene->showSpinControl(false);
     else

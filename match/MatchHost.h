@@ -12,6 +12,7 @@ class Node;
 class GameManager;
 class MatchBall;
 class PlayerDataInfo;
+class QuestData;
 class b2Body;
 
 class MatchHost
@@ -92,6 +93,9 @@ public:
     virtual void questBlockAdded(b2Body* body, int hits, float width, float height, bool circle) {}
     virtual void questDestroyPenaltyBody(b2Body* body, bool byHit) {}
     virtual void questBlockCollide(b2Body* body) {}
+    // The stage being played and its number, for the match record.
+    virtual const QuestData* questStage() { return nullptr; }
+    virtual int questStageIndex() { return -1; }
 
     // Set by the manager when it is built; the defaults above act on it.
     GameManager* manager = nullptr;

@@ -83,6 +83,15 @@ public:
     // Strikes the ball: force = power x unit aim (power 0-100); side and vert are
     // the tip offsets in table px. Non-finite arguments are refused.
     void applyForce(int ball, float forceX, float forceY, float side, float vert);
+    // The arguments of the last strike that applyForce carried out, as given;
+    // a match record keeps them so the shot can be struck again bit for bit.
+    struct StrikeInputs
+    {
+        int ball = 0;
+        float forceX = 0.0f, forceY = 0.0f;  // power x unit aim
+        float side = 0.0f, vert = 0.0f;      // tip offsets, table px
+    };
+    const StrikeInputs& getLastStrike() const { return lastStrike; }
     void stopAllBalls();
     // Puts the ball at (x, y) table px, angle 0, at rest. Non-finite positions are refused.
     void setBallPos(int ball, float x, float y);
@@ -201,6 +210,7 @@ private:
     int gameMode = 1;
     int questRuleKind = 0;
     float timeAccumulator = 0.0f;
+    StrikeInputs lastStrike;
     b2Body* tableBody = nullptr;
     b2Fixture* cushionFixture = nullptr;
     b2Fixture* pocketFixtures[POCKET_COUNT] = {};

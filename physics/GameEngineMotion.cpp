@@ -60,6 +60,7 @@ void GameEngine::applyForce(int ball, float forceX, float forceY, float side, fl
     BallData* data = ballDataOf(body);
     if (!data->onTable)
         return;
+    lastStrike = StrikeInputs{ball, forceX, forceY, side, vert};
 
     if (currentPlayer == 0 || currentPlayer == 1)
         ruleStates[currentPlayer].firstHitBall = 0;

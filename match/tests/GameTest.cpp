@@ -4,11 +4,19 @@
 
 #include "MatchFixture.h"
 
+#include "match/MatchRecorder.h"
+#include "replay/MatchRecordFile.h"
+#include "replay/MatchReplay.h"
+
 #include "app/utils.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
+
+#include <unistd.h>
 
 namespace
 {
@@ -31,6 +39,13 @@ float angleBetween(b2Vec2 a, b2Vec2 b)
     b.Normalize();
     return std::acos(std::clamp(b2Dot(a, b), -1.0f, 1.0f)) * DEG;
 }
+
+struct GameTally
+{
+    int shots = 0;
+    int fouls = 0;
+    int pocketCalls = 0;
+};
 
 struct Shot
 {
@@ -162,6 +177,8 @@ protected:
         host.choosePocket(best ? best->pocket : 0);
     }
 
+    GameTally playToTheEnd(const std::function<float()>& frame);
+
     void takeShot()
     {
         const int onlyPocket = table()->ruleStates[manager->turnIndex].onFinalBall
@@ -193,13 +210,13 @@ protected:
     }
 };
 
-TEST_F(GameTest, TwoPlayersPlayAnEightBallGameToAWinner)
+// Plays the started game to its end; frame lengths come from `frame` (s).
+GameTally GameTest::playToTheEnd(const std::function<float()>& frame)
 {
-    utils::srand(20261222u);
-    make(MODE_TWO_PLAYER, 0);
-    int shots = 0;
-    int fouls = 0;
-    int pocketCalls = 0;
+    GameTally tally;
+    int& shots = tally.shots;
+    int& fouls = tally.fouls;
+    int& pocketCalls = tally.pocketCalls;
     for (int guard = 0; guard < 5000 && manager->state != GST_MATCH_OVER && shots < 400; ++guard)
     {
         switch (manager->state)
@@ -225,16 +242,83 @@ TEST_F(GameTest, TwoPlayersPlayAnEightBallGameToAWinner)
                 ++shots;
             break;
         case GST_SHOT:
-            runShot();
+            for (float t = 0.0f; t < 60.0f && manager->state == GST_SHOT;)
+            {
+                const float dt = frame();
+                manager->update(dt);
+                t += dt;
+            }
             break;
         default:
-            FAIL() << "unexpected state " << manager->state;
+            ADD_FAILURE() << "unexpected state " << manager->state;
+            return tally;
         }
     }
+    return tally;
+}
+
+TEST_F(GameTest, TwoPlayersPlayAnEightBallGameToAWinner)
+{
+    utils::srand(20261222u);
+    make(MODE_TWO_PLAYER, 0);
+    const GameTally tally = playToTheEnd([] { return 1.0f / 60.0f; });
+    const int shots = tally.shots, fouls = tally.fouls, pocketCalls = tally.pocketCalls;
     ASSERT_EQ(manager->state, GST_MATCH_OVER);
     EXPECT_TRUE(manager->gameOver);
     EXPECT_TRUE(manager->gamePlayed);
     std::cout << "[ game     ] decided after " << shots << " shots (" << fouls << " fouls, " << pocketCalls
               << " pocket calls); " << (manager->localWon ? "player 1" : "player 2") << " won" << std::endl;
     RecordProperty("shots", shots);
+}
+
+// Every shot of a whole game, saved after each turn, read back from the file
+// and struck again on a bare table: each comes out bit for bit as played,
+// although the game ran uneven frames and the replay steps one at a time.
+TEST_F(GameTest, TheSavedRecordOfAGameReplaysEveryShotExactly)
+{
+    const std::string folder = ::testing::TempDir() + "records-" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    utils::srand(7u);
+    make(MODE_TWO_PLAYER, 0, false);
+    manager->getRecorder().setFolder(folder);
+    manager->initGame();
+    const float frames[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.021f, 0.05f, 1.0f / 144.0f};
+    size_t next = 0;
+    const GameTally tally = playToTheEnd([&] { return frames[next++ % 5]; });
+    ASSERT_EQ(manager->state, GST_MATCH_OVER);
+
+    const MatchRecord& played = manager->getRecorder().record();
+    ASSERT_EQ(int(played.shots.size()), tally.shots);
+    const std::string path = manager->getRecorder().currentPath();
+    ASSERT_FALSE(path.empty());
+    const MatchRecordFile::ReadResult read = MatchRecordFile::read(path);
+    ASSERT_TRUE(read.ok) << read.reason;
+    const MatchRecord& rec = read.record;
+    ASSERT_EQ(rec.shots.size(), played.shots.size());
+    EXPECT_EQ(rec.gameMode, MODE_TWO_PLAYER);
+    EXPECT_EQ(rec.cueStartX, manager->cueStartX);
+    int placed = 0;
+    int called = 0;
+    for (const RecordShot& s : rec.shots)
+    {
+        placed += s.placed ? 1 : 0;
+        called += s.calledPocket >= 0 ? 1 : 0;
+    }
+    // The game must have exercised ball in hand and the pocket call.
+    EXPECT_GT(placed, 0);
+    EXPECT_GT(called, 0);
+    EXPECT_TRUE(rec.shots.back().result == 10 || rec.shots.back().result == 20);
+
+    HeadlessReplay headless(rec);
+    MatchReplay& replay = headless.replay();
+    std::string reason;
+    ASSERT_TRUE(replay.rack(reason)) << reason;
+    while (!replay.done())
+    {
+        const int n = replay.nextShot() + 1;
+        const ShotCheck c = replay.playShot();
+        EXPECT_TRUE(c.identical) << "shot " << n << ": " << c.ballsMoved << " balls off by up to " << c.largestGap
+                                 << " px, result " << c.result << (c.resultSame ? "" : " (differs)");
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -67,8 +67,18 @@ SimArgs SimArgs::parse(const std::vector<std::string>& args)
         out.command = Command::Shot;
     else if (command == "bench")
         out.command = Command::Bench;
+    else if (command == "replay")
+        out.command = Command::Replay;
     else
         return fail("unknown command '" + command + "'");
+
+    if (out.command == Command::Replay)
+    {
+        if (args.size() != 2 || args[1].empty())
+            return fail("replay takes one record file");
+        out.recordFile = args[1];
+        return out;
+    }
 
     bool hasGame = false;
     for (size_t i = 1; i < args.size(); ++i)

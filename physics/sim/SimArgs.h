@@ -6,7 +6,7 @@
 // Command line of pocketpool-sim, checked but not yet run.
 struct SimArgs
 {
-    enum class Command { None, Help, Shot, Bench };
+    enum class Command { None, Help, Shot, Bench, Replay };
 
     Command command = Command::None;
     std::string error;  // non-empty when the arguments are bad
@@ -24,6 +24,9 @@ struct SimArgs
     // bench
     std::string shotsFile;                     // empty: the default file
     int reps = 5;
+
+    // replay
+    std::string recordFile;
 
     static SimArgs parse(const std::vector<std::string>& args);
 };

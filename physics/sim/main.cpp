@@ -2,6 +2,7 @@
 
 #include "physics/sim/SimArgs.h"
 #include "physics/sim/SimBench.h"
+#include "physics/sim/SimReplay.h"
 #include "physics/sim/SimTable.h"
 
 #include <json/json.h>
@@ -25,6 +26,7 @@ constexpr float kSpinToTip = 14.625f / 66.0f;  // spin-control px to tip offset 
 const char* const kUsage =
     "usage: pocketpool-sim shot --game 8ball|9ball [--cue X,Y] (--dir DX,DY | --at X,Y) --power P [--spin SX,SY]\n"
     "       pocketpool-sim bench [--shots FILE] [--reps N]\n"
+    "       pocketpool-sim replay FILE\n"
     "       pocketpool-sim --help\n";
 
 const char* const kHelp =
@@ -48,8 +50,15 @@ const char* const kHelp =
     "       --shots FILE        shot file (default: the shared benchmark set when present)\n"
     "       --reps N            repetitions of every set (default 5)\n"
     "\n"
+    "replay strikes every shot of a saved match record (the game keeps the last 50\n"
+    "       in the replays folder of its data folder) again on this build's table\n"
+    "       and prints per shot whether the sixteen balls and the evaluation came out\n"
+    "       exactly as recorded. A damaged or edited record, or one made by a build\n"
+    "       whose physics differ, is refused with the reason.\n"
+    "\n"
     "Table px: x right, y up, origin at the table's lower left; 270 px per metre.\n"
-    "Exit status: 0 done, 1 the shot file could not be used, 2 bad arguments.\n";
+    "Exit status: 0 done, 1 the shot file or record could not be used, 2 bad arguments,\n"
+    "3 a replayed shot did not come out as recorded.\n";
 
 std::string toJson(const Json::Value& value)
 {
@@ -161,6 +170,8 @@ int main(int argc, char** argv)
         return runShot(args);
     case SimArgs::Command::Bench:
         return runBench(args);
+    case SimArgs::Command::Replay:
+        return runSimReplay(args.recordFile, std::cout, std::cerr);
     case SimArgs::Command::None:
         break;
     }

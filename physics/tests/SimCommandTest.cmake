@@ -46,7 +46,9 @@ elseif(MODE STREQUAL "bad")
     "shot|--game|8ball|--dir|0,1|--power"
     "bench|--reps|0"
     "bench|--reps|x"
-    "bench|--frobnicate|1")
+    "bench|--frobnicate|1"
+    "replay"
+    "replay|one.json|two.json")
   foreach(case IN LISTS cases)
     string(REPLACE "|" ";" args "${case}")
     string(REPLACE "|" " " shown "${case}")

@@ -1,0 +1,61 @@
+#include "replay/PhysicsFingerprint.h"
+
+#include "physics/GameEngine.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+struct Fnv
+{
+    uint64_t h = 1469598103934665603ull;
+    void add(const void* data, size_t n)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void add(float v) { add(&v, sizeof v); }
+    void add(int32_t v) { add(&v, sizeof v); }
+};
+
+// One break on a fresh rack, every outcome hashed.
+void strike(Fnv& hash, unsigned kind, float fx, float fy, float side, float vert)
+{
+    GameEngine table(kind, nullptr);
+    table.setBall(GameEngine::CUE_START_X, GameEngine::CUE_START_Y);
+    table.applyForce(0, fx, fy, side, vert);
+    int32_t steps = 0;
+    while (table.shotRunning && steps < 60 * 600)
+    {
+        table.tick(GameEngine::STEP_LENGTH);
+        ++steps;
+    }
+    hash.add(steps);
+    hash.add(int32_t(table.checkTurnResult()));
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
+    {
+        hash.add(table.getBallPosX(i));
+        hash.add(table.getBallPosY(i));
+        hash.add(int32_t(table.getBallData(i)->onTable));
+    }
+}
+
+std::string compute()
+{
+    Fnv hash;
+    strike(hash, 0, 3.0f, 100.0f, 0.0f, 0.0f);
+    strike(hash, 0, -20.0f, 80.0f, 4.0f, -6.0f);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.h));
+    return text;
+}
+}  // namespace
+
+const std::string& PhysicsFingerprint::current()
+{
+    static const std::string value = compute();
+    return value;
+}

@@ -1,5 +1,6 @@
 #include "replay/MatchRecordFile.h"
 
+#include "replay/Fnv64.h"
 #include "replay/PhysicsFingerprint.h"
 
 #include <json/json.h>
@@ -32,13 +33,10 @@ std::string compact(const Json::Value& v)
 
 std::string checksumOf(const std::string& physics, const Json::Value& match)
 {
-    uint64_t h = 1469598103934665603ull;
     const std::string text = physics + "\n" + compact(match);
-    for (unsigned char c : text)
-        h = (h ^ c) * 1099511628211ull;
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-    return out;
+    Fnv64 hash;
+    hash.add(text.data(), text.size());
+    return hash.hex();
 }
 
 Json::Value pair(double a, double b)

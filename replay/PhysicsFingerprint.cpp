@@ -1,22 +1,15 @@
 #include "replay/PhysicsFingerprint.h"
 
 #include "physics/GameEngine.h"
+#include "replay/Fnv64.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 
 namespace
 {
-struct Fnv
+struct Fnv : Fnv64
 {
-    uint64_t h = 1469598103934665603ull;
-    void add(const void* data, size_t n)
-    {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i)
-            h = (h ^ p[i]) * 1099511628211ull;
-    }
+    using Fnv64::add;
     void add(float v) { add(&v, sizeof v); }
     void add(int32_t v) { add(&v, sizeof v); }
 };
@@ -48,9 +41,7 @@ std::string compute()
     Fnv hash;
     strike(hash, 0, 3.0f, 100.0f, 0.0f, 0.0f);
     strike(hash, 0, -20.0f, 80.0f, 4.0f, -6.0f);
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.h));
-    return text;
+    return hash.hex();
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "Ball/GameBall.h"
 #include "match/GameManager.h"
+#include "match/MatchRecorder.h"
 #include "quest/QuestFile.h"
 
 #include "ui/ProgressTimerProc.h"
@@ -80,6 +81,10 @@ bool PlayScene::init()
     GameManager* match = new GameManager(this, m_gamemode, m_gamekind);
     manager = match;
     match->setTablePicture(m_table);
+    // Every game is kept in the data folder, so it can be watched again.
+    const std::string& dataDir = engine::FileUtils::getInstance()->getWritablePath();
+    if (!dataDir.empty())
+        match->getRecorder().setFolder(dataDir + RECORD_FOLDER);
 
     if (m_gamemode == MODE_QUEST) {
         sendTrackerInfo("PLAY", "GAME", "START", "SINGLE", 1);

@@ -9,6 +9,7 @@
 #include "ui/VxLayer.h"
 
 #include "app/VxPlayGameListener.h"
+#include "match/GameSt.h"
 #include "match/MatchHost.h"
 
 #include "quest/QuestData.h"
@@ -40,6 +41,8 @@ public:
     static int32_t m_gamemode; // MODE_QUEST, MODE_TWO_PLAYER or MODE_ONLINE
     static int32_t m_gamekind; // 0 8-ball, 1 9-ball
     static int32_t m_stageidx; // quest: 0-based stage index
+    // The folder of match records under the data folder.
+    static constexpr const char* RECORD_FOLDER = "replays";
 
     // Layers of the node tree, in drawing order.
     enum LayerIndex : int
@@ -214,6 +217,8 @@ public:
     void questBlockAdded(b2Body* body, int hits, float width, float height, bool circle) override;
     void questDestroyPenaltyBody(b2Body* body, bool byHit) override;
     void questBlockCollide(b2Body* body) override;
+    const QuestData* questStage() override { return m_gamemode == MODE_QUEST ? &m_questData : nullptr; }
+    int questStageIndex() override { return m_stageidx; }
     bool isTouchEnabled() override { return touchesOn(); }
     // Touches are on and the scene is not on its way out.
     bool touchesOn() const { return engine::Layer::isTouchEnabled() && !m_leaving; }

@@ -16,8 +16,10 @@
 #include "host/DeviceInfo.h"
 #include "host/MqttGameService.h"
 #include "host/ServiceAddress.h"
+#include "host/ServiceTopics.h"
 #include "scenes/GameScenes.h"
 
+#include <cctype>
 #include <charconv>
 #include <memory>
 #include <cstdlib>
@@ -40,6 +42,7 @@ struct LaunchOptions {
     std::string serverCa;
     std::string door;
     std::string doorCa;
+    std::string invite;
     bool headless = false;
     bool fixedStep = false;
     uint64_t frames = 0; // 0: until the game quits
@@ -68,6 +71,7 @@ void printUsage(std::FILE* out)
                "                     else " POCKETPOOL_DOOR_URL ")\n"
                "  --door-ca FILE     CA certificates (PEM) that verify an https door server with its own\n"
                "                     certificate (default $POCKETPOOL_DOOR_CA, else the system's)\n"
+               "  --invite CODE      sign in to the game service and accept a friend's invitation code\n"
                "  --help             show this text\n",
                out);
 }
@@ -169,6 +173,16 @@ bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& 
         } else if (arg == "--server-ca") {
             if (!value(options.serverCa))
                 return false;
+        } else if (arg == "--invite") {
+            if (!value(options.invite))
+                return false;
+            for (char& c : options.invite)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (!service::isInviteCode(options.invite)) {
+                error = "--invite needs a code of " + std::to_string(service::INVITE_CODE_LENGTH) +
+                        " letters and digits, not '" + options.invite + "'";
+                return false;
+            }
         } else {
             error = "unknown option '" + std::string(arg) + "'";
             return false;
@@ -253,7 +267,11 @@ int main(int argc, char** argv)
         service.caFile = options.serverCa;
         service.dataDir = options.dataDir;
         service.eventSink = [](const std::string& event) { NativeVxPlayGameMessageEnd(event); };
+        service.inviteCode = options.invite;
         host::GameService::setCurrent(std::make_unique<host::MqttGameService>(service));
+        // An invitation signs in at once; the title accepts it when it shows.
+        if (!options.invite.empty())
+            host::GameService::current().vxPlayGameMessage("{\"command\": \"googlelogin\"}");
         if (options.headless) {
             code = application.run(game);
         } else {

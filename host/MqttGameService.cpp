@@ -8,6 +8,7 @@
 #include "host/ServiceText.h"
 #include "host/ServiceTopics.h"
 
+#include <SDL2/SDL.h>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
@@ -163,6 +164,16 @@ std::string MqttGameService::vxPlayGameMessage(const std::string& text)
         sendPeerLocked(message);
         return reply("0");
     }
+    if (name == "googleinviteedok" || name == "gcminviteedok") {
+        if (m_offeredInvite.empty())
+            return reply("1");
+        Json::Value accept(Json::objectValue);
+        accept["command"] = "acceptinvite";
+        accept["code"] = m_offeredInvite;
+        m_offeredInvite.clear();
+        sendCommandLocked(accept);
+        return reply("0");
+    }
     if (name == "leavematch") {
         // Whatever the old opponent still sends is not for this game any more.
         m_room.clear();
@@ -250,6 +261,19 @@ void MqttGameService::notify(const std::string& text)
     }
     if (engine::Director* director = engine::Director::getInstanceIfExists())
         director->getScheduler()->runOnMainThread([text] { toastLong(text.c_str()); });
+}
+
+void MqttGameService::copyToClipboard(const std::string& text)
+{
+    if (m_settings.clipboard) {
+        m_settings.clipboard(text);
+        return;
+    }
+    if (engine::Director* director = engine::Director::getInstanceIfExists())
+        director->getScheduler()->runOnMainThread([text] {
+            if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+                SDL_SetClipboardText(text.c_str());
+        });
 }
 
 void MqttGameService::waitFor(int ms)
@@ -564,8 +588,15 @@ void MqttGameService::handleEvent(const std::string& text)
         m_signInAnswered = code == "0";
         if (m_signInAnswered)
             m_state = State::SIGNED_IN;
+        bool invited = m_signInAnswered && !m_settings.inviteCode.empty();
+        if (invited) {
+            m_offeredInvite = m_settings.inviteCode;
+            m_settings.inviteCode.clear();
+        }
         lock.unlock();
         emit("googlelogin", code, "");
+        if (invited)
+            emit("googleinviteed", "0", "");
         return;
     }
     if (command == "achievements" || command == "leaderboard") {
@@ -579,7 +610,29 @@ void MqttGameService::handleEvent(const std::string& text)
         (command == "achievements" ? m_achievements : m_leaderboard) = list;
         return;
     }
-    if (command == "onerror" || command == "googleinviteed" || command == "gcminviteed") {
+    if (command == "invitecode") {
+        if (!service::isInviteCode(message)) {
+            drop("bad invitation code");
+            return;
+        }
+        copyToClipboard(message);
+        notify("Invitation code " + message + " (copied). Your friend starts the game with --invite " + message +
+               " within 10 minutes.");
+        return;
+    }
+    if (command == "googleinviteed") {
+        if (!service::isInviteCode(message)) {
+            drop("bad invitation code");
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_offeredInvite = message;
+        }
+        emit(command, code, "");
+        return;
+    }
+    if (command == "onerror") {
         emit(command, code, message);
         return;
     }

@@ -41,6 +41,11 @@ struct MqttServiceSettings {
     // A message the player must see (a long toast); on the service's thread.
     // Unset: shown as a toast on the main thread.
     std::function<void(const std::string& text)> notice;
+    // Puts a text on the clipboard; on the service's thread. Unset: the
+    // desktop's clipboard, from the main thread.
+    std::function<void(const std::string& text)> clipboard;
+    // An invitation to accept at sign-in (the friend's --invite CODE).
+    std::string inviteCode;
 };
 
 class MqttGameService : public GameService {
@@ -84,6 +89,7 @@ private:
     void emit(const std::string& command, const std::string& code, const std::string& message);
     void drop(const std::string& why);
     void notify(const std::string& text);
+    void copyToClipboard(const std::string& text);
 
     // Network thread callbacks.
     static void onConnect(mosquitto*, void* self, int code, int flags, const mosquitto_property*);
@@ -124,6 +130,7 @@ private:
     std::map<uint64_t, Outgoing> m_unacked;    // seq -> message
     std::map<int, uint64_t> m_inFlight;        // mid -> seq
     std::vector<Early> m_early;                // peer messages that beat their room's setopp
+    std::string m_offeredInvite;               // told to the game as "googleinviteed", not yet accepted
     Json::Value m_achievements, m_leaderboard;
 };
 

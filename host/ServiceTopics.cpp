@@ -54,6 +54,16 @@ bool isGuestClientId(std::string_view clientId)
     return rest.size() >= 16 && rest.size() <= 64 && isLowerAlnum(rest);
 }
 
+bool isInviteCode(std::string_view code)
+{
+    if (code.size() != INVITE_CODE_LENGTH)
+        return false;
+    for (char c : code)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
 std::string commandTopic(std::string_view player) { return join({"pp/u", player, "out"}); }
 std::string eventTopic(std::string_view player) { return join({"pp/u", player, "in"}); }
 std::string peerTopic(std::string_view to, std::string_view from) { return join({"pp/u", to, "in", from}); }

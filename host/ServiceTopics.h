@@ -18,6 +18,10 @@ bool isPlayerId(std::string_view id);
 // "guest-" followed by 16 to 64 lowercase letters or digits.
 bool isGuestClientId(std::string_view clientId);
 
+// Invitation codes: INVITE_CODE_LENGTH capitals and digits.
+inline constexpr size_t INVITE_CODE_LENGTH = 6;
+bool isInviteCode(std::string_view code);
+
 // player -> daemon: commands; also the player's last will.
 std::string commandTopic(std::string_view player);
 // daemon -> player: events.

@@ -131,6 +131,12 @@ void GameServiceLogic::onCommand(const std::string& player, std::string_view tex
         showLeaderboard(player);
     else if (name == "setname")
         setName(player, command);
+    else if (name == "googleinvite")
+        invite(player, now);
+    else if (name == "googleinviteview")
+        showInvites(player, now);
+    else if (name == "acceptinvite")
+        acceptInvite(player, command, now);
     else
         drop(player, "unknown command '" + name.substr(0, 32) + "'");
 }
@@ -220,23 +226,26 @@ void GameServiceLogic::startMatch(const std::string& player, int64_t now)
     // A new match ends the old one.
     if (m_storage.roomOf(player))
         leave(player);
-    std::optional<Room> room = m_storage.matchOrWait(player, newId('r'), now);
-    if (!room)
-        return;
-    for (const std::string* side : {&room->first, &room->second}) {
-        const std::string& opponent = room->opponentOf(*side);
+    if (std::optional<Room> room = m_storage.matchOrWait(player, newId('r'), now))
+        announceRoom(*room);
+}
+
+void GameServiceLogic::announceRoom(const Room& room)
+{
+    for (const std::string* side : {&room.first, &room.second}) {
+        const std::string& opponent = room.opponentOf(*side);
         Json::Value my(Json::objectValue);
         my["setdatacom"] = "setmy";
         my["name"] = displayName(*side);
         my["realname"] = displayName(*side);
         my["id"] = *side;
-        my["room"] = room->id;
+        my["room"] = room.id;
         sendRoomEvent(*side, my);
         Json::Value opp(Json::objectValue);
         opp["setdatacom"] = "setopp";
         opp["name"] = displayName(opponent);
         opp["id"] = opponent;
-        opp["room"] = room->id;
+        opp["room"] = room.id;
         sendRoomEvent(*side, opp);
     }
 }
@@ -353,6 +362,69 @@ void GameServiceLogic::setName(const std::string& player, const Json::Value& com
         return;
     }
     m_storage.setName(player, name);
+}
+
+void GameServiceLogic::invite(const std::string& player, int64_t now)
+{
+    // Short enough to read out; no 0/O or 1/I/L to mix up.
+    static const char alphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        unsigned char bytes[INVITE_CODE_LENGTH] = {};
+        RAND_bytes(bytes, sizeof bytes);
+        std::string code;
+        for (unsigned char b : bytes)
+            code += alphabet[b % (sizeof alphabet - 1)];
+        if (m_storage.createInvite(code, player, now + m_options.inviteLifetime)) {
+            sendEvent(player, "invitecode", "0", code);
+            return;
+        }
+    }
+    sendError(player, "No invitation could be made. Please try again.");
+}
+
+void GameServiceLogic::showInvites(const std::string& player, int64_t now)
+{
+    if (std::optional<std::string> code = m_storage.inviteFromLastOpponent(player, now))
+        sendEvent(player, "googleinviteed", "0", *code);
+    else
+        sendError(player, "No invitation is waiting for you.");
+}
+
+void GameServiceLogic::acceptInvite(const std::string& player, const Json::Value& command, int64_t now)
+{
+    std::string code;
+    if (!stringMember(command, "code", code) || !isInviteCode(code)) {
+        drop(player, "bad invitation code");
+        return;
+    }
+    // Whatever either player was in ends first.
+    InviteCheck check = InviteCheck::UNKNOWN;
+    if (m_storage.roomOf(player))
+        leave(player);
+    m_storage.leaveQueue(player);
+    std::optional<Room> room = m_storage.acceptInvite(code, player, newId('r'), now, check);
+    if (room) {
+        announceRoom(*room);
+        return;
+    }
+    switch (check) {
+    case InviteCheck::ACCEPTED:
+    case InviteCheck::UNKNOWN:
+        sendError(player, "There is no invitation with the code " + code + ".");
+        break;
+    case InviteCheck::EXPIRED:
+        sendError(player, "The invitation " + code + " has expired.");
+        break;
+    case InviteCheck::USED:
+        sendError(player, "The invitation " + code + " was already used.");
+        break;
+    case InviteCheck::OWN:
+        sendError(player, "That is your own invitation: give the code to a friend.");
+        break;
+    case InviteCheck::BUSY:
+        sendError(player, "Your friend is in a match now. Please try again later.");
+        break;
+    }
 }
 
 std::string GameServiceLogic::newId(char prefix) const

@@ -25,6 +25,7 @@ struct ServiceOptions {
     // as gone: a broker that restarts sends the wills of everyone it had.
     int64_t goneGrace = 3;
     int leaderboardSize = 20;
+    int64_t inviteLifetime = 600;                 // s an invitation code stays open
 };
 
 class GameServiceLogic {
@@ -63,6 +64,11 @@ private:
     void showAchievements(const std::string& player);
     void showLeaderboard(const std::string& player);
     void setName(const std::string& player, const Json::Value& command);
+    void invite(const std::string& player, int64_t now);
+    void showInvites(const std::string& player, int64_t now);
+    void acceptInvite(const std::string& player, const Json::Value& command, int64_t now);
+    // setmy and setopp to both players of a new room.
+    void announceRoom(const Room& room);
 
     std::string newId(char prefix) const;
     std::string displayName(const std::string& player);

@@ -19,6 +19,9 @@ CREATE TABLE IF NOT EXISTS rooms (
     id TEXT PRIMARY KEY, first TEXT NOT NULL UNIQUE, second TEXT NOT NULL UNIQUE, started INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS achievements (
     player TEXT NOT NULL, key TEXT NOT NULL, progress INTEGER NOT NULL, PRIMARY KEY (player, key));
+CREATE TABLE IF NOT EXISTS invites (
+    code TEXT PRIMARY KEY, inviter TEXT NOT NULL, expires INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS last_opponents (player TEXT PRIMARY KEY, opponent TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS accounts_by_wins ON accounts (wins DESC, id);
 )sql";
 
@@ -174,9 +177,7 @@ std::optional<Room> SqliteStorage::matchOrWait(const std::string& player, const 
     if (oldest.next()) {
         Room room {roomId, oldest.text(0), player, false};
         if (Statement(m_db, "DELETE FROM waiting WHERE player IN (?, ?)", {room.first, room.second}).run() &&
-            Statement(m_db, "INSERT INTO rooms (id, first, second) VALUES (?, ?, ?)", {room.id, room.first, room.second})
-                .run() &&
-            transaction.commit())
+            insertRoom(room) && transaction.commit())
             return room;
         return std::nullopt;
     }
@@ -185,6 +186,63 @@ std::optional<Room> SqliteStorage::matchOrWait(const std::string& player, const 
     Statement(m_db, "INSERT OR IGNORE INTO waiting (player, since) VALUES (?, ?)", {player, now}).run();
     transaction.commit();
     return std::nullopt;
+}
+
+bool SqliteStorage::insertRoom(const Room& room)
+{
+    return Statement(m_db, "INSERT INTO rooms (id, first, second) VALUES (?, ?, ?)", {room.id, room.first, room.second})
+               .run() &&
+           Statement(m_db, "INSERT OR REPLACE INTO last_opponents (player, opponent) VALUES (?, ?), (?, ?)",
+                     {room.first, room.second, room.second, room.first})
+               .run();
+}
+
+bool SqliteStorage::createInvite(const std::string& code, const std::string& inviter, int64_t expiresAt)
+{
+    return Statement(m_db, "INSERT INTO invites (code, inviter, expires) VALUES (?, ?, ?)", {code, inviter, expiresAt})
+        .run();
+}
+
+std::optional<Room> SqliteStorage::acceptInvite(const std::string& code, const std::string& player,
+                                                const std::string& roomId, int64_t now, InviteCheck& check)
+{
+    check = InviteCheck::UNKNOWN;
+    Transaction transaction(m_db);
+    if (!transaction.open())
+        return std::nullopt;
+    Statement query(m_db, "SELECT inviter, expires, used FROM invites WHERE code = ?", {code});
+    if (!query.next())
+        return std::nullopt;
+    Room room {roomId, query.text(0), player, false};
+    if (query.number(2) != 0)
+        check = InviteCheck::USED;
+    else if (query.number(1) <= now)
+        check = InviteCheck::EXPIRED;
+    else if (room.first == player)
+        check = InviteCheck::OWN;
+    else if (roomOf(room.first))
+        check = InviteCheck::BUSY;
+    else
+        check = InviteCheck::ACCEPTED;
+    if (check != InviteCheck::ACCEPTED)
+        return std::nullopt;
+    if (Statement(m_db, "UPDATE invites SET used = 1 WHERE code = ?", {code}).run() &&
+        Statement(m_db, "DELETE FROM waiting WHERE player IN (?, ?)", {room.first, room.second}).run() &&
+        insertRoom(room) && transaction.commit())
+        return room;
+    check = InviteCheck::UNKNOWN;
+    return std::nullopt;
+}
+
+std::optional<std::string> SqliteStorage::inviteFromLastOpponent(const std::string& player, int64_t now)
+{
+    Statement query(m_db,
+                    "SELECT i.code FROM invites i JOIN last_opponents l ON l.opponent = i.inviter "
+                    "WHERE l.player = ? AND i.used = 0 AND i.expires > ? ORDER BY i.expires DESC LIMIT 1",
+                    {player, now});
+    if (!query.next())
+        return std::nullopt;
+    return query.text(0);
 }
 
 bool SqliteStorage::leaveQueue(const std::string& player)

@@ -25,6 +25,10 @@ public:
     std::optional<Room> roomOf(const std::string& player) override;
     std::optional<Room> closeRoomOf(const std::string& player) override;
     bool setRoomStarted(const std::string& roomId) override;
+    bool createInvite(const std::string& code, const std::string& inviter, int64_t expiresAt) override;
+    std::optional<Room> acceptInvite(const std::string& code, const std::string& player, const std::string& roomId,
+                                     int64_t now, InviteCheck& check) override;
+    std::optional<std::string> inviteFromLastOpponent(const std::string& player, int64_t now) override;
     bool raiseAchievement(const std::string& player, const std::string& key, int64_t progress) override;
     std::vector<Achievement> achievements(const std::string& player) override;
     bool raiseWins(const std::string& player, int64_t wins) override;
@@ -37,6 +41,8 @@ private:
     explicit SqliteStorage(sqlite3* db) : m_db(db) {}
     class Statement;
     class Transaction;
+    // Inside a transaction: the room, and each side's last opponent.
+    bool insertRoom(const Room& room);
 
     sqlite3* m_db;
 };

@@ -25,6 +25,9 @@ struct Room {
     const std::string& opponentOf(const std::string& player) const { return player == first ? second : first; }
 };
 
+// BUSY: the inviter is in another match.
+enum class InviteCheck { ACCEPTED, UNKNOWN, EXPIRED, USED, OWN, BUSY };
+
 struct Achievement {
     std::string key;
     int64_t progress = 0;
@@ -57,6 +60,15 @@ public:
     // Removes the room `player` is in and returns it.
     virtual std::optional<Room> closeRoomOf(const std::string& player) = 0;
     virtual bool setRoomStarted(const std::string& roomId) = 0;
+
+    // An invitation of `inviter` that `code` opens until `expiresAt`.
+    virtual bool createInvite(const std::string& code, const std::string& inviter, int64_t expiresAt) = 0;
+    // Uses the invitation `code` for `player`: a new room `roomId` with its
+    // inviter, or the reason why not (and nothing changed).
+    virtual std::optional<Room> acceptInvite(const std::string& code, const std::string& player,
+                                             const std::string& roomId, int64_t now, InviteCheck& check) = 0;
+    // The newest open invitation of a player `player` last played against.
+    virtual std::optional<std::string> inviteFromLastOpponent(const std::string& player, int64_t now) = 0;
 
     // Progress only grows: a lower value than the stored one is ignored.
     virtual bool raiseAchievement(const std::string& player, const std::string& key, int64_t progress) = 0;

@@ -30,7 +30,7 @@ using service_test::waitUntil;
 // One game's host service and the events it handed to the game.
 class GameClient {
 public:
-    GameClient(const ServiceStack& stack, const std::string& name, int keepAliveS = 5)
+    GameClient(const ServiceStack& stack, const std::string& name, int keepAliveS = 5, const std::string& invite = "")
         : m_folder(stack.clientFolder(name))
     {
         host::MqttServiceSettings settings;
@@ -49,6 +49,11 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_notices.push_back(text);
         };
+        settings.clipboard = [this](const std::string& text) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_clipboard = text;
+        };
+        settings.inviteCode = invite;
         service = std::make_unique<host::MqttGameService>(settings);
     }
 
@@ -110,6 +115,11 @@ public:
         return m_notices.size();
     }
     const std::string& folder() const { return m_folder; }
+    std::string clipboard() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_clipboard;
+    }
 
     std::unique_ptr<host::MqttGameService> service;
 
@@ -118,6 +128,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Json::Value> m_events;
     std::vector<std::string> m_notices;
+    std::string m_clipboard;
 };
 
 // Two signed-in games in one room.
@@ -299,6 +310,34 @@ TEST(OnlineService, QuickMatchPairsTwoGamesAndTheirTextsArriveUnchangedInOrderOn
     stranger.publish(service::peerTopic(b.service->playerId(), "pstranger07"), R"({"room":"r1","seq":1,"text":"x"})");
     EXPECT_TRUE(waitUntil([&] { return b.service->droppedTexts() > dropped; }));
     EXPECT_EQ(b.texts("onmessage").size(), sent.size());
+}
+
+TEST(OnlineService, AnInvitationCodeJoinsTheFriendWhoStartsWithIt)
+{
+    ServiceStack stack;
+    ASSERT_TRUE(stack.start());
+    GameClient a(stack, "a");
+    ASSERT_TRUE(a.signIn());
+    a.send("googleinvite");
+    ASSERT_TRUE(waitUntil([&] { return !a.clipboard().empty(); }));
+    std::string code = a.clipboard();
+    EXPECT_EQ(a.notices(), 1u);
+
+    GameClient friendGame(stack, "b", 5, code);
+    ASSERT_TRUE(friendGame.signIn());
+    // The game's title accepts what it was told of.
+    ASSERT_TRUE(waitUntil([&] { return friendGame.count("googleinviteed") == 1; }));
+    EXPECT_EQ(friendGame.send("googleinviteedok"), "{\"ret_code\": \"0\"}");
+    EXPECT_TRUE(waitUntil([&] { return a.hasRoomEvent("setopp") && friendGame.hasRoomEvent("setopp"); }));
+    EXPECT_EQ(friendGame.send("googleinviteedok"), "{\"ret_code\": \"1\"}");
+
+    // Used once: a second friend is told so.
+    GameClient late(stack, "c", 5, code);
+    ASSERT_TRUE(late.signIn());
+    ASSERT_TRUE(waitUntil([&] { return late.count("googleinviteed") == 1; }));
+    late.send("googleinviteedok");
+    ASSERT_TRUE(waitUntil([&] { return late.count("onerror") == 1; }));
+    EXPECT_NE(late.texts("onerror")[0].find("already used"), std::string::npos);
 }
 
 TEST(OnlineService, AKilledGameMakesItsOpponentGetOppout)

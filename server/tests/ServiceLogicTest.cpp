@@ -207,6 +207,44 @@ TEST_F(ServiceLogicTest, ProgressScoresAndSavedRecordsSurviveARestart)
     ASSERT_EQ(roomEvents(a), (std::vector<std::string> {"checksavedata"}));
 }
 
+TEST_F(ServiceLogicTest, AnInvitationCodeJoinsItsTwoPlayersOnceWhileItIsOpen)
+{
+    std::string a = newPlayer(), b = newPlayer(), c = newPlayer(), d = newPlayer();
+    auto invite = [&](const std::string& who, int64_t now) {
+        command(who, R"({"command":"googleinvite"})", now);
+        std::string code = lastEvent(who, "invitecode")["ret_msg"].asString();
+        EXPECT_TRUE(service::isInviteCode(code)) << code;
+        return code;
+    };
+    auto accept = [&](const std::string& who, const std::string& code, int64_t now) {
+        command(who, R"({"command":"acceptinvite","code":")" + code + R"("})", now);
+    };
+    std::string code = invite(a, 100);
+    std::string old = invite(d, 100);
+    accept(a, code, 101);
+    EXPECT_NE(lastEvent(a, "onerror")["ret_msg"].asString().find("your own"), std::string::npos);
+    accept(c, old, 100 + 601);
+    EXPECT_NE(lastEvent(c, "onerror")["ret_msg"].asString().find("expired"), std::string::npos);
+    accept(c, "ZZZZZZ", 101);
+    EXPECT_NE(lastEvent(c, "onerror")["ret_msg"].asString().find("no invitation"), std::string::npos);
+
+    accept(b, code, 102);
+    EXPECT_EQ(roomEvents(a), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(roomEvents(b), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(m_storage->roomOf(b)->opponentOf(b), a);
+    accept(c, code, 103);
+    EXPECT_NE(lastEvent(c, "onerror")["ret_msg"].asString().find("already used"), std::string::npos);
+    // A's next invitation is waiting for B, its last opponent, and for nobody else.
+    std::string again = invite(a, 110);
+    command(b, R"({"command":"googleinviteview"})", 111);
+    EXPECT_EQ(lastEvent(b, "googleinviteed")["ret_msg"].asString(), again);
+    command(c, R"({"command":"googleinviteview"})", 111);
+    EXPECT_TRUE(lastEvent(c, "googleinviteed").isNull());
+    // A is still in the room with B: its friend has to wait.
+    accept(c, again, 112);
+    EXPECT_NE(lastEvent(c, "onerror")["ret_msg"].asString().find("in a match"), std::string::npos);
+}
+
 TEST_F(ServiceLogicTest, BadTextsAreDroppedCountedAndChangeNothing)
 {
     std::string a = newPlayer();

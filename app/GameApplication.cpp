@@ -21,6 +21,7 @@
 #include "engine/UserDefault.h"
 
 #include "host/HostBridge.h"
+#include "host/BoardOverlay.h"
 #include "host/ToastOverlay.h"
 #include "host/UrlOpener.h"
 
@@ -59,6 +60,7 @@ GameApplication::~GameApplication()
     engine::HttpClient::destroyInstance();
     host::UrlOpener::setFailureHandler(nullptr);
     host::ToastOverlay::destroyInstance();
+    host::BoardOverlay::destroyInstance();
 }
 
 void GameApplication::connectServices()

@@ -12,6 +12,7 @@
 #include "engine/HttpClient.h"
 #include "engine/LayerColor.h"
 #include "engine/Scene.h"
+#include "app/AppManager.h"
 #include "app/NativeMethods.h"
 #include "host/DeviceInfo.h"
 #include "host/MqttGameService.h"
@@ -268,6 +269,11 @@ int main(int argc, char** argv)
         service.dataDir = options.dataDir;
         service.eventSink = [](const std::string& event) { NativeVxPlayGameMessageEnd(event); };
         service.inviteCode = options.invite;
+        service.text = [](const std::string& key) {
+            AppManager* manager = AppManager::sharedAppManagerIfExists();
+            const char* text = manager ? manager->getstringData(key.c_str()) : nullptr;
+            return std::string(text ? text : "");
+        };
         host::GameService::setCurrent(std::make_unique<host::MqttGameService>(service));
         // An invitation signs in at once; the title accepts it when it shows.
         if (!options.invite.empty())

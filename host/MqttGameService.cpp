@@ -3,7 +3,9 @@
 #include "engine/Director.h"
 #include "engine/JsonText.h"
 #include "engine/Scheduler.h"
+#include "host/BoardOverlay.h"
 #include "host/HostBridge.h"
+#include "host/ServiceBoards.h"
 #include "host/ServiceAddress.h"
 #include "host/ServiceText.h"
 #include "host/ServiceTopics.h"
@@ -274,6 +276,24 @@ void MqttGameService::copyToClipboard(const std::string& text)
             if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
                 SDL_SetClipboardText(text.c_str());
         });
+}
+
+void MqttGameService::showBoard(bool achievements, const Json::Value& list)
+{
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    if (!director)
+        return;
+    TextLookup text = m_settings.text;
+    director->getScheduler()->runOnMainThread([achievements, list, text] {
+        auto lookup = [&text](const std::string& key) {
+            std::string found = text ? text(key) : std::string();
+            return found.empty() ? key : found;
+        };
+        std::vector<std::string> lines = achievements ? achievementLines(list, text) : leaderboardLines(list, text);
+        lines.push_back("");
+        lines.push_back(lookup("board_close"));
+        BoardOverlay::getInstance()->show(lookup(achievements ? "board_achievements" : "board_ranking"), lines);
+    });
 }
 
 void MqttGameService::waitFor(int ms)
@@ -606,8 +626,11 @@ void MqttGameService::handleEvent(const std::string& text)
             drop("bad " + command + " list");
             return;
         }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        (command == "achievements" ? m_achievements : m_leaderboard) = list;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            (command == "achievements" ? m_achievements : m_leaderboard) = list;
+        }
+        showBoard(command == "achievements", list);
         return;
     }
     if (command == "invitecode") {

@@ -44,6 +44,8 @@ struct MqttServiceSettings {
     // Puts a text on the clipboard; on the service's thread. Unset: the
     // desktop's clipboard, from the main thread.
     std::function<void(const std::string& text)> clipboard;
+    // The string table, for the boards; called on the main thread.
+    std::function<std::string(const std::string& key)> text;
     // An invitation to accept at sign-in (the friend's --invite CODE).
     std::string inviteCode;
 };
@@ -90,6 +92,8 @@ private:
     void drop(const std::string& why);
     void notify(const std::string& text);
     void copyToClipboard(const std::string& text);
+    // Opens the achievements or the leaderboard board on the main thread.
+    void showBoard(bool achievements, const Json::Value& list);
 
     // Network thread callbacks.
     static void onConnect(mosquitto*, void* self, int code, int flags, const mosquitto_property*);

@@ -33,6 +33,10 @@ LOOKED_UP = {
     "giftreceived", "roomdisconnected", "oppout", "gameprotocolversionerror", "turn", "freeball",
     "choicepocket", "pausegametimeerror", "pingerror", "gameretry", "gamegiveup", "playerme",
     "reviewpop", "playgameerror", "questcoming", "questloaderror", "web_open_failed",
+    "board_achievements", "board_ranking", "board_myrank", "board_close", "board_empty",
+    "achievement_first_win", "achievement_5_win", "achievement_win_progress", "achievement_quest_first_win",
+    "achievement_quest_3_clear", "achievement_quest_500_clear", "achievement_holein_progress",
+    "achievement_spin_holein_progress", "achievement_angle_holein_progress",
 }
 # Shown as they stand: the code does not turn "|" into a line break in these.
 SHOWN_AS_IS = {"appname", "quitMessage", "giftreceived", "pausegametimeerror", "gameretry",

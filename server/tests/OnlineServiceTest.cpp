@@ -1,6 +1,6 @@
 // The online service end to end: our broker plugin in a real mosquitto, the
 // daemon as its own process, and the game's host service as the client.
-#include "server/tests/ServiceStack.h"
+#include "server/testing/ServiceStack.h"
 
 #include "host/MqttGameService.h"
 #include "host/ServiceText.h"

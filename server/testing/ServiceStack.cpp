@@ -1,4 +1,4 @@
-#include "server/tests/ServiceStack.h"
+#include "server/testing/ServiceStack.h"
 
 #include "server/service/BrokerConfig.h"
 

@@ -1,6 +1,6 @@
 // A broker and a game-service daemon of our own on free loopback ports in a
-// temporary folder, for one test; both are stopped and the folder removed
-// whatever the outcome.
+// temporary folder, for one test or benchmark run; both are stopped and the
+// folder removed whatever the outcome.
 #pragma once
 
 #include <string>
@@ -31,6 +31,8 @@ public:
     std::string secret() const;
     // The daemon's log so far.
     std::string daemonLog() const;
+    pid_t brokerPid() const { return m_broker; }
+    pid_t daemonPid() const { return m_daemon; }
 
     int matchWaitS = 60;
 

@@ -4,7 +4,6 @@
 #include "app/AppManager.h"
 #include "app/AppScenes.h"
 #include "app/DoorSettings.h"
-#include "app/GameServiceChannel.h"
 #include "app/LayerListener.h"
 #include "app/NativeMethods.h"
 #include "app/ResourceDir.h"
@@ -20,6 +19,7 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 
+#include "host/Host.h"
 #include "host/HostBridge.h"
 #include "host/BoardOverlay.h"
 #include "host/ToastOverlay.h"
@@ -52,6 +52,12 @@ GameApplication::GameApplication()
     connectServices();
 }
 
+GameApplication::GameApplication(host::Host& host) : GameApplication()
+{
+    host::Host::install(&host);
+    m_installedHost = true;
+}
+
 GameApplication::~GameApplication()
 {
     engine::AudioEngine::end();
@@ -61,15 +67,13 @@ GameApplication::~GameApplication()
     host::UrlOpener::setFailureHandler(nullptr);
     host::ToastOverlay::destroyInstance();
     host::BoardOverlay::destroyInstance();
+    if (m_installedHost)
+        host::Host::install(nullptr);
 }
 
 void GameApplication::connectServices()
 {
     ServiceHooks& hooks = ServiceHooks::get();
-    hooks.getDeviceId = [] { return ::getDeviceId(); };
-    hooks.getPhoneNumber = [] { return ::getPhoneNumber(); };
-    hooks.getDeviceCountry = [] { return ::getDeviceCountry(); };
-    hooks.getDeviceLanguage = [] { return ::getDeviceLanguage(); };
     // Before the manager exists the services keep their own device-based clock.
     std::function<int64_t()> deviceClock = hooks.appTimeMs;
     hooks.appTimeMs = [deviceClock] {
@@ -89,7 +93,6 @@ void GameApplication::connectServices()
         if (AppManager* manager = AppManager::sharedAppManagerIfExists())
             manager->receiveGift(giftIdx);
     };
-    GameServiceChannel::setHandler([](const Json::Value& command) { return vxPlayGameMessage(command); });
 }
 
 const char* GameApplication::resolutionDirectory(float frameHeight)

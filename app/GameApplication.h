@@ -5,13 +5,20 @@
 #include <string>
 #include <vector>
 
+namespace host {
+class Host;
+}
+
 // The application object the engine drives: the launch sequence (design
 // size, services, search paths, first scene), going to the background and
 // coming back, and the services' teardown when destroyed. Main thread.
 class GameApplication : public engine::ApplicationDelegate
 {
 public:
+    // The host the game runs on is installed for the application's lifetime;
+    // without one the game keeps whatever host is current.
     GameApplication();
+    explicit GameApplication(host::Host& host);
     ~GameApplication() override;
 
     bool applicationDidFinishLaunching() override;
@@ -25,7 +32,10 @@ public:
     // Where the generated resources are: $POCKETPOOL_RES_DIR when set, else
     // the build's resource folder, else share/pocketpool beside an installed bin/.
     static std::string defaultResourceRoot();
-    // Points the services' device values, clock and game-service channel at
-    // the host and the application manager. Done by the constructor.
+    // Points the services' clock and gift requests at the application
+    // manager. Done by the constructor.
     static void connectServices();
+
+private:
+    bool m_installedHost = false;
 };

@@ -17,10 +17,6 @@ ServiceHooks::ServiceHooks()
 
 void ServiceHooks::reset()
 {
-    getDeviceId = [] { return std::string(); };
-    getPhoneNumber = [] { return std::string(); };
-    getDeviceCountry = [] { return std::string(); };
-    getDeviceLanguage = [] { return std::string(); };
     downloadImage = [](const std::string&, const std::string&) {};
     receiveGift = [](int) {};
     appTimeMs = [] {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-// What the services need from the host layer and the application manager, as
-// replaceable calls. The defaults stand alone: empty device values, nothing
-// downloaded, no gift request, and a clock of the device's UTC time plus nine
-// hours in whole seconds. Main thread only.
+// What the services need from the application manager, as replaceable calls
+// (device values come from the host, host/Host.h). The defaults stand alone:
+// nothing downloaded, no gift request, and a clock of the device's UTC time
+// plus nine hours in whole seconds. Main thread only.
 class ServiceHooks
 {
 public:
@@ -15,11 +15,6 @@ public:
     // Back to the defaults.
     void reset();
 
-    // Host device information.
-    std::function<std::string()> getDeviceId;
-    std::function<std::string()> getPhoneNumber;
-    std::function<std::string()> getDeviceCountry;
-    std::function<std::string()> getDeviceLanguage;
     // Starts fetching url into the writable path as fileName (a bare file name).
     std::function<void(const std::string& url, const std::string& fileName)> downloadImage;
     // Asks the door server for gift number giftIdx.

@@ -3,6 +3,7 @@
 #include "app/BuildConstants.h"
 #include "app/GameFiles.h"
 #include "app/ServiceHooks.h"
+#include "host/Host.h"
 #include "app/utils.h"
 #include "engine/JsonText.h"
 
@@ -146,11 +147,11 @@ void VarList::init()
 
 void VarList::setInitVar()
 {
-    ServiceHooks& host = ServiceHooks::get();
-    setSVR_VAR_DeviceId(host.getDeviceId());
-    setSVR_VAR_PhoneNo(host.getPhoneNumber());
-    setSVR_VAR_Country(host.getDeviceCountry());
-    setSVR_VAR_Language(host.getDeviceLanguage());
+    host::Host& device = host::Host::current();
+    setSVR_VAR_DeviceId(device.deviceId());
+    setSVR_VAR_PhoneNo(device.phoneNumber());
+    setSVR_VAR_Country(device.deviceCountry());
+    setSVR_VAR_Language(device.deviceLanguage());
 }
 
 void VarList::setSVR_VAR_AID(const std::string& v)

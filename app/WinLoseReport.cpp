@@ -1,6 +1,6 @@
 #include "app/WinLoseReport.h"
 
-#include "app/GameServiceChannel.h"
+#include "app/vxPlayGameMessage.h"
 #include "app/SaveData.h"
 #include "app/VarList.h"
 
@@ -33,7 +33,7 @@ Json::Value WinLoseReport::makeMyWinLose(const SaveData& data)
 
 void WinLoseReport::setMyWinLose(const SaveData& data)
 {
-    GameServiceChannel::send(makeMyWinLose(data));
+    vxPlayGameMessage(makeMyWinLose(data));
 }
 
 Json::Value WinLoseReport::makeSendMyWinLose(int win, int lose, const std::string& country)
@@ -53,5 +53,5 @@ Json::Value WinLoseReport::makeSendMyWinLose(int win, int lose, const std::strin
 
 void WinLoseReport::sendMyWinLose(int win, int lose)
 {
-    GameServiceChannel::send(makeSendMyWinLose(win, lose, VarList::getInstance()->getSVR_VAR_Country()));
+    vxPlayGameMessage(makeSendMyWinLose(win, lose, VarList::getInstance()->getSVR_VAR_Country()));
 }

@@ -1,13 +1,13 @@
 #include "app/vxPlayGameMessage.h"
 
 #include "engine/JsonText.h"
-#include "host/GameService.h"
+#include "host/Host.h"
 
 Json::Value vxPlayGameMessage(const Json::Value& command)
 {
     Json::StyledWriter writer;
     std::string text = writer.write(command);
-    std::string answer = host::GameService::current().vxPlayGameMessage(text);
+    std::string answer = host::Host::current().gameServiceMessage(text);
 
     Json::Value reply;
     if (!engine::JsonText::parseObject(answer, reply)) {

@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 #include "app/AppManager.h"
 #include "app/NativeMethods.h"
+#include "host/DesktopHost.h"
 #include "host/DeviceInfo.h"
 #include "host/MqttGameService.h"
 #include "host/ServiceAddress.h"
@@ -262,7 +263,6 @@ int main(int argc, char** argv)
     int code = 0;
     {
         // Torn down before the director: the game's services still reach it.
-        GameApplication game;
         host::MqttServiceSettings service;
         service.address = options.server;
         service.caFile = options.serverCa;
@@ -274,10 +274,12 @@ int main(int argc, char** argv)
             const char* text = manager ? manager->getstringData(key.c_str()) : nullptr;
             return std::string(text ? text : "");
         };
-        host::GameService::setCurrent(std::make_unique<host::MqttGameService>(service));
+        host::DesktopHost desktop;
+        desktop.setGameService(std::make_unique<host::MqttGameService>(service));
+        GameApplication game(desktop);
         // An invitation signs in at once; the title accepts it when it shows.
         if (!options.invite.empty())
-            host::GameService::current().vxPlayGameMessage("{\"command\": \"googlelogin\"}");
+            desktop.gameServiceMessage("{\"command\": \"googlelogin\"}");
         if (options.headless) {
             code = application.run(game);
         } else {
@@ -290,7 +292,7 @@ int main(int argc, char** argv)
             code = window.run(game);
         }
         // Signs out and stops its thread before the game goes.
-        host::GameService::setCurrent(nullptr);
+        desktop.setGameService(nullptr);
     }
     engine::Director::purge();
     engine::HttpClient::destroyInstance();

@@ -1,78 +1,90 @@
 #include "host/HostBridge.h"
 
-#include "host/AnalyticsLog.h"
-#include "host/DeviceInfo.h"
+#include "host/Host.h"
 #include "host/HostSettings.h"
-#include "host/ToastOverlay.h"
 #include "host/UrlOpener.h"
 
-#include <SDL2/SDL.h>
+// Thin forwarders to the installed host; what has no host counterpart on any
+// machine we run on (social network, offer wall) answers here.
 
 void createMidAd() {}
 
-int showMidAd(int)
+int showMidAd(int mode)
 {
-    return 0;
+    return host::Host::current().showBanner(mode);
 }
 
-void hideMidAd() {}
+void hideMidAd()
+{
+    host::Host::current().hideBanner();
+}
+
 void createFullAD() {}
-void showFullAd() {}
+
+void showFullAd()
+{
+    host::Host::current().showFullScreenAd();
+}
+
 void showAd(int) {}
 void hideAd() {}
 
 void toast(const char* text)
 {
     if (text)
-        host::ToastOverlay::getInstance()->show(text, host::ToastOverlay::SHORT_DURATION);
+        host::Host::current().toast(text, host::ToastLength::SHORT);
 }
 
 void toastLong(const char* text)
 {
     if (text)
-        host::ToastOverlay::getInstance()->show(text, host::ToastOverlay::LONG_DURATION);
+        host::Host::current().toast(text, host::ToastLength::LONG);
 }
 
-void vibrateJNI(int64_t) {}
+void vibrateJNI(int64_t ms)
+{
+    host::Host::current().vibrate(ms);
+}
+
 void vibrateWithPatternJNI(const int64_t*, int) {}
 void cancelVibrateJNI() {}
 
 std::string getDeviceCountry()
 {
-    return host::DeviceInfo::getCountry();
+    return host::Host::current().deviceCountry();
 }
 
 std::string getDeviceLanguage()
 {
-    return host::DeviceInfo::getLanguage();
+    return host::Host::current().deviceLanguage();
 }
 
 std::string getDeviceId()
 {
-    return host::DeviceInfo::getDeviceId();
+    return host::Host::current().deviceId();
 }
 
 std::string getPhoneNumber()
 {
-    return host::DeviceInfo::getPhoneNumber();
+    return host::Host::current().phoneNumber();
 }
 
 bool checkNet()
 {
-    return true;
+    return host::Host::current().networkAvailable();
 }
 
 void goUpdate(int, const std::string& address)
 {
     if (host::UrlOpener::isOpenableUrl(address))
-        host::UrlOpener::open(address);
+        host::Host::current().openPage(address);
     else
-        host::UrlOpener::openStorePage(address);
+        host::Host::current().openStorePage(address);
 }
 
 void goMarketApp(int, const std::string& appId)
 {
-    host::UrlOpener::openStorePage(appId);
+    host::Host::current().openStorePage(appId);
 }
 
 void gomyapp()
@@ -82,31 +94,27 @@ void gomyapp()
 
 void goshare()
 {
-    // A desktop has no share sheet: the link goes to the clipboard (when a
-    // window exists) and a toast shows what was copied.
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        SDL_SetClipboardText(host::HostSettings::SHARE_URL);
-    toastLong(host::HostSettings::SHARE_URL);
+    host::Host::current().share(host::HostSettings::SHARE_URL);
 }
 
 void openUrl(const std::string& address)
 {
-    host::UrlOpener::open(address);
+    host::Host::current().openPage(address);
 }
 
 void goGoogleVelkora()
 {
-    host::UrlOpener::open(host::HostSettings::MAKER_PAGE_URL);
+    openUrl(host::HostSettings::MAKER_PAGE_URL);
 }
 
 void goVelkoraYouTube()
 {
-    host::UrlOpener::open(host::HostSettings::MAKER_VIDEO_URL);
+    openUrl(host::HostSettings::MAKER_VIDEO_URL);
 }
 
 void goVelkora(int)
 {
-    host::UrlOpener::open(host::HostSettings::MAKER_PAGE_URL);
+    openUrl(host::HostSettings::MAKER_PAGE_URL);
 }
 
 void goWithMob() {}
@@ -124,13 +132,13 @@ void facebookPost() {}
 
 void sendTrackerScreenInfo(const std::string& screen)
 {
-    host::AnalyticsLog::logScreen(screen);
+    host::Host::current().trackScreen(screen);
 }
 
 void sendTrackerInfo(const std::string& screen, const std::string& area, const std::string& action,
                      const std::string& item, int64_t value)
 {
-    host::AnalyticsLog::logEvent(screen, area, action, item, value);
+    host::Host::current().trackEvent(screen, area, action, item, value);
 }
 
 int checkTapjoy()

@@ -1,4 +1,4 @@
-// The operations through which the game calls its host, for a desktop:
+// The operations through which the game calls its host (host/Host.h), for a desktop:
 // adverts, vibration and the offer wall do nothing; toasts are drawn over the
 // scene; store, update and web pages open in the desktop's browser, the share
 // link is copied to the clipboard;

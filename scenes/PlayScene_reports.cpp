@@ -4,7 +4,7 @@
 #include "scenes/PlayScene.h"
 
 #include "app/AppManager.h"
-#include "app/GameServiceChannel.h"
+#include "app/vxPlayGameMessage.h"
 #include "app/PlayerDataInfo.h"
 #include "app/SaveData.h"
 #include "app/utils.h"
@@ -44,7 +44,7 @@ void sendUnlock(const char* id, int progress)
     command["command"] = "unlockachivement";
     command["value"] = id;
     command["subvalue"] = progress;
-    GameServiceChannel::send(command);
+    vxPlayGameMessage(command);
 }
 
 // Sends every row not yet reported whose `needed` is reached by `count`, in
@@ -102,7 +102,7 @@ void PlayScene::sendLeaderBoardScore()
     Json::Value command(Json::objectValue);
     command["command"] = "changeleaderboard";
     command["value"] = onlineWins();
-    GameServiceChannel::send(command);
+    vxPlayGameMessage(command);
     sendMultiAchievement();
 }
 

@@ -172,8 +172,7 @@ TEST_F(AppManagerTest, StringTableOfTheDeviceLanguageIsLoaded)
 {
     writeStringPlist("raw/string_e.xml", {{"appname", "Pocket Pool"}});
     writeStringPlist("raw/string_k.xml", {{"appname", "KoreanName"}, {"quitMessage", "Quit?|Really"}});
-    host::DeviceInfo::setLanguageOverride("ko_KR");
-    ServiceHooks::get().getDeviceLanguage = [] { return host::DeviceInfo::getLanguage(); };
+    m_host->language = "ko";
 
     AppManager* manager = AppManager::sharedAppManager();
     EXPECT_STREQ(manager->getstringData("appname"), "KoreanName");

@@ -224,10 +224,8 @@ TEST_F(DoorExchangeTest, CurtimeSetsTheClockOnlyWhenItIsATime)
 
 TEST_F(DoorExchangeTest, GameInformationFillsTheServerVariablesAndAsksForTheGift)
 {
-    host::DeviceInfo::setLanguageOverride("en");
-    host::DeviceInfo::setCountryOverride("US");
-    ServiceHooks::get().getDeviceLanguage = [] { return std::string("en"); };
-    ServiceHooks::get().getDeviceCountry = [] { return std::string("US"); };
+    m_host->language = "en";
+    m_host->country = "US";
     vars->setInitVar();
     Json::Value reply = gameInfo();
     reply["noti_txt"] = "";

@@ -97,7 +97,8 @@ TEST(ResolutionDirectory, EveryScreenUsesTheSmallPictures)
 
 TEST_F(GameApplicationTest, EnglishDeviceStartsWithTheLogo)
 {
-    host::DeviceInfo::setLanguageOverride("en_US");
+    m_host->language = "en";
+    m_host->country = "US";
     GameApplication app;
     EXPECT_EQ(launch(app), LOGO_TAG);
     EXPECT_TRUE(g_bAppInitEnd);
@@ -111,7 +112,8 @@ TEST_F(GameApplicationTest, EnglishDeviceStartsWithTheLogo)
 
 TEST_F(GameApplicationTest, KoreanDeviceWithoutAgreementStartsWithTheAgreement)
 {
-    host::DeviceInfo::setLanguageOverride("ko_KR");
+    m_host->language = "ko";
+    m_host->country = "KR";
     GameApplication app;
     EXPECT_EQ(launch(app), AGREE_TAG);
     EXPECT_TRUE(g_bAppInitEnd);
@@ -126,7 +128,7 @@ TEST_F(GameApplicationTest, KoreanDeviceThatAgreedStartsWithTheLogo)
 {
     engine::UserDefault::getInstance()->setBoolForKey(AppManager::KEY_AGREE, true);
     engine::UserDefault::getInstance()->setIntegerForKey(AppManager::KEY_PLAY_COUNT, 4);
-    host::DeviceInfo::setLanguageOverride("ko");
+    m_host->language = "ko";
     GameApplication app;
     EXPECT_EQ(launch(app), LOGO_TAG);
     EXPECT_EQ(AppManager::sharedAppManager()->getPlayCnt(), 5);
@@ -145,7 +147,7 @@ TEST_F(GameApplicationTest, PlayCountStopsAtItsLimit)
 TEST_F(GameApplicationTest, BackgroundPausesEverythingAndOnlyTheHostResumesMusic)
 {
     writeFile(resPath("mfx/theme.ogg"), "OggS");
-    host::DeviceInfo::setLanguageOverride("en");
+    m_host->language = "en";
     GameApplication app;
     launch(app);
     PauseRecorder screen;
@@ -182,7 +184,7 @@ TEST_F(GameApplicationTest, BackgroundPausesEverythingAndOnlyTheHostResumesMusic
 
 TEST_F(GameApplicationTest, HostEntryPointsRunOnTheMainThread)
 {
-    host::DeviceInfo::setLanguageOverride("en");
+    m_host->language = "en";
     GameApplication app;
     launch(app);
     AppManager* manager = AppManager::sharedAppManager();
@@ -228,7 +230,7 @@ TEST_F(GameApplicationTest, PauseBeforeAnySceneDoesNothing)
 
 TEST_F(GameApplicationTest, HostCanAskForTheAgreementScene)
 {
-    host::DeviceInfo::setLanguageOverride("en");
+    m_host->language = "en";
     GameApplication app;
     EXPECT_EQ(launch(app), LOGO_TAG);
     AppManager* manager = AppManager::sharedAppManager();
@@ -246,25 +248,11 @@ TEST_F(GameApplicationTest, HostCanAskForTheAgreementScene)
 
 namespace {
 
-class CapturingService : public host::GameService
-{
-public:
-    explicit CapturingService(std::vector<std::string>* seen) : m_seen(seen) {}
-    std::string vxPlayGameMessage(const std::string& command) override
-    {
-        m_seen->push_back(command);
-        return "{\"ret_code\": \"0\"}";
-    }
-
-private:
-    std::vector<std::string>* m_seen;
-};
-
 TEST_F(GameApplicationTest, ServicesUseTheManagersClockAndTheHostsGameService)
 {
-    GameApplication app;
-    std::vector<std::string> seen;
-    host::GameService::setCurrent(std::make_unique<CapturingService>(&seen));
+    GameApplication app(*m_host);
+    m_host->gameServiceReply = [](const std::string&) { return std::string("{\"ret_code\": \"0\"}"); };
+    const std::vector<std::string>& seen = m_host->gameCommands;
     // Before the manager exists: the device clock shifted by nine hours.
     int64_t early = ServiceHooks::get().appTimeMs();
     int64_t expected = (static_cast<int64_t>(std::time(nullptr)) + AppManager::CLOCK_SHIFT_S) * 1000;

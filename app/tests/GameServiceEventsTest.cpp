@@ -218,27 +218,10 @@ TEST_F(GameServiceEventsTest, RemoveTakesEveryEntryOfTheListener)
     EXPECT_TRUE(listener.calls.empty());
 }
 
-class ScriptedService : public host::GameService
-{
-public:
-    explicit ScriptedService(std::string reply, std::vector<std::string>* seen) : m_reply(std::move(reply)), m_seen(seen)
-    {
-    }
-    std::string vxPlayGameMessage(const std::string& command) override
-    {
-        m_seen->push_back(command);
-        return m_reply;
-    }
-
-private:
-    std::string m_reply;
-    std::vector<std::string>* m_seen;
-};
-
 TEST_F(GameServiceEventsTest, CommandsAreStyledAndRepliesParsed)
 {
-    std::vector<std::string> seen;
-    host::GameService::setCurrent(std::make_unique<ScriptedService>("{\"ret_code\": \"0\", \"x\": 1}", &seen));
+    m_host->gameServiceReply = [](const std::string&) { return std::string("{\"ret_code\": \"0\", \"x\": 1}"); };
+    const std::vector<std::string>& seen = m_host->gameCommands;
     Json::Value command(Json::objectValue);
     command["command"] = "googlelogin";
     Json::Value reply = vxPlayGameMessage(command);
@@ -254,10 +237,9 @@ TEST_F(GameServiceEventsTest, HostWithoutAnswerGives50001)
     command["command"] = "startmatch";
     EXPECT_EQ(vxPlayGameMessage(command)["ret_code"].asString(), "50001");
 
-    std::vector<std::string> seen;
     const std::string deep = "{\"ret_code\": \"0\", \"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
     for (const std::string& broken : {std::string(), std::string("not json"), std::string("[1, 2]"), deep}) {
-        host::GameService::setCurrent(std::make_unique<ScriptedService>(broken, &seen));
+        m_host->gameServiceReply = [broken](const std::string&) { return broken; };
         EXPECT_EQ(vxPlayGameMessage(command)["ret_code"].asString(), "50001") << broken;
     }
 }

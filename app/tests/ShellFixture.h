@@ -6,7 +6,6 @@
 #include "app/AppFlags.h"
 #include "app/AppManager.h"
 #include "app/AppScenes.h"
-#include "app/GameServiceChannel.h"
 #include "app/ServiceHooks.h"
 #include "app/VarList.h"
 
@@ -21,7 +20,7 @@
 #include "engine/UserDefault.h"
 
 #include "host/DeviceInfo.h"
-#include "host/GameService.h"
+#include "host/RecordingHost.h"
 #include "host/ToastOverlay.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 class ShellFixture : public ::testing::Test
@@ -43,6 +43,7 @@ protected:
         std::filesystem::create_directories(m_dir + "data");
         std::filesystem::create_directories(m_dir + "res");
         resetWorld();
+        m_host = std::make_unique<host::RecordingHost>();
         engine::FileUtils* files = engine::FileUtils::getInstance();
         ASSERT_TRUE(files->setWritablePath(m_dir + "data"));
         files->setResourceRoot(m_dir + "res");
@@ -52,6 +53,7 @@ protected:
     void TearDown() override
     {
         resetWorld();
+        m_host.reset();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
     }
@@ -63,10 +65,8 @@ protected:
         VarList::purgeSharedVarLIst();
         engine::Director::purge();
         host::ToastOverlay::destroyInstance();
-        host::GameService::setCurrent(nullptr);
         host::DeviceInfo::reset();
         ServiceHooks::get().reset();
-        GameServiceChannel::setHandler(nullptr);
         AppScenes::logo() = nullptr;
         AppScenes::agree() = nullptr;
         AppScenes::title() = nullptr;
@@ -167,4 +167,6 @@ protected:
     engine::TouchDispatcher* dispatcher() { return director()->getTouchDispatcher(); }
 
     std::string m_dir;
+    // Every host call of the test, in order; device values empty unless set.
+    std::unique_ptr<host::RecordingHost> m_host;
 };

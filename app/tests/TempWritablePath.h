@@ -2,10 +2,10 @@
 // singletons and hooks are reset around each test.
 #pragma once
 
-#include "app/GameServiceChannel.h"
 #include "app/ServiceHooks.h"
 #include "app/VarList.h"
 #include "engine/FileUtils.h"
+#include "host/RecordingHost.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 class TempWritablePath : public ::testing::Test
@@ -27,14 +28,14 @@ protected:
         ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(m_dir));
         ServiceHooks::get().reset();
         ServiceHooks::get().appTimeMs = [this] { return m_now; };
-        GameServiceChannel::setHandler(nullptr);
+        m_host = std::make_unique<host::RecordingHost>();
         VarList::purgeSharedVarLIst();
     }
 
     void TearDown() override
     {
         VarList::purgeSharedVarLIst();
-        GameServiceChannel::setHandler(nullptr);
+        m_host.reset();
         ServiceHooks::get().reset();
         engine::FileUtils::destroyInstance();
         std::error_code ec;
@@ -56,5 +57,7 @@ protected:
     }
 
     std::string m_dir;
+    // Every host call of the test, in order; device values empty unless set.
+    std::unique_ptr<host::RecordingHost> m_host;
     int64_t m_now = 1700000000000; // the controlled application clock, ms
 };

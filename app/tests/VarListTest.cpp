@@ -88,15 +88,12 @@ TEST_F(VarListTest, StoreKeepsBytesAndNumbers)
 
 TEST_F(VarListTest, SetInitVarTakesTheDeviceValues)
 {
-    std::vector<std::string> calls;
-    ServiceHooks& host = ServiceHooks::get();
-    host.getDeviceId = [&] { calls.push_back("id"); return std::string("device-1"); };
-    host.getPhoneNumber = [&] { calls.push_back("phone"); return std::string("010"); };
-    host.getDeviceCountry = [&] { calls.push_back("country"); return std::string("KR"); };
-    host.getDeviceLanguage = [&] { calls.push_back("language"); return std::string("ko"); };
+    m_host->id = "device-1";
+    m_host->phone = "010";
+    m_host->country = "KR";
+    m_host->language = "ko";
     VarList* v = VarList::getInstance();
     v->setInitVar();
-    EXPECT_EQ(calls, (std::vector<std::string> {"id", "phone", "country", "language"}));
     EXPECT_EQ(v->getSVR_VAR_DeviceId(), "device-1");
     EXPECT_EQ(v->getSVR_VAR_PhoneNo(), "010");
     EXPECT_EQ(v->getSVR_VAR_Country(), "KR");

@@ -2,6 +2,7 @@
 
 #include "app/SaveData.h"
 #include "app/WinLoseReport.h"
+#include "app/vxPlayGameMessage.h"
 
 #include <vector>
 
@@ -11,10 +12,12 @@ protected:
     void SetUp() override
     {
         TempWritablePath::SetUp();
-        GameServiceChannel::setHandler([this](const Json::Value& command) {
+        m_host->gameServiceReply = [this](const std::string& text) {
+            Json::Value command;
+            EXPECT_TRUE(Json::Reader().parse(text, command));
             m_sent.push_back(command);
-            return Json::Value(Json::objectValue);
-        });
+            return std::string("{}");
+        };
     }
 
     static Json::Value parse(const Json::Value& text)
@@ -67,8 +70,8 @@ TEST_F(WinLoseReportTest, SendMyWinLoseTellsTheOpponent)
     EXPECT_EQ(message["country"].asString(), "JP");
 }
 
-TEST_F(WinLoseReportTest, WithoutAGameServiceTheChannelAnswersNoService)
+TEST_F(WinLoseReportTest, WithoutAGameServiceTheHostAnswersNoService)
 {
-    GameServiceChannel::setHandler(nullptr);
-    EXPECT_EQ(GameServiceChannel::send(Json::Value(Json::objectValue))["ret_code"].asString(), "50001");
+    m_host->gameServiceReply = nullptr;
+    EXPECT_EQ(vxPlayGameMessage(Json::Value(Json::objectValue))["ret_code"].asString(), "50001");
 }

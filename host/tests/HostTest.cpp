@@ -1,8 +1,10 @@
 #include "host/AnalyticsLog.h"
+#include "host/DesktopHost.h"
 #include "host/DeviceInfo.h"
 #include "host/GameService.h"
 #include "host/HostBridge.h"
 #include "host/HostSettings.h"
+#include "host/RecordingHost.h"
 #include "host/ToastOverlay.h"
 #include "host/UrlOpener.h"
 
@@ -49,7 +51,6 @@ protected:
         host::UrlOpener::setOpenerProgram("");
         host::UrlOpener::setFailureHandler(nullptr);
         host::ToastOverlay::destroyInstance();
-        host::GameService::setCurrent(nullptr);
         engine::Director::purge();
         engine::FileUtils::destroyInstance();
         std::error_code ec;
@@ -311,9 +312,76 @@ TEST_F(HostTest, AnAddressThatCannotBeOpenedReachesTheFailureHandler)
 TEST_F(HostTest, DefaultGameServiceAnswers50001)
 {
     Json::Value reply;
-    std::istringstream in(host::GameService::current().vxPlayGameMessage("{\"command\": \"googlelogin\"}"));
+    std::istringstream in(host::Host::current().gameServiceMessage("{\"command\": \"googlelogin\"}"));
     ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &reply, nullptr));
     EXPECT_EQ(reply["ret_code"].asString(), "50001");
+}
+
+class EchoService : public host::GameService
+{
+public:
+    std::string vxPlayGameMessage(const std::string& command) override { return "echo " + command; }
+};
+
+TEST_F(HostTest, DesktopHostHandsCommandsToTheServiceSet)
+{
+    host::DesktopHost desktop;
+    desktop.setGameService(std::make_unique<EchoService>());
+    EXPECT_EQ(desktop.gameServiceMessage("x"), "echo x");
+    desktop.setGameService(nullptr);
+    EXPECT_EQ(desktop.gameServiceMessage("x"), host::NoGameService::NO_SERVICE_REPLY);
+}
+
+// The bridge's free functions reach whichever host is installed, and only it.
+TEST_F(HostTest, BridgeForwardsToTheInstalledHost)
+{
+    host::Host& before = host::Host::current();
+    {
+        host::RecordingHost outer;
+        {
+            host::RecordingHost recording;
+            recording.language = "ko";
+            recording.country = "KR";
+            recording.id = "d-1";
+            recording.online = false;
+            EXPECT_EQ(&host::Host::current(), &recording);
+            EXPECT_EQ(getDeviceLanguage(), "ko");
+            EXPECT_EQ(getDeviceCountry(), "KR");
+            EXPECT_EQ(getDeviceId(), "d-1");
+            EXPECT_FALSE(checkNet());
+            toast("short");
+            toastLong("long");
+            toast(nullptr);
+            EXPECT_EQ(showMidAd(2), 0);
+            hideMidAd();
+            showFullAd();
+            openUrl("https://example.org/help");
+            goUpdate(4, "https://example.org/update");
+            goUpdate(4, "com.example.game");
+            gomyapp();
+            goshare();
+            sendTrackerScreenInfo("TITLE");
+            sendTrackerInfo("TITLE", "MAIN", "SELECT", "PLAY", 3);
+
+            ASSERT_EQ(recording.toasts.size(), 2u);
+            EXPECT_EQ(recording.toasts[0].text, "short");
+            EXPECT_EQ(recording.toasts[1].length, host::ToastLength::LONG);
+            EXPECT_EQ(recording.banners, (std::vector<int> {2, -1}));
+            EXPECT_EQ(recording.fullScreenAds, 1);
+            EXPECT_EQ(recording.pages, (std::vector<std::string> {"https://example.org/help", "https://example.org/update"}));
+            EXPECT_EQ(recording.storePages,
+                      (std::vector<std::string> {"com.example.game", host::HostSettings::OWN_STORE_ID}));
+            EXPECT_EQ(recording.shares, (std::vector<std::string> {host::HostSettings::SHARE_URL}));
+            EXPECT_EQ(recording.screens, (std::vector<std::string> {"TITLE"}));
+            ASSERT_EQ(recording.events.size(), 1u);
+            EXPECT_EQ(recording.events[0].item, "PLAY");
+            EXPECT_EQ(recording.events[0].value, 3);
+            EXPECT_TRUE(outer.screens.empty());
+        }
+        EXPECT_EQ(&host::Host::current(), &outer);
+    }
+    EXPECT_EQ(&host::Host::current(), &before);
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "data/analytics.jsonl"));
 }
 
 class ToastTest : public HostTest

@@ -1,7 +1,6 @@
 #include "scenes/tests/PlaySceneFixture.h"
 
 #include "app/AppManager.h"
-#include "app/GameServiceChannel.h"
 #include "app/PlayerDataInfo.h"
 #include "app/SaveData.h"
 
@@ -593,19 +592,21 @@ TEST_F(PlaySceneModeTest, AnOnlineWinReportsTheScoreAndProgressBeforeSendingTheW
 {
     startIn(MODE_ONLINE);
     std::vector<std::string> sent;
-    GameServiceChannel::setHandler([&sent](const Json::Value& command) {
+    m_host->gameServiceReply = [&sent](const std::string& text) {
+        Json::Value command;
+        Json::Reader().parse(text, command);
         std::string line = command["command"].asString();
         if (command.isMember("value") && !command["value"].isString())
             line += " " + command["value"].toStyledString().substr(0, 1);
         else if (command["command"].asString() == "unlockachivement")
             line += " " + command["value"].asString();
         sent.push_back(line);
-        return Json::Value(Json::objectValue);
-    });
+        return std::string("{}");
+    };
     manager->localWon = true;
     manager->state = GST_MATCH_OVER;
     play->checkGameSt();
-    GameServiceChannel::setHandler(nullptr);
+    m_host->gameServiceReply = nullptr;
 
     // The saved record, the score and the win reports, then the win-lose record.
     const std::vector<std::string> expected = {
@@ -630,11 +631,11 @@ TEST_F(PlaySceneModeTest, OnlineResultCountersStopAtTheirLimit)
         app->getSaveData()->setLose(INT_MAX);
         app->getMyInfo()->winCount = INT_MAX;
         app->getMyInfo()->loseCount = INT_MAX;
-        GameServiceChannel::setHandler([](const Json::Value&) { return Json::Value(Json::objectValue); });
+        m_host->gameServiceReply = [](const std::string&) { return std::string("{}"); };
         manager->localWon = won;
         manager->state = GST_MATCH_OVER;
         play->checkGameSt();
-        GameServiceChannel::setHandler(nullptr);
+        m_host->gameServiceReply = nullptr;
         EXPECT_EQ(app->getSaveData()->getWin(), INT_MAX);
         EXPECT_EQ(app->getSaveData()->getLose(), INT_MAX);
         EXPECT_EQ(app->getMyInfo()->winCount, INT_MAX);

@@ -80,7 +80,7 @@ protected:
         PlaySceneTest::SetUp();
         for (const Picture& picture : SCREEN_PICTURES)
             writePicture(picture.name, picture.w, picture.h);
-        host::DeviceInfo::setLanguageOverride("en");
+        m_host->language = "en";
         TitleDestinations::reset();
         AppScenes::title() = [] { return TitleScene::scene(); };
         // Hearts run on the application clock, as in the game.

@@ -6,10 +6,19 @@
 #include "app/SaveData.h"
 #include "app/SaveDataFile.h"
 
+#include <json/json.h>
+
 #include <string>
 #include <vector>
 
 namespace {
+
+Json::Value parse(const std::string& text)
+{
+    Json::Value value;
+    EXPECT_TRUE(Json::Reader().parse(text, value)) << text;
+    return value;
+}
 
 // What the host is handed, one line per command: "unlock <id> <progress>",
 // "leaderboard <score>", "changejavadata <hole-in> <spin> <angle>" (the
@@ -50,11 +59,12 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        GameServiceChannel::setHandler([this](const Json::Value& command) {
+        m_host->gameServiceReply = [this](const std::string& text) {
+            Json::Value command = parse(text);
             m_commands.push_back(command);
             m_sent.push_back(describe(command));
-            return Json::Value(Json::objectValue);
-        });
+            return std::string("{}");
+        };
         m_app = AppManager::sharedAppManager();
         ASSERT_NE(m_app, nullptr);
     }
@@ -164,12 +174,10 @@ TEST_F(ReportsTest, RowNotYetReachedIsSentAtALaterCall)
 TEST_F(ReportsTest, HostRefusalStillMarksTheAchievementReported)
 {
     // Fire and forget: whatever the host answers, the flag is set.
-    GameServiceChannel::setHandler([this](const Json::Value& command) {
-        m_sent.push_back(describe(command));
-        Json::Value reply(Json::objectValue);
-        reply["ret_code"] = "50001";
-        return reply;
-    });
+    m_host->gameServiceReply = [this](const std::string& text) {
+        m_sent.push_back(describe(parse(text)));
+        return std::string("{\"ret_code\": \"50001\"}");
+    };
     save().setClearQuestIndex(0);
     PlayScene::sendSingleAchievement();
     PlayScene::sendSingleAchievement();
@@ -340,17 +348,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReportsWithoutManager, SendNothing)
 {
     AppManager::resetSingleton();
-    Lines sent;
-    GameServiceChannel::setHandler([&sent](const Json::Value& command) {
-        sent.push_back(describe(command));
-        return Json::Value(Json::objectValue);
-    });
+    host::RecordingHost host;
     PlayScene::sendSingleAchievement();
     PlayScene::sendLeaderBoardScore();
     PlayScene::sendMultiWinProgressAchievement(0);
     PlayScene::sendMultiHoleInProgressAchievement(0);
-    GameServiceChannel::setHandler(nullptr);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(host.gameCommands.empty());
 }
 
 } // namespace

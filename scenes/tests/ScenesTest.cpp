@@ -43,19 +43,7 @@ protected:
 
 
 
-    std::vector<std::string> screensLogged() const
-    {
-        std::vector<std::string> names;
-        std::istringstream lines(readFile(dataPath("analytics.jsonl")));
-        std::string line;
-        while (std::getline(lines, line)) {
-            Json::Value value;
-            std::istringstream in(line);
-            if (Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr) && value["type"] == "screen")
-                names.push_back(value["name"].asString());
-        }
-        return names;
-    }
+    std::vector<std::string> screensLogged() const { return m_host->screens; }
 
     // Check boxes: the service box at (240, 450), the personal one at (240, 50).
     void tapServiceBox() { tap(240, 450); }
@@ -208,7 +196,8 @@ TEST_F(ScenesTest, MissingAgreementTextsLeaveEmptyPanelsWithWorkingBoxes)
 
 TEST_F(ScenesTest, KoreanFirstLaunchGoesThroughTheAgreementToTheLogo)
 {
-    host::DeviceInfo::setLanguageOverride("ko_KR");
+    m_host->language = "ko";
+    m_host->country = "KR";
     GameApplication app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     ASSERT_NE(waitFor<AgreeScene>(), nullptr);
@@ -221,7 +210,7 @@ TEST_F(ScenesTest, KoreanFirstLaunchGoesThroughTheAgreementToTheLogo)
 
 TEST_F(ScenesTest, TitleBackKeyOpensTheQuitQuestionAndNoClosesIt)
 {
-    host::DeviceInfo::setLanguageOverride("en");
+    m_host->language = "en";
     GameApplication app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     TitleScene* title = waitFor<TitleScene>();

@@ -94,23 +94,9 @@ protected:
     }
     void backKey() { director()->getBackKeyDispatcher()->dispatchBackKey(); }
 
-    // Analytics lines of one type ("screen" or "event"), as (name or item).
-    std::vector<std::string> logged(const char* type, const char* field) const
-    {
-        std::vector<std::string> values;
-        std::istringstream lines(readFile(dataPath("analytics.jsonl")));
-        std::string line;
-        while (std::getline(lines, line)) {
-            Json::Value value;
-            std::istringstream in(line);
-            if (Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr) && value["type"] == type)
-                values.push_back(value[field].asString());
-        }
-        return values;
-    }
     int titlesBuilt() const
     {
-        std::vector<std::string> screens = logged("screen", "name");
+        const std::vector<std::string>& screens = m_host->screens;
         return int(std::count(screens.begin(), screens.end(), "TITLE"));
     }
 
@@ -279,7 +265,7 @@ TEST_F(StageSceneTest, ANewPlayerHasTheFirstStageOpenAndTheRestLocked)
     EXPECT_EQ(running<StageScene>(), map);
     EXPECT_EQ(save->getHeartCnt(), 30);
     EXPECT_EQ(PlayScene::m_stageidx, -1);
-    EXPECT_EQ(logged("screen", "name"), std::vector<std::string>{"STAGE"});
+    EXPECT_EQ(m_host->screens, std::vector<std::string>{"STAGE"});
 }
 
 TEST_F(StageSceneTest, ClearedStagesAreMarkedAndTheHighlightSitsOnTheNextToPlay)
@@ -400,7 +386,7 @@ TEST_F(StageSceneTest, AnOpenStageSpendsAHeartAndStartsTheQuestGame)
     EXPECT_EQ(PlayScene::m_gamemode, MODE_QUEST);
     EXPECT_EQ(PlayScene::m_gamekind, 0);
     EXPECT_EQ(PlayScene::m_stageidx, 2);
-    std::vector<std::string> events = logged("event", "item");
+    std::vector<std::string> events = m_host->eventItems();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "HEART");
 
@@ -428,7 +414,7 @@ TEST_F(StageSceneTest, WithoutAHeartAStageDoesNotStart)
     EXPECT_EQ(save->getHeartCnt(), 0);
     EXPECT_EQ(PlayScene::m_gamemode, MODE_TWO_PLAYER);
     EXPECT_EQ(PlayScene::m_stageidx, -1);
-    EXPECT_TRUE(logged("event", "item").empty());
+    EXPECT_TRUE(m_host->eventItems().empty());
 }
 
 TEST_F(StageSceneTest, TheBackKeyLeavesOnceHalfASecondAfterTheFirstPress)

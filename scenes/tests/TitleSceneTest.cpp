@@ -22,8 +22,8 @@
 #include "engine/TransitionFade.h"
 #include "engine/UserDefault.h"
 
-#include "host/HostSettings.h"
-#include "host/UrlOpener.h"
+
+#include <json/json.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,24 +33,6 @@
 #include <sstream>
 
 namespace {
-
-// Keeps every command the title sends to the game service.
-class RecordingService : public host::GameService
-{
-public:
-    explicit RecordingService(std::vector<std::string>* commands) : m_commands(commands) {}
-    std::string vxPlayGameMessage(const std::string& command) override
-    {
-        Json::Value value;
-        std::istringstream in(command);
-        if (Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr))
-            m_commands->push_back(value["command"].asString());
-        return "{\"ret_code\": \"0\"}";
-    }
-
-private:
-    std::vector<std::string>* m_commands;
-};
 
 struct Picture {
     const char* name;
@@ -93,9 +75,14 @@ protected:
                                               {"nogooglelogin", "Sign in|first"},
                                               {"optionupdatecheck", "A new version|is out"},
                                               {"versionerror_update", "Update|required"}});
-        host::DeviceInfo::setLanguageOverride("en");
-        host::GameService::setCurrent(std::make_unique<RecordingService>(&commands));
-        host::UrlOpener::setOpenerProgram("true");
+        m_host->language = "en";
+        m_host->gameServiceReply = [this](const std::string& text) {
+            Json::Value value;
+            std::istringstream in(text);
+            if (Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr))
+                commands.push_back(value["command"].asString());
+            return std::string("{\"ret_code\": \"0\"}");
+        };
         TitleDestinations::reset();
         manager = AppManager::sharedAppManager();
         vars = VarList::getInstance();
@@ -104,7 +91,6 @@ protected:
     void TearDown() override
     {
         TitleDestinations::reset();
-        host::UrlOpener::setOpenerProgram(host::HostSettings::OPENER_PROGRAM);
         ShellFixture::TearDown();
     }
 
@@ -155,19 +141,7 @@ protected:
         ASSERT_FALSE(title->isSideBarMoving());
     }
 
-    std::vector<std::string> eventItems() const
-    {
-        std::vector<std::string> items;
-        std::istringstream lines(readFile(dataPath("analytics.jsonl")));
-        std::string line;
-        while (std::getline(lines, line)) {
-            Json::Value value;
-            std::istringstream in(line);
-            if (Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr) && value["type"] == "event")
-                items.push_back(value["item"].asString());
-        }
-        return items;
-    }
+    std::vector<std::string> eventItems() const { return m_host->eventItems(); }
 
     std::string message(PopLayer* popup) { return popup->getMessageLabel()->getString(); }
 
@@ -566,25 +540,12 @@ TEST_F(TitleSceneTest, PictureNoticeWithAPathInItsNameLoadsNothing)
     EXPECT_EQ(served, 0);
 }
 
-// Pages reach the desktop's opener, here a script that writes down its argument.
-TEST_F(TitleSceneTest, NoticeLinkHelpAndSocialPagesOpenThroughTheOpener)
+// The notice's link, the help page and the social page are opened by the host.
+TEST_F(TitleSceneTest, NoticeLinkHelpAndSocialPagesOpenThroughTheHost)
 {
-    std::string log = m_dir + "opened.txt";
-    std::string opener = m_dir + "opener.sh";
-    writeFile(opener, "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
-    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    host::UrlOpener::setOpenerProgram(opener);
-    // The opener runs on its own; wait until it has written `count` lines.
     auto opened = [&](std::size_t count) {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 500 && lines.size() < count; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            lines.clear();
-            std::istringstream in(readFile(log));
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line);
-        }
-        return lines;
+        EXPECT_EQ(m_host->pages.size(), count);
+        return m_host->pages;
     };
 
     manager->setYoutubeShowOn(false);

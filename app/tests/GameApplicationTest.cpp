@@ -138,7 +138,7 @@ TEST_F(GameApplicationTest, KoreanDeviceThatAgreedStartsWithTheLogo)
 TEST_F(GameApplicationTest, PlayCountStopsAtItsLimit)
 {
     engine::UserDefault::getInstance()->setIntegerForKey(AppManager::KEY_PLAY_COUNT, INT_MAX);
-    host::DeviceInfo::setLanguageOverride("en");
+    m_host->language = "en";
     GameApplication app;
     EXPECT_EQ(launch(app), LOGO_TAG);
     EXPECT_EQ(AppManager::sharedAppManager()->getPlayCnt(), INT_MAX);

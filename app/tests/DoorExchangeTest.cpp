@@ -303,7 +303,8 @@ TEST_F(DoorExchangeTest, AGiftIsPaidOnceSavedAndToasted)
     payGift(R"({"win":2})");
     EXPECT_EQ(manager->getSaveData()->getWin(), 3);
     EXPECT_NE(readFile(dataPath("rerozor.ura")), "");
-    EXPECT_EQ(host::ToastOverlay::getInstance()->getCurrentText(), "A gift has arrived");
+    ASSERT_EQ(m_host->toasts.size(), 1u);
+    EXPECT_EQ(m_host->toasts[0].text, "A gift has arrived");
 
     // A second answer for the same gift pays nothing.
     manager->GiftEnd(nullptr, response(wrapped(giftReply())));

@@ -34,12 +34,16 @@ CREATE TABLE IF NOT EXISTS settings(
   value TEXT NOT NULL);
 )sql";
 
-// One prepared statement, finalised when it goes.
+// One use of a prepared statement kept by the store: reset and unbound when it goes.
 class Statement
 {
 public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    explicit Statement(sqlite3_stmt* prepared) : m_stmt(prepared) {}
+    ~Statement()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
     bool ok() const { return m_stmt != nullptr; }
     Statement& bind(int i, const std::string& text)
     {
@@ -75,13 +79,14 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// BEGIN IMMEDIATE ... COMMIT, rolled back unless committed.
+// BEGIN ... COMMIT, rolled back unless committed.
 class Transaction
 {
 public:
-    explicit Transaction(sqlite3* db) : m_db(db)
+    // write: BEGIN IMMEDIATE, taking the write lock at once; otherwise a read transaction.
+    explicit Transaction(sqlite3* db, bool write = true) : m_db(db)
     {
-        m_open = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_open = sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~Transaction()
     {
@@ -123,7 +128,17 @@ std::string databaseError(sqlite3* db, const char* doing)
 
 DoorStore::~DoorStore()
 {
+    for (auto& [sql, statement] : m_statements)
+        sqlite3_finalize(statement);
     sqlite3_close(m_db);
+}
+
+sqlite3_stmt* DoorStore::prepared(const char* sql)
+{
+    sqlite3_stmt*& statement = m_statements[sql];
+    if (!statement)
+        sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    return statement;
 }
 
 bool DoorStore::open(const std::string& folder, std::string& error)
@@ -244,12 +259,12 @@ bool DoorStore::setNotice(const std::string& language, const std::string& text, 
     }
     std::string picture;
     if (pictureBytes.empty()) {
-        Statement current(m_db, "SELECT picture FROM notices WHERE language = ?");
+        Statement current(prepared("SELECT picture FROM notices WHERE language = ?"));
         current.bind(1, language);
         if (current.step() == SQLITE_ROW)
             picture = current.text(0);
     } else {
-        Statement store(m_db, "INSERT OR REPLACE INTO pictures(name, data) VALUES(?, ?)");
+        Statement store(prepared("INSERT OR REPLACE INTO pictures(name, data) VALUES(?, ?)"));
         store.bind(1, pictureName).bindBlob(2, pictureBytes);
         if (!store.run()) {
             error = databaseError(m_db, "storing the picture");
@@ -257,9 +272,9 @@ bool DoorStore::setNotice(const std::string& language, const std::string& text, 
         }
         picture = pictureName;
     }
-    Statement write(m_db, text.empty() && picture.empty()
+    Statement write(prepared(text.empty() && picture.empty()
                               ? "DELETE FROM notices WHERE language = ?1"
-                              : "INSERT OR REPLACE INTO notices(language, text, picture) VALUES(?1, ?2, ?3)");
+                              : "INSERT OR REPLACE INTO notices(language, text, picture) VALUES(?1, ?2, ?3)"));
     write.bind(1, language);
     if (!text.empty() || !picture.empty())
         write.bind(2, text).bind(3, picture);
@@ -281,7 +296,7 @@ bool DoorStore::clearNotice(const std::string& language, std::string& error)
         return false;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement remove(m_db, "DELETE FROM notices WHERE language = ?");
+    Statement remove(prepared("DELETE FROM notices WHERE language = ?"));
     remove.bind(1, language);
     if (!remove.run()) {
         error = databaseError(m_db, "removing the notice");
@@ -309,8 +324,8 @@ bool DoorStore::setGameVars(const std::string& market, const std::string& json, 
         return false;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement write(m_db, json.empty() ? "DELETE FROM game_vars WHERE market = ?1"
-                                       : "INSERT OR REPLACE INTO game_vars(market, json) VALUES(?1, ?2)");
+    Statement write(prepared(json.empty() ? "DELETE FROM game_vars WHERE market = ?1"
+                                       : "INSERT OR REPLACE INTO game_vars(market, json) VALUES(?1, ?2)"));
     write.bind(1, market);
     if (!json.empty())
         write.bind(2, compact);
@@ -330,7 +345,7 @@ bool DoorStore::addGift(const std::string& device, const std::string& descriptio
     if (!isValidGift(description, error))
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement insert(m_db, "INSERT INTO gifts(device, description, created) VALUES(?, ?, strftime('%s','now'))");
+    Statement insert(prepared("INSERT INTO gifts(device, description, created) VALUES(?, ?, strftime('%s','now'))"));
     insert.bind(1, device).bind(2, description);
     if (!insert.run()) {
         error = databaseError(m_db, "storing the gift");
@@ -345,8 +360,8 @@ bool DoorStore::setWelcomeGift(const std::string& description, std::string& erro
     if (!description.empty() && !isValidGift(description, error))
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement write(m_db, description.empty() ? "DELETE FROM settings WHERE key = 'welcome_gift'"
-                                              : "INSERT OR REPLACE INTO settings(key, value) VALUES('welcome_gift', ?)");
+    Statement write(prepared(description.empty() ? "DELETE FROM settings WHERE key = 'welcome_gift'"
+                                              : "INSERT OR REPLACE INTO settings(key, value) VALUES('welcome_gift', ?)"));
     if (!description.empty())
         write.bind(1, description);
     if (!write.run()) {
@@ -363,7 +378,7 @@ bool DoorStore::setClockShift(int64_t seconds, std::string& error)
         return false;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement write(m_db, "INSERT OR REPLACE INTO settings(key, value) VALUES('clock_shift', ?)");
+    Statement write(prepared("INSERT OR REPLACE INTO settings(key, value) VALUES('clock_shift', ?)"));
     write.bind(1, std::to_string(seconds));
     if (!write.run()) {
         error = databaseError(m_db, "storing the clock shift");
@@ -374,7 +389,7 @@ bool DoorStore::setClockShift(int64_t seconds, std::string& error)
 
 std::string DoorStore::setting(const char* key)
 {
-    Statement read(m_db, "SELECT value FROM settings WHERE key = ?");
+    Statement read(prepared("SELECT value FROM settings WHERE key = ?"));
     read.bind(1, std::string(key));
     return read.step() == SQLITE_ROW ? read.text(0) : std::string();
 }
@@ -383,7 +398,7 @@ std::vector<DoorStore::Notice> DoorStore::notices()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<Notice> out;
-    Statement read(m_db, "SELECT language, text, picture FROM notices ORDER BY language");
+    Statement read(prepared("SELECT language, text, picture FROM notices ORDER BY language"));
     while (read.step() == SQLITE_ROW)
         out.push_back({read.text(0), read.text(1), read.text(2)});
     return out;
@@ -393,7 +408,7 @@ std::vector<std::pair<std::string, std::string>> DoorStore::gameVars()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<std::pair<std::string, std::string>> out;
-    Statement read(m_db, "SELECT market, json FROM game_vars ORDER BY market");
+    Statement read(prepared("SELECT market, json FROM game_vars ORDER BY market"));
     while (read.step() == SQLITE_ROW)
         out.emplace_back(read.text(0), read.text(1));
     return out;
@@ -403,8 +418,8 @@ std::vector<DoorStore::Gift> DoorStore::gifts(const std::string& device)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<Gift> out;
-    Statement read(m_db, "SELECT idx, device, description, created, offered, taken FROM gifts "
-                         "WHERE ?1 = '' OR device = ?1 ORDER BY idx");
+    Statement read(prepared("SELECT idx, device, description, created, offered, taken FROM gifts "
+                         "WHERE ?1 = '' OR device = ?1 ORDER BY idx"));
     read.bind(1, device);
     while (read.step() == SQLITE_ROW)
         out.push_back({read.integer(0), read.text(1), read.text(2), read.integer(3), read.integer(4), read.integer(5)});
@@ -429,7 +444,7 @@ std::optional<std::string> DoorStore::picture(const std::string& name)
     if (!isValidPictureName(name))
         return std::nullopt;
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement read(m_db, "SELECT data FROM pictures WHERE name = ?");
+    Statement read(prepared("SELECT data FROM pictures WHERE name = ?"));
     read.bind(1, name);
     if (read.step() != SQLITE_ROW)
         return std::nullopt;
@@ -439,13 +454,29 @@ std::optional<std::string> DoorStore::picture(const std::string& name)
 bool DoorStore::gameInfo(const std::string& device, int64_t now, GameInfo& info, std::string& error)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Transaction transaction(m_db);
+    // Most launches change nothing (a known device, no gift or one named
+    // already): they read without taking the write lock.
+    bool changes = false;
+    if (!device.empty()) {
+        Statement known(prepared("SELECT EXISTS(SELECT 1 FROM devices WHERE device = ?1), "
+                              "EXISTS(SELECT 1 FROM gifts WHERE device = ?1 AND taken = 0 AND offered = 0)"));
+        known.bind(1, device);
+        changes = known.step() != SQLITE_ROW || known.integer(0) == 0 || known.integer(1) != 0;
+    }
+    Transaction transaction(m_db, changes);
     if (!transaction.began()) {
         error = databaseError(m_db, "begin");
         return false;
     }
-    if (!device.empty()) {
-        Statement seen(m_db, "INSERT OR IGNORE INTO devices(device, first_seen) VALUES(?, ?)");
+    if (!device.empty() && !changes) {
+        Statement waiting(prepared("SELECT idx, description FROM gifts WHERE device = ? AND taken = 0 ORDER BY idx LIMIT 1"));
+        waiting.bind(1, device);
+        if (waiting.step() == SQLITE_ROW) {
+            info.giftIdx = waiting.integer(0);
+            info.giftDescription = waiting.text(1);
+        }
+    } else if (!device.empty()) {
+        Statement seen(prepared("INSERT OR IGNORE INTO devices(device, first_seen) VALUES(?, ?)"));
         seen.bind(1, device).bind(2, now);
         if (!seen.run()) {
             error = databaseError(m_db, "recording the device");
@@ -453,19 +484,19 @@ bool DoorStore::gameInfo(const std::string& device, int64_t now, GameInfo& info,
         }
         std::string welcome = setting("welcome_gift");
         if (sqlite3_changes(m_db) == 1 && !welcome.empty()) {
-            Statement give(m_db, "INSERT INTO gifts(device, description, created) VALUES(?, ?, ?)");
+            Statement give(prepared("INSERT INTO gifts(device, description, created) VALUES(?, ?, ?)"));
             give.bind(1, device).bind(2, welcome).bind(3, now);
             if (!give.run()) {
                 error = databaseError(m_db, "giving the welcome gift");
                 return false;
             }
         }
-        Statement waiting(m_db, "SELECT idx, description FROM gifts WHERE device = ? AND taken = 0 ORDER BY idx LIMIT 1");
+        Statement waiting(prepared("SELECT idx, description FROM gifts WHERE device = ? AND taken = 0 ORDER BY idx LIMIT 1"));
         waiting.bind(1, device);
         if (waiting.step() == SQLITE_ROW) {
             info.giftIdx = waiting.integer(0);
             info.giftDescription = waiting.text(1);
-            Statement offer(m_db, "UPDATE gifts SET offered = ? WHERE idx = ? AND offered = 0");
+            Statement offer(prepared("UPDATE gifts SET offered = ? WHERE idx = ? AND offered = 0"));
             offer.bind(1, now).bind(2, info.giftIdx);
             if (!offer.run()) {
                 error = databaseError(m_db, "offering the gift");
@@ -474,12 +505,12 @@ bool DoorStore::gameInfo(const std::string& device, int64_t now, GameInfo& info,
         }
     }
     {
-        Statement read(m_db, "SELECT language, text, picture FROM notices ORDER BY language");
+        Statement read(prepared("SELECT language, text, picture FROM notices ORDER BY language"));
         while (read.step() == SQLITE_ROW)
             info.notices.push_back({read.text(0), read.text(1), read.text(2)});
     }
     {
-        Statement read(m_db, "SELECT market, json FROM game_vars ORDER BY market");
+        Statement read(prepared("SELECT market, json FROM game_vars ORDER BY market"));
         while (read.step() == SQLITE_ROW)
             info.gameVars.emplace_back(read.text(0), read.text(1));
     }
@@ -495,7 +526,7 @@ bool DoorStore::gameInfo(const std::string& device, int64_t now, GameInfo& info,
 bool DoorStore::takeGift(int64_t idx, int64_t now, std::string& error)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement take(m_db, "UPDATE gifts SET taken = ? WHERE idx = ? AND offered <> 0 AND taken = 0");
+    Statement take(prepared("UPDATE gifts SET taken = ? WHERE idx = ? AND offered <> 0 AND taken = 0"));
     take.bind(1, now).bind(2, idx);
     if (!take.run()) {
         error = databaseError(m_db, "taking the gift");

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class DoorStore
 {
@@ -102,7 +104,10 @@ public:
 private:
     bool exec(const char* sql, std::string& error);
     std::string setting(const char* key);
+    // The statement of sql, prepared on first use and kept; call under the lock.
+    sqlite3_stmt* prepared(const char* sql);
 
     sqlite3* m_db = nullptr;
+    std::map<std::string, sqlite3_stmt*> m_statements;
     std::mutex m_mutex;
 };

@@ -110,6 +110,10 @@ protected:
         door = m_dir + "door";
         std::filesystem::create_directories(door);
         DoorSettings::reset();
+        // The device the gifts are addressed to, in the phone number's place.
+        m_host->language = "en";
+        m_host->country = "US";
+        m_host->id = m_host->phone = "0123456789abcdef0123456789abcdef";
     }
 
     void TearDown() override
@@ -140,7 +144,6 @@ protected:
             engine::UserDefault::getInstance()->reloadFromPath(dataPath(engine::UserDefault::FILE_NAME));
         }
         registerGameScenes();
-        host::DeviceInfo::setLanguageOverride("en");
         m_app = std::make_unique<GameApplication>();
         if (!m_app->applicationDidFinishLaunching())
             return nullptr;
@@ -198,14 +201,15 @@ TEST_F(DoorLaunchTest, FirstLaunchShowsTheWelcomeNoticeAndPaysTheGiftOnce)
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getPopSize().height, 700.0f);
     ASSERT_NE(noticePicture(notice), nullptr);
-    EXPECT_EQ(host::ToastOverlay::getInstance()->getCurrentText(), "A gift has arrived");
+    ASSERT_EQ(m_host->toasts.size(), 1u);
+    EXPECT_EQ(m_host->toasts[0].text, "A gift has arrived");
     SaveData* save = AppManager::sharedAppManager()->getSaveData();
     EXPECT_EQ(save->getHeartCnt(), 35);
     EXPECT_EQ(save->getMoveItemCnt(), 3);
     EXPECT_EQ(savedHearts(), 35);
     ASSERT_EQ(gifts().size(), 1u);
     EXPECT_NE(gifts()[0].taken, 0) << "the server marked the gift taken";
-    EXPECT_EQ(gifts()[0].device, host::DeviceInfo::getDeviceId());
+    EXPECT_EQ(gifts()[0].device, m_host->phone);
 
     std::string pictureFile;
     for (const auto& entry : std::filesystem::directory_iterator(m_dir + "data"))
@@ -226,6 +230,7 @@ TEST_F(DoorLaunchTest, FirstLaunchShowsTheWelcomeNoticeAndPaysTheGiftOnce)
     EXPECT_EQ(AppManager::sharedAppManager()->getSaveData()->getHeartCnt(), 35);
     EXPECT_EQ(savedHearts(), 35);
     EXPECT_EQ(gifts().size(), 1u);
+    EXPECT_EQ(m_host->toasts.size(), 1u) << "no second gift toast";
 }
 
 TEST_F(DoorLaunchTest, ServerDownStartsNormallyWithoutNotice)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -45,6 +46,21 @@ std::vector<uint32_t> fingerprint(GameEngine& engine, int steps)
         bits.push_back(engine.getBallData(i)->onTable ? 1u : 0u);
     }
     return bits;
+}
+
+// FNV-1a over the fingerprints of a set, shot by shot: one word that two
+// builds can compare.
+uint64_t digestOf(const std::vector<std::vector<uint32_t>>& fingerprints)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (const std::vector<uint32_t>& shot : fingerprints)
+        for (uint32_t word : shot)
+            for (int byte = 0; byte < 4; ++byte)
+            {
+                h ^= (word >> (8 * byte)) & 0xFFu;
+                h *= 1099511628211ull;
+            }
+    return h;
 }
 
 double percentile(std::vector<double> sorted, double q)
@@ -170,5 +186,9 @@ Json::Value SimBench::run(const std::string& name, const std::vector<BenchShot>&
     out["totalSteps"] = Json::Int64(stepsOneRep);
     out["stepsPerSecond"] = secondsAll > 0.0 ? double(stepsAll) / secondsAll : 0.0;
     out["deterministic"] = deterministic;
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", (unsigned long long)digestOf(first));
+    out["digest"] = digest;
     return out;
 }
+

@@ -148,6 +148,11 @@ SimArgs SimArgs::parse(const std::vector<std::string>& args)
                 if (!parseInt(value, out.reps) || out.reps < 1 || out.reps > 10000)
                     return fail("--reps must be a whole number from 1 to 10000");
             }
+            else if (opt == "--threads")
+            {
+                if (!parseInt(value, out.threads) || out.threads < 1 || out.threads > 1024)
+                    return fail("--threads must be a whole number from 1 to 1024");
+            }
             else
                 return fail("unknown option '" + opt + "' for bench");
         }

@@ -24,6 +24,7 @@ struct SimArgs
     // bench
     std::string shotsFile;                     // empty: the default file
     int reps = 5;
+    int threads = 0;                           // 0: no threaded run
 
     // replay
     std::string recordFile;

@@ -1,5 +1,6 @@
 #include "physics/sim/SimBench.h"
 
+#include "physics/TaskPool.h"
 #include "physics/sim/SimTable.h"
 
 #include <box2d/b2_body.h>
@@ -61,6 +62,37 @@ uint64_t digestOf(const std::vector<std::vector<uint32_t>>& fingerprints)
                 h *= 1099511628211ull;
             }
     return h;
+}
+
+struct ShotOutcome
+{
+    int steps = 0;
+    std::vector<uint32_t> bits;
+};
+
+ShotOutcome simulate(const BenchShot& s)
+{
+    SimTable table(0, s.cueX, s.cueY);
+    table.engine().applyForce(0, s.forceX, s.forceY, s.side, s.vert);
+    ShotOutcome out;
+    out.steps = table.runShot(kMaxShotSteps);
+    out.bits = fingerprint(table.engine(), out.steps);
+    return out;
+}
+
+// Every shot of the set `reps` times over the pool; steps per second of wall time.
+double poolRate(TaskPool& pool, const std::vector<BenchShot>& shots, int reps,
+                std::vector<ShotOutcome>& outcomes)
+{
+    outcomes.assign(shots.size() * size_t(reps), ShotOutcome());
+    const auto start = std::chrono::steady_clock::now();
+    pool.forEach(int(outcomes.size()),
+                 [&](int i) { outcomes[size_t(i)] = simulate(shots[size_t(i) % shots.size()]); });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    long long steps = 0;
+    for (const ShotOutcome& o : outcomes)
+        steps += o.steps;
+    return seconds > 0.0 ? double(steps) / seconds : 0.0;
 }
 
 double percentile(std::vector<double> sorted, double q)
@@ -192,3 +224,26 @@ Json::Value SimBench::run(const std::string& name, const std::vector<BenchShot>&
     return out;
 }
 
+Json::Value SimBench::runThreaded(const std::vector<BenchShot>& shots, int reps, int threads)
+{
+    std::vector<ShotOutcome> one, many;
+    TaskPool single(1);
+    const double oneRate = poolRate(single, shots, reps, one);
+    TaskPool pool(threads);
+    const double manyRate = poolRate(pool, shots, reps, many);
+
+    bool deterministic = true;
+    for (size_t i = 0; i < many.size(); ++i)
+        if (many[i].bits != one[i % shots.size()].bits || one[i].bits != one[i % shots.size()].bits)
+            deterministic = false;
+
+    Json::Value out(Json::objectValue);
+    out["threads"] = threads;
+    out["shots"] = Json::UInt64(shots.size());
+    out["reps"] = reps;
+    out["oneThreadStepsPerSecond"] = oneRate;
+    out["stepsPerSecond"] = manyRate;
+    out["scaling"] = oneRate > 0.0 ? manyRate / oneRate : 0.0;
+    out["deterministic"] = deterministic;
+    return out;
+}

@@ -24,4 +24,9 @@ public:
     static std::vector<BenchShot> breakAtNine();
     // Runs every shot `reps` times; returns the set's figures as JSON.
     static Json::Value run(const std::string& name, const std::vector<BenchShot>& shots, int reps);
+    // Runs the set `reps` times on one thread, then spread over `threads`
+    // threads, each shot on a table of its own (building included in the
+    // time); returns both rates, their ratio and whether every shot ended
+    // bit-identical on every thread.
+    static Json::Value runThreaded(const std::vector<BenchShot>& shots, int reps, int threads);
 };

@@ -25,7 +25,7 @@ constexpr float kSpinToTip = 14.625f / 66.0f;  // spin-control px to tip offset 
 
 const char* const kUsage =
     "usage: pocketpool-sim shot --game 8ball|9ball [--cue X,Y] (--dir DX,DY | --at X,Y) --power P [--spin SX,SY]\n"
-    "       pocketpool-sim bench [--shots FILE] [--reps N]\n"
+    "       pocketpool-sim bench [--shots FILE] [--reps N] [--threads N]\n"
     "       pocketpool-sim replay FILE\n"
     "       pocketpool-sim --help\n";
 
@@ -50,6 +50,12 @@ const char* const kHelp =
     "       every shot's steps and final state, to compare two builds.\n"
     "       --shots FILE        shot file (default: the build's 200-shot set, bench/shots.json)\n"
     "       --reps N            repetitions of every set (default 5)\n"
+    "       --threads N         then runs the shot file's set --reps times on one\n"
+    "                           thread and the same shots spread over N threads, each\n"
+    "                           on a table of its own; prints \"threaded\": both rates in steps\n"
+    "                           per second (wall time, rack building included), the\n"
+    "                           scaling (N-thread rate / one-thread rate) and whether\n"
+    "                           every shot ended bit-identical to the one-thread run\n"
     "\n"
     "replay strikes every shot of a saved match record (the game keeps the last 50\n"
     "       in the replays folder of its data folder) again on this build's table\n"
@@ -151,6 +157,8 @@ int runBench(const SimArgs& args)
     sets.append(SimBench::run("break_straight", SimBench::breakStraight(), args.reps));
     sets.append(SimBench::run("break_at_nine", SimBench::breakAtNine(), args.reps));
     out["sets"] = sets;
+    if (args.threads > 0)
+        out["threaded"] = SimBench::runThreaded(shots, args.reps, args.threads);
     std::cout << toJson(out);
     return 0;
 }

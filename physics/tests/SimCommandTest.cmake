@@ -1,6 +1,7 @@
 # Runs pocketpool-sim (SIM) and checks its exit status and output.
 # MODE=shot: one shot exits 0 with a JSON object holding every key.
 # MODE=bad: each bad command line exits 2 with a one-line error and the usage.
+# MODE=threads: bench --threads reports a threaded run that matches one thread.
 
 if(MODE STREQUAL "shot")
   execute_process(COMMAND "${SIM}" shot --game 8ball --cue 240,220 --dir 0,1 --power 100 --spin 10,-20
@@ -46,6 +47,8 @@ elseif(MODE STREQUAL "bad")
     "shot|--game|8ball|--dir|0,1|--power"
     "bench|--reps|0"
     "bench|--reps|x"
+    "bench|--threads|0"
+    "bench|--threads|two"
     "bench|--frobnicate|1"
     "replay"
     "replay|one.json|two.json")
@@ -63,6 +66,20 @@ elseif(MODE STREQUAL "bad")
       message(FATAL_ERROR "'${shown}' printed to stdout: ${out}")
     endif()
   endforeach()
+elseif(MODE STREQUAL "threads")
+  # Three threads on the shot set: every shot ends as on one thread.
+  execute_process(COMMAND "${SIM}" bench --reps 1 --threads 3 --shots "${SHOTS}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "bench --threads 3 exited ${rc}: ${err}")
+  endif()
+  string(JSON threads GET "${out}" threaded threads)
+  string(JSON same GET "${out}" threaded deterministic)
+  string(JSON rate GET "${out}" threaded stepsPerSecond)
+  string(JSON scaling GET "${out}" threaded scaling)
+  if(NOT threads EQUAL 3 OR NOT same STREQUAL "ON" OR NOT rate GREATER 0 OR NOT scaling GREATER 0)
+    message(FATAL_ERROR "threaded run: threads ${threads}, deterministic ${same}, rate ${rate}, scaling ${scaling}")
+  endif()
 else()
-  message(FATAL_ERROR "MODE must be shot or bad")
+  message(FATAL_ERROR "MODE must be shot, bad or threads")
 endif()

@@ -4,6 +4,7 @@
 //   verify STAGES SOLUTIONS [--threads N]
 //   solve ENTRY [--budget N] [--no-spin]
 
+#include "physics/TaskPool.h"
 #include "quest/QuestData.h"
 #include "quest/QuestTable.h"
 #include "tools/quest/CampaignFiles.h"
@@ -20,7 +21,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -36,27 +36,18 @@ int usage()
                  "generate  lays out N stages (default 700), solves each on the engine and writes\n"
                  "          OUTDIR/stages.txt and OUTDIR/solutions.txt\n"
                  "verify    replays every stored solution from a fresh layout; exit 1 if any fails\n"
-                 "solve     searches one entry and prints its winning shots (exit 1 if none found)\n");
+                 "solve     searches one entry and prints its winning shots (exit 1 if none found)\n"
+                 "--count N    stages to generate (default 700)\n"
+                 "--threads N  threads that generate or verify stages side by side (default: every\n"
+                 "             core of the machine)\n"
+                 "--budget N   simulated shots the solver may try per stage (default 4000)\n"
+                 "--no-spin    solve: search without spin\n");
     return 2;
 }
 
 double seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
-}
-
-template <typename F>
-void parallel(int count, int threads, F work)
-{
-    std::atomic<int> next{0};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            for (int i = next++; i < count; i = next++)
-                work(i);
-        });
-    for (std::thread& th : pool)
-        th.join();
 }
 
 void report(const char* what, std::vector<double> times, double wall)
@@ -117,7 +108,8 @@ int generate(const std::string& dir, int count, int threads, int budget)
             return;
         }
     };
-    parallel(count, threads, [&](int i) { solveStage(i, 0); });
+    TaskPool pool(threads);
+    pool.forEach(count, [&](int i) { solveStage(i, 0); });
 
     // No stage may repeat another: a repeat is laid out again.
     for (int pass = 0; pass < 10; ++pass)
@@ -174,7 +166,8 @@ int verify(const std::string& stagesPath, const std::string& solutionsPath, int 
     std::vector<int> failed(static_cast<size_t>(count));
     std::atomic<long> shots{0};
     const auto start = Clock::now();
-    parallel(count, threads, [&](int i) {
+    TaskPool pool(threads);
+    pool.forEach(count, [&](int i) {
         const auto t0 = Clock::now();
         QuestData stage;
         bool ok = stage.setData(entries[size_t(i)]);
@@ -231,7 +224,7 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> positional;
     int count = 700;
-    int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    int threads = TaskPool::hardwareThreads();
     int budget = 4000;
     bool spin = true;
     for (int i = 2; i < argc; ++i)

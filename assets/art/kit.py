@@ -213,21 +213,44 @@ def _layout(ctx, lang, text, px, weight, align):
     return layout
 
 
-def text(ctx, lang, words, cx, cy, max_w, max_h, px, colour=WHITE, outline=None,
-         outline_w=3.0, weight=Pango.Weight.BOLD, align="center", min_px=6):
-    """Draws words centred on (cx, cy) (left-aligned from cx when align is "left"),
-    shrinking the size until they fit max_w x max_h. Returns the final size."""
-    palign = Pango.Alignment.LEFT if align == "left" else Pango.Alignment.CENTER
+def _fit(ctx, lang, words, max_w, max_h, px, weight, palign, outline_w, min_px):
+    """The largest size up to px at which words fit max_w x max_h, with its layout
+    and extents; None when they do not fit even at min_px."""
     while True:
         layout = _layout(ctx, lang, words, px, weight, palign)
         ink, logical = layout.get_pixel_extents()
-        tw = max(ink.width, logical.width) + (outline_w if outline else 0)
+        tw = max(ink.width, logical.width) + outline_w
         th = logical.height
         if tw <= max_w and th <= max_h:
-            break
+            return px, layout, ink, logical
         if px <= min_px:
-            raise ValueError("%r does not fit %gx%g even at %g px" % (words, max_w, max_h, px))
+            return None
         px = max(min_px, px * min(0.94, max_w / max(tw, 1), max_h / max(th, 1)))
+
+
+# A one-line text that would shrink below this share of its size is also tried
+# broken in two at a space; the larger of the two sizes wins.
+WRAP_BELOW = 0.8
+
+
+def text(ctx, lang, words, cx, cy, max_w, max_h, px, colour=WHITE, outline=None,
+         outline_w=3.0, weight=Pango.Weight.BOLD, align="center", min_px=6):
+    """Draws words centred on (cx, cy) (left-aligned from cx when align is "left"),
+    shrinking the size until they fit max_w x max_h (a long line may go on two
+    lines instead). Returns the final size."""
+    palign = Pango.Alignment.LEFT if align == "left" else Pango.Alignment.CENTER
+    extra = outline_w if outline else 0
+    best = _fit(ctx, lang, words, max_w, max_h, px, weight, palign, extra, min_px)
+    if (best is None or best[0] < px * WRAP_BELOW) and "\n" not in words and " " in words.strip():
+        spaces = [i for i, c in enumerate(words) if c == " "]
+        for i in sorted(spaces, key=lambda i: abs(i - len(words) / 2.0))[:3]:
+            two = words[:i].rstrip() + "\n" + words[i + 1:].lstrip()
+            tried = _fit(ctx, lang, two, max_w, max_h, px, weight, palign, extra, min_px)
+            if tried and (best is None or tried[0] > best[0] * 1.05):
+                best = tried
+    if best is None:
+        raise ValueError("%r does not fit %gx%g even at %g px" % (words, max_w, max_h, min_px))
+    px, layout, ink, logical = best
     ctx.save()
     if align == "left":
         x = cx - logical.x

@@ -75,6 +75,53 @@ class ResourceTree(unittest.TestCase):
         self.assertEqual([], leftovers)
 
 
+class WordSizes(unittest.TestCase):
+    """Words on pictures shrink to fit; none may shrink to tiny type in one language."""
+
+    # Smallest share of the picture's own text size, unless the language is
+    # about as large as English there (short English words fill the box).
+    MIN_OF_NOMINAL = 0.45
+    MIN_OF_ENGLISH = 0.75
+
+    def test_every_language_reads_at_a_normal_size(self):
+        import importlib
+        sys.path.insert(0, ASSETS)
+        import kit
+        drawn = []
+        original = kit.text
+
+        def recording(ctx, lang, words, cx, cy, max_w, max_h, px, *args, **kwargs):
+            size = original(ctx, lang, words, cx, cy, max_w, max_h, px, *args, **kwargs)
+            drawn.append((size, px))
+            return size
+
+        kit.text = recording
+        try:
+            words = artdata.read_words(os.path.join(ASSETS, "words.txt"))
+            small = []
+            for entry in _entries():
+                if not entry.words:
+                    continue
+                module_name, func_name, arg = entry.source_parts()
+                draw = getattr(importlib.import_module(module_name), func_name)
+                sizes = {}
+                for lang in artdata.LANGS:
+                    drawn.clear()
+                    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, entry.width, entry.height)
+                    draw(cairo.Context(surface), entry.width, entry.height,
+                         artdata.DrawInfo(lang=lang, text=words[entry.words][lang], arg=arg))
+                    if drawn:
+                        sizes[lang] = min(drawn)
+                english = sizes.get("en", (0, 0))[0]
+                for lang, (size, nominal) in sizes.items():
+                    if size < self.MIN_OF_NOMINAL * nominal and size < self.MIN_OF_ENGLISH * english:
+                        small.append("%s [%s] %r: %.1f px of %.1f (English %.1f)"
+                                     % (entry.path, lang, words[entry.words][lang], size, nominal, english))
+            self.assertEqual(small, [])
+        finally:
+            kit.text = original
+
+
 class TablePicture(unittest.TestCase):
     """The drawn cushions and pockets lie where the physics table has them."""
 

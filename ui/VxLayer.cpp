@@ -2,6 +2,9 @@
 
 #include "app/AppManager.h"
 
+#include <algorithm>
+#include <climits>
+
 VxLayer* VxLayer::create()
 {
     return engine::autoreleaseIfInit(new VxLayer());
@@ -50,6 +53,12 @@ bool VxLayer::addLayer(VxLayer* layer, bool modal, int zOrder)
         for (_LayerData* data : m_childLayers)
             data->layer->setTouchEnabled(false);
         setTouchEnabled(false);
+        // What a modal layer blocks is never drawn over it: it goes above
+        // every child already there (HUD, result screens, other popups).
+        for (const engine::Node* child : getChildren()) {
+            if (child->getLocalZOrder() < INT_MAX)
+                zOrder = std::max(zOrder, child->getLocalZOrder() + 1);
+        }
     }
     m_childLayers.push_back(new _LayerData {layer, modal, zOrder});
     addChild(layer, zOrder);

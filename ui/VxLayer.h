@@ -34,7 +34,7 @@ public:
     bool initWithColor(const engine::Color4B& color, float width, float height) override;
 
     // Opens `layer` as a child at zOrder; a modal one switches touches off
-    // below it. Always true.
+    // below it and is raised above every child already there. Always true.
     bool addLayer(VxLayer* layer, bool modal, int zOrder);
     // Closes `layer` (removed with cleanup) and recomputes which layers take
     // touches; false when no child layer is open at all.

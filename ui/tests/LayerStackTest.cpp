@@ -72,6 +72,29 @@ TEST_F(LayerStackTest, ModalLayerSwitchesTheScreenOffUntilItCloses)
     EXPECT_TRUE(screen->getChildren().empty());
 }
 
+TEST_F(LayerStackTest, ModalLayerIsDrawnAboveEverythingItBlocks)
+{
+    // A HUD and a result screen above the z-order the popup asks for.
+    engine::Node* hud = engine::Node::create();
+    engine::Node* result = engine::Node::create();
+    screen->addChild(hud, 1);
+    screen->addChild(result, 2);
+    VxLayer* popup = VxLayer::create();
+    screen->addLayer(popup, true, 0);
+    EXPECT_GT(popup->getLocalZOrder(), result->getLocalZOrder());
+    // A second one goes above the first; a non-modal layer keeps its z-order.
+    VxLayer* second = VxLayer::create();
+    screen->addLayer(second, true, 0);
+    EXPECT_GT(second->getLocalZOrder(), popup->getLocalZOrder());
+    VxLayer* side = VxLayer::create();
+    screen->addLayer(side, false, 0);
+    EXPECT_EQ(side->getLocalZOrder(), 0);
+    // Asked for higher still, it stays there.
+    VxLayer* high = VxLayer::create();
+    screen->addLayer(high, true, 500);
+    EXPECT_EQ(high->getLocalZOrder(), 500);
+}
+
 TEST_F(LayerStackTest, NonModalLayerLeavesTheScreenTouchable)
 {
     VxLayer* panel = open(false);

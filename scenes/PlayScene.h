@@ -261,6 +261,8 @@ public:
     TouchSprite* getResultRetryButton() const { return m_resultRetry; }
     TouchSprite* getShareButton() const { return m_shareButton; }
     TouchSprite* getStageNextButton() const { return m_stageNext; }
+    // The clear screen's line on what the clear earned.
+    engine::Label* getStageClearInfo() const { return m_clearInfo; }
     PauseLayer* getPauseLayer() const { return m_pauseLayer; }
     TiledSprite* getPingIcon() const { return m_pingIcon; }
     ProgressTimerProc* getProgressTimerProc() const { return m_progress; }
@@ -306,6 +308,8 @@ protected:
     void buildQuestHud();
     // A stage clear: the next stage, the saved progress and the reports.
     void recordQuestProgress();
+    // Loads the stage a clear opened, once NEXT leaves the clear screen.
+    void loadPendingStage();
     // Starts the stage in the record, or says it cannot be read.
     void startQuestGame();
 
@@ -337,6 +341,7 @@ protected:
     TouchSprite* m_resultRetry = nullptr;
     TouchSprite* m_shareButton = nullptr;
     TouchSprite* m_stageNext = nullptr;
+    engine::Label* m_clearInfo = nullptr; // child of the clear layer
     PauseLayer* m_pauseLayer = nullptr; // retained
     ProgressTimerProc* m_progress = nullptr;
     QuestData m_questData;
@@ -348,6 +353,7 @@ protected:
     int m_oppWarnSound = -1;
     bool m_moveItemActive = false;
     bool m_questReady = false;
+    bool m_nextStagePending = false; // cleared; the HUD still shows that stage
     engine::Sprite* m_stagePanel = nullptr;
     engine::Sprite* m_missionPanel = nullptr;
     engine::Label* m_stageLabel = nullptr;

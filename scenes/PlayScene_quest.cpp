@@ -429,7 +429,16 @@ void PlayScene::recordQuestProgress()
         }
         sendSingleAchievement();
     }
-    load_q_file(s + 1);
+    // The clear screen shows the stage just cleared; NEXT loads the next one.
+    m_nextStagePending = true;
+}
+
+void PlayScene::loadPendingStage()
+{
+    if (!m_nextStagePending)
+        return;
+    m_nextStagePending = false;
+    load_q_file(m_stageidx);
     setQuestHole();
     changeQuestLife();
 }

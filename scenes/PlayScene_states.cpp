@@ -91,6 +91,11 @@ void PlayScene::buildEffectLayers()
     addButton(clear, "game/small_world.png", 120.0f, 135.0f, click_selector(PlayScene::OnClick_stageclear_worldmap));
     m_stageNext = addButton(clear, "game/small_next.png", 360.0f, 135.0f,
                             click_selector(PlayScene::OnClick_stageclear_next));
+    if ((m_clearInfo = engine::Label::create("", "", 22.0f, 440.0f, engine::TextHAlignment::CENTER))) {
+        m_clearInfo->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        m_clearInfo->setPosition(240.0f, 335.0f);
+        clear->addChild(m_clearInfo);
+    }
 
     engine::Node* result = m_layers[LAYER_PLAYER_RESULT];
     addDimmer(result);
@@ -264,6 +269,16 @@ void PlayScene::showEffectLayer(int kind, int variant)
         // Past the last stage (or beyond the offered ones) there is nothing to go on to.
         if (m_stageNext)
             m_stageNext->setVisible(m_stageidx < quests);
+        // The stage just cleared, counted from 1 (m_stageidx is already the
+        // 0-based index of the one it opened), its shots to spare, what opened.
+        if (m_clearInfo) {
+            std::string info = getString(m_stageidx < quests ? "stageclear_earned" : "stageclear_last");
+            utils::ReplaceString(info, "{stage}", std::to_string(m_stageidx).c_str());
+            utils::ReplaceString(info, "{shots}", std::to_string(std::max(0, m_questData.shotsLeft)).c_str());
+            utils::ReplaceString(info, "{next}", std::to_string(m_stageidx + 1).c_str());
+            utils::ReplaceString(info, "|", "\n");
+            m_clearInfo->setString(info);
+        }
         break;
     }
     case 3:
@@ -366,6 +381,7 @@ bool PlayScene::OnClick_stageclear_next(engine::Ref*, engine::Touch*, tagCLICK_E
     playSound("BTN_CLICK");
     hideAd();
     hideMidAd();
+    loadPendingStage();
     startQuestGame();
     return false;
 }

@@ -91,7 +91,11 @@ protected:
                                               {"gameretry", "Start again?"},
                                               {"playgameerror", "Service error"},
                                               {"turn", " turn"},
-                                              {"questloaderror", "No stage|here"}});
+                                              {"questloaderror", "No stage|here"},
+                                              {"stageclear_earned", "Stage {stage} cleared with {shots} shots left|"
+                                                                    "Stage {next} is open"},
+                                              {"stageclear_last", "Stage {stage} cleared with {shots} shots left|"
+                                                                  "Every stage is cleared"}});
         std::vector<std::pair<std::string, std::string>> sounds;
         for (const std::string& key : SOUND_KEYS) {
             sounds.emplace_back(key, key + ".wav");

@@ -279,7 +279,7 @@ struct ShotCase
     std::string stage;
     QuestShot shot;
     int result; // 0 play on, 10 cleared, 20 failed
-    const char* shotsAfter;
+    const char* shotsAfter; // the HUD's count: a clear leaves the cleared stage's there
 };
 
 class QuestShots : public QuestPlayTest, public ::testing::WithParamInterface<ShotCase>
@@ -326,15 +326,15 @@ TEST_P(QuestShots, EndTheStageAsTheMissionSays)
 INSTANTIATE_TEST_SUITE_P(
     QuestPlay, QuestShots,
     ::testing::Values(
-        ShotCase{"LastBallPottedClears", entry(0, 3, "1|190|481"), LEFT, 10, "7"},
+        ShotCase{"LastBallPottedClears", entry(0, 3, "1|190|481"), LEFT, 10, "2"},
         ShotCase{"CoveredPocketFailsEvenWhenItClears", entry(0, 3, "1|190|481", "1|0|1|1|1|1"), LEFT, 20, "3"},
-        ShotCase{"PocketFlagTwoCoversWithoutFailing", entry(0, 3, "1|190|481", "1|2|1|1|1|1"), LEFT, 10, "7"},
+        ShotCase{"PocketFlagTwoCoversWithoutFailing", entry(0, 3, "1|190|481", "1|2|1|1|1|1"), LEFT, 10, "2"},
         ShotCase{"BallLeftOnTheTablePlaysOn", entry(0, 3, "2|190|481|300|800"), LEFT, 0, "2"},
         ShotCase{"LastShotWithoutClearFails", entry(0, 1, "2|190|481|300|800"), LEFT, 20, "1"},
         ShotCase{"MissWithShotsLeftPlaysOn", entry(0, 3, "1|190|481"), SOFT, 0, "2"},
         ShotCase{"MissOnTheLastShotFails", entry(0, 1, "1|190|481"), SOFT, 20, "1"},
         ShotCase{"StageWithoutShotsFailsAtTheFirstMiss", entry(0, 0, "1|190|481"), SOFT, 20, "0"},
-        ShotCase{"BlackAlonePottedClears", entry(1, 3, "1|300|800", "1|1|1|1|1|1", "8|190|481"), LEFT, 10, "7"},
+        ShotCase{"BlackAlonePottedClears", entry(1, 3, "1|300|800", "1|1|1|1|1|1", "8|190|481"), LEFT, 10, "2"},
         ShotCase{"OtherBallThanTheBlackFails", entry(1, 3, "1|190|481", "1|1|1|1|1|1", "8|300|800"), LEFT, 20, "3"},
         ShotCase{"BlackMissedPlaysOn", entry(1, 3, "1|300|800", "1|1|1|1|1|1", "8|190|481"), SOFT, 0, "2"},
         ShotCase{"LowestBallFirstPlaysOn", entry(2, 3, "2|190|481|300|800"), LEFT, 0, "2"},
@@ -614,12 +614,20 @@ TEST_P(QuestProgress, ClearOpensTheNextStageOnce)
     EXPECT_EQ(save()->getQuestIndex(), c.questIndexAfter);
     EXPECT_EQ(save()->getClearQuestIndex(), c.clearIndexAfter);
     EXPECT_EQ(play->getStageNextButton()->isVisible(), c.next);
+    // Behind the clear screen the HUD still shows the stage just cleared, and
+    // the screen says what the clear brought.
+    EXPECT_EQ(play->getStageLabel()->getString(), std::to_string(c.stage + 1));
+    EXPECT_EQ(shotsText(), "2");
+    const std::string info = play->getStageClearInfo()->getString();
+    EXPECT_NE(info.find("Stage " + std::to_string(c.stage + 1) + " cleared with 2 shots left"), std::string::npos)
+        << info;
+    EXPECT_EQ(info.find("Stage " + std::to_string(c.stage + 2) + " is open") != std::string::npos, c.next) << info;
     if (!c.next)
         return;
-    // The next stage is loaded behind the screen and starts without a heart.
+    // NEXT loads the next stage, which starts without a heart.
+    play->OnClick_stageclear_next(nullptr, nullptr, CLICK_ENDED, 0, true);
     EXPECT_EQ(shotsText(), "5");
     EXPECT_EQ(play->getStageLabel()->getString(), std::to_string(c.stage + 2));
-    play->OnClick_stageclear_next(nullptr, nullptr, CLICK_ENDED, 0, true);
     EXPECT_EQ(save()->getHeartCnt(), hearts);
     EXPECT_EQ(manager->state, GST_START_SHOWN);
     EXPECT_FALSE(layerShown(PlayScene::LAYER_STAGE_CLEAR));
@@ -670,6 +678,25 @@ INSTANTIATE_TEST_SUITE_P(QuestPlay, QuestLoadError,
                                            LoadCase{"MalformedEntry", true, {"0|3|378|481|0|0|0|4|1|2"}, 0}),
                          [](const ::testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
 
+TEST_F(QuestPlayTest, ReviewRequestAfterAClearIsDrawnAboveTheClearScreen)
+{
+    // Past stage 20 a clear asks for a review, over the clear screen it blocks.
+    const int stage = 21;
+    VarList::getInstance()->setSVR_Quest_Cnt(30);
+    save()->setQuestIndex(stage);
+    save()->setClearQuestIndex(stage - 1);
+    app->setReviewClicked(false);
+    app->setReviewPlayCnt(0);
+    aimAt(std::vector<std::string>(30, entry(0, 3, "1|190|481")), stage);
+    shoot(LEFT);
+    ASSERT_TRUE(layerShown(PlayScene::LAYER_STAGE_CLEAR));
+    PopLayer* popup = topPopup(play);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_GT(popup->getLocalZOrder(), play->getLayer(PlayScene::LAYER_STAGE_CLEAR)->getLocalZOrder());
+    EXPECT_GT(popup->getLocalZOrder(), play->getPowerGauge()->getLocalZOrder());
+    EXPECT_FALSE(play->isTouchEnabled()) << "the clear screen's buttons wait for the popup";
+}
+
 TEST_F(QuestPlayTest, UnreadableNextStageIsNotStartedAndSpendsNothing)
 {
     // The second entry is cut short.
@@ -677,8 +704,8 @@ TEST_F(QuestPlayTest, UnreadableNextStageIsNotStartedAndSpendsNothing)
     const int hearts = save()->getHeartCnt();
     shoot(LEFT);
     ASSERT_TRUE(layerShown(PlayScene::LAYER_STAGE_CLEAR));
-    EXPECT_FALSE(play->isQuestReady());
     play->OnClick_stageclear_next(nullptr, nullptr, CLICK_ENDED, 0, true);
+    EXPECT_FALSE(play->isQuestReady());
     EXPECT_EQ(manager->state, GST_RESULT);
     EXPECT_EQ(save()->getHeartCnt(), hearts);
     ASSERT_NE(topPopup(play), nullptr);

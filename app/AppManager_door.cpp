@@ -2,6 +2,7 @@
 // a gift) over the engine's HTTP client.
 #include "app/AppManager.h"
 
+#include "app/CrossPromotion.h"
 #include "app/DoorEnvelope.h"
 #include "app/DoorSettings.h"
 #include "app/SaveData.h"
@@ -171,8 +172,10 @@ void AppManager::downloadCrossPictures()
         if (!isWebAddress(url))
             continue;
         std::string name = url.substr(url.find_last_of('/') + 1);
-        if (isDownloadFileName(name))
-            ServiceHooks::get().downloadImage(url, name);
+        if (!isDownloadFileName(name))
+            continue;
+        ServiceHooks::get().downloadImage(url, name);
+        CrossPromotion::getInstance().add({url, name, vars->getCross_Link(i), utils::iequals(vars->getCross_Kind(i), "push")});
     }
 }
 

@@ -174,6 +174,16 @@ void VarList::setCross_ImgUrl(const std::string& v, int index)
     SetVarString(indexedName("SVR_CRSS_IMG_URL%d", index).c_str(), v.c_str());
 }
 
+std::string VarList::getCross_Kind(int index) const
+{
+    return GetVarString(indexedName("SVR_CRSS_KIND%d", index).c_str());
+}
+
+void VarList::setCross_Kind(const std::string& v, int index)
+{
+    SetVarString(indexedName("SVR_CRSS_KIND%d", index).c_str(), v.c_str());
+}
+
 std::string VarList::getCross_Link(int index) const
 {
     return GetVarString(indexedName("SVR_CRSS_LNK%d", index).c_str());
@@ -211,6 +221,22 @@ void VarList::parseGameVar()
     setSVR_VAR_Notify_Link(readString(section, "notilink", ""));
     std::string crossOn = readString(section, "crosson", "N");
     setCrossOn(!crossOn.empty() && (crossOn[0] == 'Y' || crossOn[0] == 'y'));
+    // Other titles to promote: [{"img": picture address, "aid": store id, "kind": "push" | "noti"}].
+    const Json::Value& cross = section["crosslist"];
+    int count = 0;
+    if (cross.isArray()) {
+        for (const Json::Value& entry : cross) {
+            if (count == MAX_CROSS_ENTRIES)
+                break;
+            if (!entry.isObject())
+                continue;
+            setCross_ImgUrl(readString(entry, "img", ""), count);
+            setCross_Link(readString(entry, "aid", ""), count);
+            setCross_Kind(readString(entry, "kind", "noti"), count);
+            ++count;
+        }
+    }
+    setCross_Cnt(count);
     // A period of zero or less would stop the heart arithmetic; one too large
     // for seconds would overflow. Both keep the default.
     int minutes = readInt(section, "heartchargemin", DEFAULT_HEART_CHARGE_MIN);

@@ -14,6 +14,8 @@ public:
     static constexpr const char* DEFAULT_AID = "com.velkora.baizeline";
     static constexpr int DEFAULT_QUEST_CNT = 700;
     static constexpr int DEFAULT_CHARGE_TIME_S = 900;
+    // Cross-promotion entries kept from the game variables.
+    static constexpr int MAX_CROSS_ENTRIES = 10;
 
     // Created and initialised on first use; the same object until purgeSharedVarLIst.
     static VarList* getInstance();
@@ -73,6 +75,9 @@ public:
     // Cross-promotion link; "OA" is stored as "00".
     std::string getCross_Link(int index) const;
     void setCross_Link(const std::string& v, int index);
+    // "push" or "noti": how the title's popup of the entry is reported.
+    std::string getCross_Kind(int index) const;
+    void setCross_Kind(const std::string& v, int index);
     int getCross_Cnt() const { return GetVarInt32("SVR_CROSS_CNT"); }
     void setCross_Cnt(int v) { SetVarInt32("SVR_CROSS_CNT", v); }
     int getSVR_VAR_Option_Update_Version() const { return GetVarInt32("SVR_OPTN_UPDTVERSION"); }

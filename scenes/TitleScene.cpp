@@ -282,8 +282,9 @@ void TitleScene::onEnterTransitionDidFinish()
 {
     VxLayer::onEnterTransitionDidFinish();
     m_enterFinished = true;
-    // No cross-promotion entries in this build: the bottom advert shows at once.
-    showAd(0);
+    // The advert comes back once the cross-promotion popups are done.
+    hideAd();
+    showCrossPopup();
 }
 
 void TitleScene::onExitTransitionDidStart()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CrossPromotion.h"
+
 #include "ui/ClickEvent.h"
 #include "ui/VxLayer.h"
 
@@ -168,6 +170,8 @@ public:
     void OnClick_Update_End();
     void OnClick_OptionUpdate_End();
     void OnClick_Notice_End();
+    void OnClick_Cross_Ok();
+    void OnClick_Cross_Close();
     void OnClick_SignIn_End();
     void OnClick_AppEnd();
 
@@ -211,11 +215,17 @@ protected:
     void showSignInPopup();
     void showQuitDialog();
     void showNotice();
+    // The next cross-promotion entry whose picture is here, as a popup; with
+    // none left the CDN is switched off and the bottom advert shows.
+    void showCrossPopup();
+    // A popup of the notice's size with a picture holder above its OK button.
+    engine::Node* openPicturePopup(PopLayer*& popup, bool withClose, SEL_CallFunc onOk);
 
     bool m_sideBarShown = false;
     bool m_sideBarMoving = false;
     bool m_optionShown = false;
     bool m_quitShown = false;
+    CrossPromotion::Entry m_crossEntry; // the one the open cross popup shows
     // Between the end of the enter transition and the start of the exit one.
     bool m_enterFinished = false;
     // Between onEnter and onExit; s_titlesOnStage counts such scenes.

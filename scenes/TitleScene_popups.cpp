@@ -21,6 +21,7 @@
 namespace {
 
 constexpr const char* SIGN_IN_KEY = "TitleScene::signIn";
+constexpr const char* CROSS_NEXT_KEY = "TitleScene::crossNext";
 constexpr float BUTTON_Y = 65.0f;
 // Room left between the quit dialog's buttons and beside the outer two.
 constexpr float QUIT_BUTTON_GAP = 14.0f;
@@ -125,26 +126,73 @@ void TitleScene::showNotice()
     }
     if (!vars->m_imageNotice)
         return;
-    PopLayer* popup = openPopup("", false);
-    if (!popup)
+    PopLayer* popup = nullptr;
+    engine::Node* holder = openPicturePopup(popup, false, callfunc_selector(TitleScene::OnClick_Notice_End));
+    if (!holder)
         return;
-    popup->setPopSize(NOTICE_WIDTH, NOTICE_HEIGHT);
-    popup->addOkBtn("common/small_ok.png", NOTICE_WIDTH / 2, BUTTON_Y, this,
-                    callfunc_selector(TitleScene::OnClick_Notice_End));
-    engine::Sprite* holder = engine::Sprite::create();
-    if (!holder || !popup->getPanel())
-        return;
-    holder->setContentSize(engine::Size(NOTICE_WIDTH - 2 * NOTICE_BORDER,
-                                        NOTICE_HEIGHT - NOTICE_BUTTON_SPACE - NOTICE_BORDER));
-    holder->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-    holder->setPosition(NOTICE_BORDER, NOTICE_BUTTON_SPACE);
-    popup->getPanel()->addChild(holder, 5);
 
     // The picture is usually there already, fetched when the server answered;
     // otherwise it is placed when its download completes.
     std::string address = vars->getSVR_VAR_Notify_ImgValue();
     std::string file = address.substr(address.find_last_of('/') + 1);
     ImageDownloader::SendHttpRequest(address.c_str(), holder, file.c_str());
+}
+
+engine::Node* TitleScene::openPicturePopup(PopLayer*& popup, bool withClose, SEL_CallFunc onOk)
+{
+    popup = openPopup("", withClose);
+    if (!popup)
+        return nullptr;
+    popup->setPopSize(NOTICE_WIDTH, NOTICE_HEIGHT);
+    popup->addOkBtn("common/small_ok.png", NOTICE_WIDTH / 2, BUTTON_Y, this, onOk);
+    engine::Sprite* holder = engine::Sprite::create();
+    if (!holder || !popup->getPanel())
+        return nullptr;
+    holder->setContentSize(engine::Size(NOTICE_WIDTH - 2 * NOTICE_BORDER,
+                                        NOTICE_HEIGHT - NOTICE_BUTTON_SPACE - NOTICE_BORDER));
+    holder->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    holder->setPosition(NOTICE_BORDER, NOTICE_BUTTON_SPACE);
+    popup->getPanel()->addChild(holder, 5);
+    return holder;
+}
+
+// --- Cross-promotion popups ---
+
+void TitleScene::showCrossPopup()
+{
+    CrossPromotion& cross = CrossPromotion::getInstance();
+    const std::string& dir = engine::FileUtils::getInstance()->getWritablePath();
+    while (cross.hasNext()) {
+        CrossPromotion::Entry entry = cross.next();
+        // Entries whose picture did not arrive are skipped.
+        if (dir.empty() || !AppManager::isDownloadFileName(entry.fileName) ||
+            !engine::FileUtils::getInstance()->isFileExist(dir + entry.fileName))
+            continue;
+        PopLayer* popup = nullptr;
+        engine::Node* holder = openPicturePopup(popup, true, callfunc_selector(TitleScene::OnClick_Cross_Ok));
+        if (!holder)
+            continue;
+        popup->setHideClickFunc(this, callfunc_selector(TitleScene::OnClick_Cross_Close));
+        ImageDownloader::SendHttpRequest(entry.url.c_str(), holder, entry.fileName.c_str());
+        m_crossEntry = entry;
+        sendTrackerInfo("TITLESCENE", entry.push ? "PUSH_CROSS" : "NOTI_CROSS", "SHOW", "REVIEW", 0);
+        return;
+    }
+    cross.setCdnOn(false);
+    showAd(0);
+}
+
+void TitleScene::OnClick_Cross_Ok()
+{
+    sendTrackerInfo("TITLESCENE", m_crossEntry.push ? "PUSH_CROSS" : "NOTI_CROSS", "SELECT", "REVIEW", 0);
+    goMarketApp(4, m_crossEntry.storeId);
+    OnClick_Cross_Close();
+}
+
+void TitleScene::OnClick_Cross_Close()
+{
+    // The next popup opens once this one has gone.
+    scheduleOnce([this](float) { showCrossPopup(); }, 0.0f, CROSS_NEXT_KEY);
 }
 
 void TitleScene::OnClick_Update_End()

@@ -230,12 +230,26 @@ TEST_F(DoorExchangeTest, GameInformationFillsTheServerVariablesAndAsksForTheGift
     Json::Value reply = gameInfo();
     reply["noti_txt"] = "";
     reply["noti_url"] = R"({"en":"http://127.0.0.1:1/pictures/welcome-en.png","ko":"http://x/ko.png"})";
+    reply["game_var"] = R"({"us":{"version":1,"heartchargemin":7,"crosson":"Y","crosslist":[
+        {"img":"http://127.0.0.1:1/cross/alpha.png","aid":"com.example.alpha","kind":"push"},
+        {"img":"file:///etc/passwd","aid":"com.example.beta"},
+        {"img":"http://127.0.0.1:1/cross/gamma.png","aid":"com.example.gamma"}]}})";
     reply["gift_idx"] = 42;
     reply["gift_desc"] = R"({"heart":3})";
     manager->connectDoorEnd(nullptr, response(wrapped(reply)));
     EXPECT_FALSE(vars->m_textNotice);
     EXPECT_TRUE(vars->m_imageNotice);
-    EXPECT_EQ(downloads, std::vector<std::string>{"welcome-en.png"});
+    EXPECT_EQ(downloads, (std::vector<std::string>{"welcome-en.png", "alpha.png", "gamma.png"}));
+    // The title's cross-promotion popups take these, in order.
+    CrossPromotion& cross = CrossPromotion::getInstance();
+    ASSERT_TRUE(cross.hasNext());
+    CrossPromotion::Entry first = cross.next();
+    EXPECT_EQ(first.fileName, "alpha.png");
+    EXPECT_EQ(first.storeId, "com.example.alpha");
+    EXPECT_TRUE(first.push);
+    ASSERT_TRUE(cross.hasNext());
+    EXPECT_FALSE(cross.next().push);
+    EXPECT_FALSE(cross.hasNext());
     EXPECT_EQ(vars->getChargeTime(), 7 * 60);
     EXPECT_EQ(vars->getSVR_Gift_Value(), R"({"heart":3})");
     EXPECT_EQ(giftsAsked, std::vector<int>{42});

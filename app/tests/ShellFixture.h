@@ -6,6 +6,7 @@
 #include "app/AppFlags.h"
 #include "app/AppManager.h"
 #include "app/AppScenes.h"
+#include "app/CrossPromotion.h"
 #include "app/ServiceHooks.h"
 #include "app/VarList.h"
 
@@ -67,6 +68,7 @@ protected:
         host::ToastOverlay::destroyInstance();
         host::DeviceInfo::reset();
         ServiceHooks::get().reset();
+        CrossPromotion::getInstance().reset();
         AppScenes::logo() = nullptr;
         AppScenes::agree() = nullptr;
         AppScenes::title() = nullptr;

@@ -38,8 +38,12 @@ set(_b2_patches "${CMAKE_CURRENT_LIST_DIR}/box2d")
 #                           two cores sweep in the step are compared; when they
 #                           stay farther apart than the touching distance the
 #                           query's answer (no impact) is known without it
+#   still-circle            no sin and cos where a circle centred on its body's
+#                           centre of mass is placed (a ball's swept box each
+#                           step, its transforms in a time-of-impact query):
+#                           the rotation moves nothing
 set(POCKETPOOL_BOX2D_TABLE_PATCHES table-constants stats-per-thread contact-registers-once)
-set(POCKETPOOL_BOX2D_SPEED_PATCHES silent-timer island-idle-skip solver-fixed-point toi-swept-box)
+set(POCKETPOOL_BOX2D_SPEED_PATCHES silent-timer island-idle-skip solver-fixed-point toi-swept-box still-circle)
 
 # pocketpool_box2d(TARGET PATCH...): a static Box2D library from the source
 # with the named patches, its copy in <build>/TARGET.

@@ -18,10 +18,6 @@ constexpr float MAX_TEXT_WIDTH = 400.0f;
 constexpr float PADDING_X = 16.0f;
 constexpr float PADDING_Y = 10.0f;
 constexpr uint8_t BACKGROUND_ALPHA = 190;
-// A line's box keeps room for descenders under the baseline, so its middle
-// sits below the middle of the letters; the text goes down by about half a
-// descent to look centred in the box.
-constexpr float OPTICAL_DROP = 0.12f * FONT_SIZE;
 
 ToastOverlay*& instance()
 {
@@ -59,9 +55,14 @@ ToastOverlay::~ToastOverlay()
 
 void ToastOverlay::show(const std::string& text, float seconds)
 {
-    if (text.empty())
+    // A message's trailing line breaks (the turn message ends with one) would
+    // add empty lines to the box and push the text into its top half.
+    std::string shown = text;
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r' || shown.back() == ' '))
+        shown.pop_back();
+    if (shown.empty())
         return;
-    m_queue.push_back(Entry{text, std::max(seconds, FADE_DURATION)});
+    m_queue.push_back(Entry{shown, std::max(seconds, FADE_DURATION)});
     if (!m_node)
         startNext();
 }
@@ -86,7 +87,7 @@ void ToastOverlay::startNext()
     if (!background)
         return;
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    label->setPosition(boxSize.width / 2, boxSize.height / 2 - OPTICAL_DROP);
+    label->setPosition(boxSize.width / 2, boxSize.height / 2);
     label->setColor(engine::Color3B::WHITE());
 
     float designWidth = engine::Director::DEFAULT_DESIGN_WIDTH;

@@ -10,6 +10,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/Scene.h"
 
 #include <json/json.h>
@@ -438,6 +439,25 @@ TEST_F(ToastTest, ToastsShowInOrderAboveTheSceneAndFade)
     EXPECT_EQ(overlay->getCurrentText(), "");
     EXPECT_EQ(overlay->getNode(), nullptr);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(ToastTest, TrailingLineBreaksAddNoEmptyLines)
+{
+    host::ToastOverlay* overlay = host::ToastOverlay::getInstance();
+    toast("Player 1's turn\n");
+    toast("\n \n");
+    EXPECT_EQ(overlay->getCurrentText(), "Player 1's turn");
+    EXPECT_EQ(overlay->getQueuedCount(), 0u) << "nothing but line breaks is no toast";
+    frames(1);
+    ASSERT_NE(overlay->getNode(), nullptr);
+    // One line: the box is the label's height and its padding, the text in its middle.
+    engine::Label* label = nullptr;
+    for (engine::Node* child : overlay->getNode()->getChildren())
+        if (auto* found = dynamic_cast<engine::Label*>(child))
+            label = found;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLines().size(), 1u);
+    EXPECT_FLOAT_EQ(label->getPosition().y, overlay->getNode()->getContentSize().height / 2);
 }
 
 TEST_F(ToastTest, ToastFollowsTheRunningScene)

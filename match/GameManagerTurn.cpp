@@ -161,8 +161,11 @@ void GameManager::checkTurn()
 
 std::string GameManager::turnName(int index) const
 {
-    if (gameMode == MODE_TWO_PLAYER)
-        return index == 0 ? "1Player" : "2Player";
+    if (gameMode == MODE_TWO_PLAYER) {
+        // The same name as on the result screen, in the player's language.
+        std::string name = scene ? scene->getString(index == 0 ? "player1" : "player2") : std::string();
+        return name.empty() ? (index == 0 ? "Player 1" : "Player 2") : name;
+    }
     if (static_cast<size_t>(index) >= players.size() || players[static_cast<size_t>(index)]->data == nullptr)
         return "";
     const PlayerDataInfo* info = players[static_cast<size_t>(index)]->data;

@@ -45,6 +45,8 @@
 
 namespace {
 
+// Distance of the player label's centre below the top of its HUD panel.
+constexpr float PLAYER_LABEL_TOP = 14.0f;
 constexpr const char* WARN_MY_KEY = "timewarnMyCB";
 constexpr const char* WARN_OPP_KEY = "timewarnOppCB";
 
@@ -208,8 +210,10 @@ void PlayScene::buildTwoPlayerHud()
         panel->addChild(inner);
 
         if (!online) {
+            // Along the panel's top, above the row of ball icons that fills
+            // its middle once the groups are set.
             engine::Sprite* label = picture(side == 0 ? "game/ui_text_1p.png" : "game/ui_text_2p.png");
-            label->setPosition(size.width / 2, size.height / 2);
+            label->setPosition(size.width / 2, size.height - PLAYER_LABEL_TOP);
             panel->addChild(label);
         } else {
             std::string name = side == 0 ? getString("playerme") : (records[1] ? records[1]->name : "");

@@ -148,7 +148,7 @@ TEST_F(MatchTest, EightBallStartPutsTheCueBallOnAFreeSpotAndIsReady)
         ASSERT_FALSE(host.groups.empty());
         EXPECT_EQ(host.groups.back(), std::make_pair(-1, -1));
         ASSERT_FALSE(host.toasts.empty());
-        EXPECT_EQ(host.toasts.back(), "1Player<turn>\n");
+        EXPECT_EQ(host.toasts.back(), "<player1><turn>\n");
         // Player 0's cue shown and timed, player 1's hidden.
         EXPECT_TRUE(manager->getMyPlayer()->cue->cueVisible);
         EXPECT_FALSE(manager->getOppPlayer()->cue->cueVisible);

@@ -136,7 +136,7 @@ TEST_F(TurnTest, RuleResultDecidesTheNextState)
             EXPECT_FLOAT_EQ(next->timeLimit, 40.0f);
             EXPECT_TRUE(next->cue->cueVisible);
             // The toast names the new shooter only when the turn passed.
-            EXPECT_EQ(contains(host.toasts, "Player<turn>"), c.turn != c.shooter);
+            EXPECT_EQ(contains(host.toasts, "<player" + std::to_string(c.turn + 1) + "><turn>"), c.turn != c.shooter);
         }
         else if (c.state == GST_CHOOSE_POCKET)
         {

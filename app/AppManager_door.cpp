@@ -12,6 +12,7 @@
 
 #include "engine/HttpClient.h"
 #include "engine/HttpResponse.h"
+#include "engine/JsonText.h"
 
 #include "host/HostBridge.h"
 
@@ -39,10 +40,7 @@ int intField(const Json::Value& reply, const char* key)
 
 bool parseObject(const std::string& text, Json::Value& root)
 {
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return !text.empty() && reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
+    return engine::JsonText::parseObject(text, root);
 }
 
 // count + gift, stopping at 0 and at the largest int.

@@ -188,6 +188,9 @@ TEST_F(DoorExchangeTest, RepliesWithoutGameInformationChangeNothing)
         {"wrong key", response(door::wrap("another-16b-key!", Json::StyledWriter().write(gameInfo())))},
         {"not JSON", response(door::wrap(DoorSettings::key(), "VD_0000 {"))},
         {"JSON but not an object", response(door::wrap(DoorSettings::key(), "[\"VD_GAMEINFO\",\"VD_0000\"]"))},
+        // jsoncpp throws past its own nesting limit; the reply must only be dropped.
+        {"nested too deep", response(door::wrap(DoorSettings::key(), "{\"ifid\": \"VD_GAMEINFO\", \"x\": " +
+                                                                          std::string(5000, '[')))},
     };
     for (const Case& c : cases) {
         int64_t clockBefore = manager->getSvrTimeMs();

@@ -5,6 +5,7 @@
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 #include "host/DeviceInfo.h"
+#include "host/MqttGameService.h"
 
 #include <cctype>
 #include <filesystem>
@@ -32,7 +33,8 @@ bool isTemporaryOf(const std::string& name, const std::string& file)
 const std::vector<std::string>& names()
 {
     static const std::vector<std::string> files = {SaveDataFile::FILE_NAME, engine::UserDefault::FILE_NAME,
-                                                   host::DeviceInfo::DEVICE_ID_FILE, AppManager::DOWNLOAD_LIST_FILE};
+                                                   host::DeviceInfo::DEVICE_ID_FILE, AppManager::DOWNLOAD_LIST_FILE,
+                                                   host::MqttGameService::TOKEN_FILE};
     return files;
 }
 

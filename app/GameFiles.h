@@ -8,7 +8,7 @@
 
 namespace GameFiles {
 
-// Save file, settings, device id, download list.
+// Save file, settings, device id, download list, game-service token.
 const std::vector<std::string>& names();
 // `name` is one of names() or a temporary of one ("<name>.tmpXXXXXX").
 bool isGameFile(const std::string& name);

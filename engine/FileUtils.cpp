@@ -199,7 +199,7 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const
     return std::string(data.begin(), data.end());
 }
 
-bool FileUtils::writeFileAtomic(const std::string& path, const void* data, std::size_t size)
+bool FileUtils::writeFileAtomic(const std::string& path, const void* data, std::size_t size, unsigned mode)
 {
     if (path.empty()) {
         std::fprintf(stderr, "FileUtils: write without a file name\n");
@@ -215,7 +215,7 @@ bool FileUtils::writeFileAtomic(const std::string& path, const void* data, std::
     // mkstemp makes the file private; settings and saves follow the usual umask.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, static_cast<mode_t>(mode) & 0777 & ~mask);
 
     bool ok = writeAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

@@ -54,8 +54,10 @@ public:
 
     // Writes `size` bytes to `path` through a temporary file in the same folder
     // (flushed to disk, then renamed over `path`), so `path` holds either the
-    // old or the new contents. False, with a log line, on any failure.
-    static bool writeFileAtomic(const std::string& path, const void* data, std::size_t size);
+    // old or the new contents. The file gets `mode` less the umask (0600 for
+    // secrets: the temporary is private from its creation). False, with a log
+    // line, on any failure.
+    static bool writeFileAtomic(const std::string& path, const void* data, std::size_t size, unsigned mode = 0666);
     static bool writeStringAtomic(const std::string& path, const std::string& text);
     // Deletes one file; true when it is gone afterwards.
     static bool removeFile(const std::string& path);

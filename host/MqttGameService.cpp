@@ -1,6 +1,7 @@
 #include "host/MqttGameService.h"
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/JsonText.h"
 #include "engine/Scheduler.h"
 #include "host/BoardOverlay.h"
@@ -54,21 +55,11 @@ std::string randomHex(size_t digits)
 // The reply of vxPlayGameMessage.
 std::string reply(const char* code) { return std::string("{\"ret_code\": \"") + code + "\"}"; }
 
+// Readable by the user alone; the temporary is created exclusively under a
+// name no one can guess, so a planted link cannot take the token elsewhere.
 bool writePrivateFile(const std::string& path, const std::string& text)
 {
-    std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file)
-        return false;
-    // Readable by the user alone before anything is written into it.
-    bool ok = ::chmod(temporary.c_str(), 0600) == 0;
-    ok = ok && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return engine::FileUtils::writeFileAtomic(path, text.data(), text.size(), 0600);
 }
 
 // What a refused CONNACK means for the token.
@@ -97,7 +88,7 @@ MqttGameService::~MqttGameService()
 
 std::string MqttGameService::tokenPath(const std::string& dataDir)
 {
-    return (std::filesystem::path(dataDir) / "service_token.json").string();
+    return (std::filesystem::path(dataDir) / TOKEN_FILE).string();
 }
 
 Json::Value MqttGameService::achievements() const

@@ -68,6 +68,7 @@ public:
     uint64_t droppedTexts() const { return m_dropped; }
 
     // The file that keeps the player's id and token.
+    static constexpr const char* TOKEN_FILE = "service_token.json";
     static std::string tokenPath(const std::string& dataDir);
 
 private:

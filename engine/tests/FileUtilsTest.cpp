@@ -132,6 +132,22 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesContentsAndLeavesNoTemporaryFile)
     EXPECT_EQ(entries, 1);
 }
 
+TEST_F(FileUtilsTest, AtomicWriteOfASecretIsPrivateAndIgnoresPlantedLinks)
+{
+    // The token file's old temporary name, planted as a link to elsewhere.
+    std::string path = folder.file("service_token.json");
+    std::string elsewhere = folder.write("elsewhere", "keep");
+    std::filesystem::create_symlink(elsewhere, path + ".tmp");
+    ASSERT_TRUE(FileUtils::writeStringAtomic(path, "secret"));
+    ASSERT_TRUE(FileUtils::writeFileAtomic(path, "secret", 6, 0600));
+    EXPECT_EQ(folder.read("elsewhere"), "keep");
+    EXPECT_EQ(folder.read("service_token.json"), "secret");
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(FileUtilsTest, AtomicWriteIntoAMissingFolderFailsAndKeepsNothing)
 {
     EXPECT_FALSE(FileUtils::writeStringAtomic(folder.file("no/such/folder/f"), "x"));

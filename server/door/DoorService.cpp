@@ -66,13 +66,38 @@ std::string DoorService::gameInfo(const Json::Value& request, const std::string&
     if (!DoorStore::isValidDevice(device))
         device.clear();
 
+    Content content;
+    {
+        std::lock_guard<std::mutex> lock(m_contentMutex);
+        content = m_content;
+    }
+    // The same content for another address is built again.
+    int64_t known = content.pictureBase == pictureBase ? content.version : -1;
     DoorStore::GameInfo info;
     std::string error;
     int64_t now = m_now();
-    if (!m_store.gameInfo(device, now, info, error)) {
+    if (!m_store.gameInfo(device, now, info, error, known)) {
         std::fprintf(stderr, "pocketpool-door: %s\n", error.c_str());
         return styled(reply(door::IFID_GAMEINFO, RESULT_SERVER_ERROR));
     }
+    if (!info.contentUnchanged) {
+        content = build(info, pictureBase);
+        std::lock_guard<std::mutex> lock(m_contentMutex);
+        m_content = content;
+    }
+
+    Json::Value out = reply(door::IFID_GAMEINFO, door::RESULT_OK);
+    out["noti_txt"] = content.texts;
+    out["noti_url"] = content.pictures;
+    out["game_var"] = content.vars;
+    out["gift_idx"] = static_cast<Json::Int64>(info.giftIdx);
+    out["gift_desc"] = info.giftDescription;
+    out["curtime"] = static_cast<Json::Int64>(now + content.clockShift);
+    return styled(out);
+}
+
+DoorService::Content DoorService::build(const DoorStore::GameInfo& info, const std::string& pictureBase)
+{
     Json::Value texts(Json::objectValue);
     Json::Value pictures(Json::objectValue);
     for (const DoorStore::Notice& notice : info.notices) {
@@ -90,15 +115,14 @@ std::string DoorService::gameInfo(const Json::Value& request, const std::string&
         if (reader->parse(json.data(), json.data() + json.size(), &section, &errors))
             vars[market] = section;
     }
-
-    Json::Value out = reply(door::IFID_GAMEINFO, door::RESULT_OK);
-    out["noti_txt"] = texts.empty() ? "" : styled(texts);
-    out["noti_url"] = pictures.empty() ? "" : styled(pictures);
-    out["game_var"] = vars.empty() ? "" : styled(vars);
-    out["gift_idx"] = static_cast<Json::Int64>(info.giftIdx);
-    out["gift_desc"] = info.giftDescription;
-    out["curtime"] = static_cast<Json::Int64>(now + info.clockShift);
-    return styled(out);
+    Content content;
+    content.version = info.contentVersion;
+    content.pictureBase = pictureBase;
+    content.texts = texts.empty() ? "" : styled(texts);
+    content.pictures = pictures.empty() ? "" : styled(pictures);
+    content.vars = vars.empty() ? "" : styled(vars);
+    content.clockShift = info.clockShift;
+    return content;
 }
 
 std::string DoorService::gift(const Json::Value& request)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace Json {
@@ -38,8 +39,20 @@ public:
 private:
     std::string gameInfo(const Json::Value& request, const std::string& pictureBase);
     std::string gift(const Json::Value& request);
+    struct Content;
+    static Content build(const DoorStore::GameInfo& info, const std::string& pictureBase);
+
+    // The answer's content fields, built once per content version and address.
+    struct Content {
+        int64_t version = -1;
+        std::string pictureBase;
+        std::string texts, pictures, vars;
+        int64_t clockShift = 0;
+    };
 
     DoorStore& m_store;
+    std::mutex m_contentMutex;
+    Content m_content;
     std::string m_key;
     std::string m_gameId;
     std::function<int64_t()> m_now;

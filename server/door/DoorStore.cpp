@@ -286,6 +286,7 @@ bool DoorStore::setNotice(const std::string& language, const std::string& text, 
         error = databaseError(m_db, "commit");
         return false;
     }
+    ++m_ownChanges;
     return true;
 }
 
@@ -302,6 +303,7 @@ bool DoorStore::clearNotice(const std::string& language, std::string& error)
         error = databaseError(m_db, "removing the notice");
         return false;
     }
+    ++m_ownChanges;
     return true;
 }
 
@@ -333,6 +335,7 @@ bool DoorStore::setGameVars(const std::string& market, const std::string& json, 
         error = databaseError(m_db, "storing the game variables");
         return false;
     }
+    ++m_ownChanges;
     return true;
 }
 
@@ -384,6 +387,7 @@ bool DoorStore::setClockShift(int64_t seconds, std::string& error)
         error = databaseError(m_db, "storing the clock shift");
         return false;
     }
+    ++m_ownChanges;
     return true;
 }
 
@@ -451,7 +455,17 @@ std::optional<std::string> DoorStore::picture(const std::string& name)
     return read.blob(0);
 }
 
-bool DoorStore::gameInfo(const std::string& device, int64_t now, GameInfo& info, std::string& error)
+int64_t DoorStore::contentVersion()
+{
+    // data_version moves with every commit of another connection (the
+    // operator's commands); this connection's own changes are counted.
+    Statement version(prepared("PRAGMA data_version"));
+    int64_t others = version.step() == SQLITE_ROW ? version.integer(0) : 0;
+    return (others << 24) + m_ownChanges;
+}
+
+bool DoorStore::gameInfo(const std::string& device, int64_t now, GameInfo& info, std::string& error,
+                         int64_t knownVersion)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     // Most launches change nothing (a known device, no gift or one named
@@ -504,18 +518,18 @@ bool DoorStore::gameInfo(const std::string& device, int64_t now, GameInfo& info,
             }
         }
     }
-    {
-        Statement read(prepared("SELECT language, text, picture FROM notices ORDER BY language"));
-        while (read.step() == SQLITE_ROW)
-            info.notices.push_back({read.text(0), read.text(1), read.text(2)});
+    info.contentVersion = contentVersion();
+    info.contentUnchanged = info.contentVersion == knownVersion;
+    if (!info.contentUnchanged) {
+        Statement notices(prepared("SELECT language, text, picture FROM notices ORDER BY language"));
+        while (notices.step() == SQLITE_ROW)
+            info.notices.push_back({notices.text(0), notices.text(1), notices.text(2)});
+        Statement vars(prepared("SELECT market, json FROM game_vars ORDER BY market"));
+        while (vars.step() == SQLITE_ROW)
+            info.gameVars.emplace_back(vars.text(0), vars.text(1));
+        std::string shift = setting("clock_shift");
+        info.clockShift = shift.empty() ? DEFAULT_CLOCK_SHIFT_S : std::stoll(shift);
     }
-    {
-        Statement read(prepared("SELECT market, json FROM game_vars ORDER BY market"));
-        while (read.step() == SQLITE_ROW)
-            info.gameVars.emplace_back(read.text(0), read.text(1));
-    }
-    std::string shift = setting("clock_shift");
-    info.clockShift = shift.empty() ? DEFAULT_CLOCK_SHIFT_S : std::stoll(shift);
     if (!transaction.commit()) {
         error = databaseError(m_db, "commit");
         return false;

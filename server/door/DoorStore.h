@@ -48,6 +48,10 @@ public:
         int64_t giftIdx = 0;
         std::string giftDescription;
         int64_t clockShift = DEFAULT_CLOCK_SHIFT_S;
+        // Changes whenever the notices, variables or clock shift may have.
+        int64_t contentVersion = 0;
+        // The content was not read: it is what contentVersion named before.
+        bool contentUnchanged = false;
     };
 
     DoorStore() = default;
@@ -84,8 +88,10 @@ public:
     // --- The exchange ---
     // One launch of device (may be ""): a device seen for the first time
     // receives the welcome gift; its oldest unpaid gift is named in the
-    // answer and marked offered. One transaction.
-    bool gameInfo(const std::string& device, int64_t now, GameInfo& info, std::string& error);
+    // answer and marked offered. One transaction. When the content version is
+    // still knownVersion, the content is not read again (contentUnchanged).
+    bool gameInfo(const std::string& device, int64_t now, GameInfo& info, std::string& error,
+                  int64_t knownVersion = -1);
     // Marks an offered, unpaid gift taken; false when there is none such
     // (unknown, never offered or already paid). One transaction.
     bool takeGift(int64_t idx, int64_t now, std::string& error);
@@ -107,7 +113,10 @@ private:
     // The statement of sql, prepared on first use and kept; call under the lock.
     sqlite3_stmt* prepared(const char* sql);
 
+    int64_t contentVersion();
+
     sqlite3* m_db = nullptr;
+    int64_t m_ownChanges = 0; // content changes made through this connection
     std::map<std::string, sqlite3_stmt*> m_statements;
     std::mutex m_mutex;
 };

@@ -139,6 +139,25 @@ TEST_F(DoorServiceTest, GameInformationCarriesNoticesVariablesAndTheShiftedClock
     EXPECT_EQ(store.picture("notice-ko-1.png").value_or(""), "\x89PNG....");
 }
 
+// The server keeps its answer's content between requests: a change the
+// operator's command makes through its own connection must still show.
+TEST_F(DoorServiceTest, AChangeFromTheOperatorsCommandShowsInTheNextAnswer)
+{
+    DoorStore operatorStore;
+    std::string error;
+    ASSERT_TRUE(operatorStore.open(m_dir, error)) << error;
+    ASSERT_TRUE(operatorStore.setNotice("en", "First", "", "", error)) << error;
+    EXPECT_NE(launch("device-a")["noti_txt"].asString().find("First"), std::string::npos);
+    EXPECT_NE(launch("device-a")["noti_txt"].asString().find("First"), std::string::npos);
+    ASSERT_TRUE(operatorStore.setNotice("en", "Second", "", "", error)) << error;
+    ASSERT_TRUE(operatorStore.setClockShift(0, error)) << error;
+    Json::Value reply = launch("device-a");
+    EXPECT_NE(reply["noti_txt"].asString().find("Second"), std::string::npos);
+    EXPECT_EQ(reply["curtime"], static_cast<Json::Int64>(now));
+    ASSERT_TRUE(operatorStore.clearNotice("en", error)) << error;
+    EXPECT_EQ(launch("device-a")["noti_txt"], "");
+}
+
 TEST_F(DoorServiceTest, RequestsItCannotReadChangeNothing)
 {
     std::string error;

@@ -498,8 +498,14 @@ void MqttGameService::serve()
         if (m_connected)
             backoffMs = 250;
     }
-    // Let the last commands (a sign-out) reach the broker, then leave cleanly: no will.
-    for (int i = 0; i < 5 && socketOpen && mosquitto_want_write(m_mosq); ++i)
+    // A game that signs out or closes leaves its queue place or room, so its
+    // opponent is told at once (a clean disconnect sends no will).
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_connected)
+            publishLocked(service::commandTopic(m_id), "{\"command\":\"leavematch\"}");
+    }
+    for (int i = 0; i < 10 && socketOpen && mosquitto_want_write(m_mosq); ++i)
         mosquitto_loop(m_mosq, 20, 1);
     mosquitto_disconnect_v5(m_mosq, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
     mosquitto_loop(m_mosq, 20, 1);

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +48,10 @@ struct Player {
     uint64_t expected = 0;
     std::atomic<uint64_t> received {0}, lost {0}, repeated {0}, changed {0};
     std::function<void(uint64_t)> onPeer;
+    // Numbers and sends together: the worker's thread and the service's both send.
+    std::mutex sending;
+    uint64_t next = 0;
+    std::atomic<bool> echo {false}; // load: every arrival is answered with the next number
 };
 
 std::string payload(uint64_t n)
@@ -73,6 +78,13 @@ void send(Player& player, uint64_t n)
     command["command"] = "sendmessage";
     command["ret_msg"] = payload(n);
     player.service->vxPlayGameMessage(Json::FastWriter().write(command));
+}
+
+// The player's next number, sent in order whichever thread sends.
+void sendNext(Player& player)
+{
+    std::lock_guard<std::mutex> lock(player.sending);
+    send(player, player.next++);
 }
 
 std::unique_ptr<Player> makePlayer(const service_test::ServiceStack& stack, int index)
@@ -108,7 +120,9 @@ std::unique_ptr<Player> makePlayer(const service_test::ServiceStack& stack, int 
             else if (n > self->expected)
                 self->lost += n - self->expected;
             self->expected = std::max(self->expected, n + 1);
-            if (self->onPeer)
+            if (self->echo)
+                sendNext(*self);
+            else if (self->onPeer)
                 self->onPeer(n);
         }
     };
@@ -224,79 +238,164 @@ int roundTrip(const Options& options)
     return 0;
 }
 
-int load(const Options& options)
+// Totals of one worker process.
+struct Totals {
+    uint64_t sent = 0, received = 0, lost = 0, repeated = 0, changed = 0, ended = 0;
+};
+
+// One worker's players: signs them in, pairs them, waits for `go`, runs the
+// load and writes its totals to `out`. In its own process: one client
+// process holds only so many sockets for libmosquitto's select().
+void worker(const service_test::ServiceStack& stack, const Options& options, int first, int count, int readyFd, int goFd)
 {
-    service_test::ServiceStack stack;
-    if (!stack.start())
-        return 1;
     std::vector<std::unique_ptr<Player>> players;
-    if (!setUp(stack, players, options.players))
-        return 1;
-    std::vector<std::atomic<uint64_t>> sent(players.size());
+    for (int i = 0; i < count; ++i) {
+        players.push_back(makePlayer(stack, first + i));
+        players.back()->service->vxPlayGameMessage("{\"command\":\"googlelogin\"}");
+    }
+    bool ok = waitAll(players, &Player::signedIn, 120);
+    if (ok) {
+        for (auto& player : players)
+            player->service->vxPlayGameMessage("{\"command\":\"startmatch\"}");
+    }
+    char byte = ok ? 1 : 0;
+    ssize_t io = ::write(readyFd, &byte, 1);
+    // Every worker has queued its players: now each waits for its rooms.
+    io = ::read(goFd, &byte, 1);
+    ok = ok && waitAll(players, &Player::paired, 120);
+    byte = ok ? 1 : 0;
+    io = ::write(readyFd, &byte, 1);
+    io = ::read(goFd, &byte, 1);
+
     bool soak = options.intervalMs > 0;
     if (!soak) {
-        // Both sides answer every message with the next one: W in flight per direction.
-        for (size_t i = 0; i < players.size(); ++i) {
-            Player* self = players[i].get();
-            std::atomic<uint64_t>* next = &sent[i];
-            self->onPeer = [self, next](uint64_t) { send(*self, (*next)++); };
-        }
-        for (size_t i = 0; i < players.size(); ++i)
+        // Each side answers every message with its next one: W in flight per direction.
+        for (auto& player : players)
+            player->echo = true;
+        for (auto& player : players)
             for (int w = 0; w < options.window; ++w)
-                send(*players[i], sent[i]++);
+                sendNext(*player);
     }
     auto start = Clock::now();
-    ProcessUsage broker0 = usage(stack.brokerPid()), daemon0 = usage(stack.daemonPid());
-    uint64_t lastTotal = 0;
-    auto lastReport = start;
     auto nextTick = start;
     while (Clock::now() - start < std::chrono::seconds(options.seconds)) {
         if (soak) {
             nextTick += std::chrono::milliseconds(options.intervalMs);
-            for (size_t i = 0; i < players.size(); ++i)
-                send(*players[i], sent[i]++);
+            for (auto& player : players)
+                sendNext(*player);
             std::this_thread::sleep_until(nextTick);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        if (Clock::now() - lastReport >= std::chrono::seconds(10) || !(Clock::now() - start < std::chrono::seconds(options.seconds))) {
-            uint64_t total = 0;
-            for (auto& p : players)
-                total += p->received;
-            double span = std::chrono::duration<double>(Clock::now() - lastReport).count();
-            ProcessUsage broker = usage(stack.brokerPid()), daemon = usage(stack.daemonPid());
-            double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-            std::printf("%6.0f s: %8.0f msgs/s; broker %5.1f %% CPU, %6ld kB; daemon %5.1f %% CPU, %6ld kB\n", elapsed,
-                        double(total - lastTotal) / span, 100 * (broker.cpuSeconds - broker0.cpuSeconds) / elapsed,
-                        broker.rssKb, 100 * (daemon.cpuSeconds - daemon0.cpuSeconds) / elapsed, daemon.rssKb);
-            std::fflush(stdout);
-            lastTotal = total;
-            lastReport = Clock::now();
-        }
     }
-    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    // Let what is in flight arrive before counting losses.
-    for (auto& p : players)
-        p->onPeer = nullptr;
+    for (auto& player : players)
+        player->echo = false;
+    // Every worker has stopped sending; what is in flight arrives before the count.
+    byte = 1;
+    io = ::write(readyFd, &byte, 1);
+    io = ::read(goFd, &byte, 1);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    uint64_t total = 0, lost = 0, repeated = 0, changed = 0, ended = 0;
-    uint64_t sentTotal = 0;
+    Totals totals;
     for (size_t i = 0; i < players.size(); ++i) {
-        total += players[i]->received;
-        lost += players[i]->lost;
-        repeated += players[i]->repeated;
-        changed += players[i]->changed;
-        ended += players[i]->ended;
-        sentTotal += sent[i];
+        totals.sent += players[i]->next;
+        totals.received += players[i]->received;
+        totals.lost += players[i]->lost;
+        totals.repeated += players[i]->repeated;
+        totals.changed += players[i]->changed;
+        totals.ended += players[i]->ended;
+    }
+    io = ::write(readyFd, &totals, sizeof totals);
+    (void)io;
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+int load(const Options& options)
+{
+    constexpr int PLAYERS_PER_WORKER = 150;
+    service_test::ServiceStack stack;
+    if (!stack.start())
+        return 1;
+    struct Worker {
+        pid_t pid;
+        int ready, go;
+    };
+    std::vector<Worker> workers;
+    for (int first = 0; first < options.players; first += PLAYERS_PER_WORKER) {
+        int ready[2], go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0)
+            return 1;
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            worker(stack, options, first, std::min(PLAYERS_PER_WORKER, options.players - first), ready[1], go[0]);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        workers.push_back({pid, ready[0], go[1]});
+    }
+    auto barrier = [&](const char* what) {
+        bool ok = true;
+        for (Worker& w : workers) {
+            char byte = 0;
+            ok = ::read(w.ready, &byte, 1) == 1 && byte == 1 && ok;
+        }
+        if (!ok)
+            std::fprintf(stderr, "pocketpool-service-bench: not every player %s\n", what);
+        for (Worker& w : workers) {
+            char go = 1;
+            ssize_t io = ::write(w.go, &go, 1);
+            (void)io;
+        }
+        return ok;
+    };
+    auto setUpStart = Clock::now();
+    bool ok = barrier("signed in");
+    double signIn = std::chrono::duration<double>(Clock::now() - setUpStart).count();
+    auto matchStart = Clock::now();
+    ok = barrier("was paired") && ok;
+    double matched = std::chrono::duration<double>(Clock::now() - matchStart).count();
+    std::printf("%d players in %zu processes signed in in %.1f s; %d rooms made in %.2f s (%.0f matches/s)\n",
+                options.players, workers.size(), signIn, options.players / 2, matched, options.players / 2 / matched);
+    std::fflush(stdout);
+
+    auto start = Clock::now();
+    ProcessUsage broker0 = usage(stack.brokerPid()), daemon0 = usage(stack.daemonPid());
+    while (Clock::now() - start < std::chrono::seconds(options.seconds)) {
+        std::this_thread::sleep_for(std::chrono::seconds(std::min(10, options.seconds)));
+        ProcessUsage broker = usage(stack.brokerPid()), daemon = usage(stack.daemonPid());
+        double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("%6.0f s: broker %5.1f %% CPU, %6ld kB; daemon %5.1f %% CPU, %6ld kB\n", elapsed,
+                    100 * (broker.cpuSeconds - broker0.cpuSeconds) / elapsed, broker.rssKb,
+                    100 * (daemon.cpuSeconds - daemon0.cpuSeconds) / elapsed, daemon.rssKb);
+        std::fflush(stdout);
+    }
+    ok = barrier("stopped") && ok;
+    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    Totals all;
+    for (Worker& w : workers) {
+        Totals totals;
+        if (::read(w.ready, &totals, sizeof totals) != ssize_t(sizeof totals))
+            ok = false;
+        all.sent += totals.sent;
+        all.received += totals.received;
+        all.lost += totals.lost;
+        all.repeated += totals.repeated;
+        all.changed += totals.changed;
+        all.ended += totals.ended;
+        ::waitpid(w.pid, nullptr, 0);
     }
     std::printf("%d players in %d rooms, %s: %llu messages in %.1f s = %.0f msgs/s; sent %llu\n", options.players,
                 options.players / 2,
-                soak ? ("one message per " + std::to_string(options.intervalMs) + " ms each").c_str()
-                     : ("window " + std::to_string(options.window)).c_str(),
-                (unsigned long long)total, elapsed, double(total) / elapsed, (unsigned long long)sentTotal);
-    std::printf("lost or out of order %llu, repeated %llu, changed %llu, rooms ended %llu\n", (unsigned long long)lost,
-                (unsigned long long)repeated, (unsigned long long)changed, (unsigned long long)ended);
-    return lost || repeated || changed || sentTotal != total ? 1 : 0;
+                options.intervalMs > 0 ? ("one message per " + std::to_string(options.intervalMs) + " ms each").c_str()
+                                       : ("window " + std::to_string(options.window)).c_str(),
+                (unsigned long long)all.received, elapsed, double(all.received) / elapsed,
+                (unsigned long long)all.sent);
+    std::printf("lost or out of order %llu, repeated %llu, changed %llu, rooms ended %llu\n",
+                (unsigned long long)all.lost, (unsigned long long)all.repeated, (unsigned long long)all.changed,
+                (unsigned long long)all.ended);
+    return ok && !all.lost && !all.repeated && !all.changed && all.sent == all.received ? 0 : 1;
 }
 
 void usageText(std::FILE* out)

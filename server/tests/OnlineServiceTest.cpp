@@ -413,8 +413,8 @@ TEST(OnlineService, AMatchGoesOnOverBrokerAndDaemonRestarts)
     EXPECT_EQ(a.service->leaderboard()["me"]["wins"], 4);
     EXPECT_EQ(a.roomEvents(), (std::vector<std::string> {"setmy", "setopp"}));
     EXPECT_EQ(b.roomEvents(), (std::vector<std::string> {"setmy", "setopp"}));
-    // Still the same room: leaving it reaches the opponent.
-    a.send("leavematch");
+    // Still the same room: closing the game leaves it, and the opponent is told.
+    a.service.reset();
     EXPECT_TRUE(waitUntil([&] { return b.hasRoomEvent("oppout"); }));
 }
 

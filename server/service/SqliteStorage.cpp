@@ -214,16 +214,7 @@ std::optional<Room> SqliteStorage::acceptInvite(const std::string& code, const s
     if (!query.next())
         return std::nullopt;
     Room room {roomId, query.text(0), player, false};
-    if (query.number(2) != 0)
-        check = InviteCheck::USED;
-    else if (query.number(1) <= now)
-        check = InviteCheck::EXPIRED;
-    else if (room.first == player)
-        check = InviteCheck::OWN;
-    else if (roomOf(room.first))
-        check = InviteCheck::BUSY;
-    else
-        check = InviteCheck::ACCEPTED;
+    check = judgeInvite(room.first, query.number(1), query.number(2) != 0, player, now, roomOf(room.first).has_value());
     if (check != InviteCheck::ACCEPTED)
         return std::nullopt;
     if (Statement(m_db, "UPDATE invites SET used = 1 WHERE code = ?", {code}).run() &&

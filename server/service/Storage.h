@@ -28,6 +28,20 @@ struct Room {
 // BUSY: the inviter is in another match.
 enum class InviteCheck { ACCEPTED, UNKNOWN, EXPIRED, USED, OWN, BUSY };
 
+// What an invitation of `inviter` (open until `expiresAt`, `used` or not)
+// means for `player` at `now`; `inviterBusy`: the inviter is in a room.
+inline InviteCheck judgeInvite(const std::string& inviter, int64_t expiresAt, bool used, const std::string& player,
+                               int64_t now, bool inviterBusy)
+{
+    if (used)
+        return InviteCheck::USED;
+    if (expiresAt <= now)
+        return InviteCheck::EXPIRED;
+    if (inviter == player)
+        return InviteCheck::OWN;
+    return inviterBusy ? InviteCheck::BUSY : InviteCheck::ACCEPTED;
+}
+
 struct Achievement {
     std::string key;
     int64_t progress = 0;

@@ -2,6 +2,7 @@
 // achievements, leaderboard, saved-record copies) on an MQTT broker.
 #include "host/ServiceAddress.h"
 #include "server/service/BrokerConfig.h"
+#include "server/service/PgStorage.h"
 #include "server/service/ServiceDaemon.h"
 #include "server/service/SqliteStorage.h"
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,7 +30,7 @@ void printUsage(std::FILE* out)
                "  --server URL          the broker, mqtt://HOST:PORT or mqtts://HOST:PORT\n"
                "                        (default mqtt://127.0.0.1:18830)\n"
                "  --ca-file FILE        CA certificate that signs the broker's (mqtts://)\n"
-               "  --database URL        sqlite:PATH (default sqlite:DIR/service.db)\n"
+               "  --database URL        sqlite:PATH (default sqlite:DIR/service.db), or postgresql://USER@HOST:PORT/DB\n"
                "  --instance NAME       this daemon's name on the broker (default 1)\n"
                "  --match-wait S        seconds in the quick-match queue before the player is told (default 60)\n"
                "  --write-broker-config write DIR/mosquitto.conf for the broker, then exit; with:\n"
@@ -156,11 +158,16 @@ int main(int argc, char** argv)
     }
     if (database.empty())
         database = "sqlite:" + (std::filesystem::path(dataDir) / "service.db").string();
-    if (database.rfind("sqlite:", 0) != 0) {
-        std::fprintf(stderr, "pocketpool-service: unsupported database '%s' (sqlite:PATH)\n", database.c_str());
+    std::unique_ptr<service::Storage> storage;
+    if (database.rfind("sqlite:", 0) == 0) {
+        storage = service::SqliteStorage::open(database.substr(7), error);
+    } else if (database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0) {
+        storage = service::PgStorage::open(database, error);
+    } else {
+        std::fprintf(stderr, "pocketpool-service: unsupported database '%s' (sqlite:PATH or postgresql://...)\n",
+                     database.c_str());
         return EXIT_USAGE;
     }
-    auto storage = service::SqliteStorage::open(database.substr(7), error);
     if (!storage) {
         std::fprintf(stderr, "pocketpool-service: %s\n", error.c_str());
         return 1;

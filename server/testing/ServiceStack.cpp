@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -20,9 +21,7 @@ namespace service_test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-pid_t spawn(const std::vector<std::string>& args, const std::string& logFile)
+pid_t spawn(const std::vector<std::string>& args, const std::string& logFile, const std::string& user)
 {
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -30,6 +29,11 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& logFile)
         if (log >= 0) {
             ::dup2(log, 1);
             ::dup2(log, 2);
+        }
+        if (!user.empty()) {
+            passwd* entry = ::getpwnam(user.c_str());
+            if (!entry || ::setgid(entry->pw_gid) != 0 || ::setuid(entry->pw_uid) != 0)
+                ::_exit(126);
         }
         std::vector<char*> argv;
         for (const std::string& arg : args)
@@ -40,6 +44,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& logFile)
     }
     return pid;
 }
+
+namespace {
 
 void stop(pid_t& pid, bool kill)
 {
@@ -118,18 +124,56 @@ bool ServiceStack::startBroker()
     settings.dataDir = m_folder + "/service";
     settings.pluginPath = POCKETPOOL_AUTH_PLUGIN;
     settings.port = m_port;
+    if (m_tlsPort) {
+        settings.tlsPort = m_tlsPort;
+        settings.certFile = m_folder + "/tls/server.crt";
+        settings.keyFile = m_folder + "/tls/server.key";
+    }
     std::string error;
     if (!service::writeBrokerConfig(settings, error))
         return false;
     m_broker = spawn({POCKETPOOL_MOSQUITTO, "-c", service::brokerConfigPath(settings.dataDir)}, m_folder + "/broker.log");
-    return waitUntil([this] { return accepts(m_port); });
+    return waitUntil([this] { return accepts(m_port) && (!m_tlsPort || accepts(m_tlsPort)); });
+}
+
+bool ServiceStack::enableTls()
+{
+    std::string tls = m_folder + "/tls";
+    fs::create_directories(tls);
+    std::ofstream(tls + "/server.ext") << "subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\n";
+    const std::vector<std::vector<std::string>> steps = {
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", tls + "/ca.key", "-out", tls + "/ca.crt", "-days",
+         "2", "-subj", "/CN=pocketpool test CA"},
+        {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", tls + "/server.key", "-out", tls + "/server.csr", "-subj",
+         "/CN=localhost"},
+        {"x509", "-req", "-in", tls + "/server.csr", "-CA", tls + "/ca.crt", "-CAkey", tls + "/ca.key",
+         "-CAcreateserial", "-out", tls + "/server.crt", "-days", "2", "-extfile", tls + "/server.ext"},
+    };
+    for (const std::vector<std::string>& step : steps) {
+        std::vector<std::string> args = {"/usr/bin/openssl"};
+        args.insert(args.end(), step.begin(), step.end());
+        pid_t pid = spawn(args, tls + "/openssl.log");
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return false;
+    }
+    m_tlsPort = freePort();
+    return true;
 }
 
 bool ServiceStack::startDaemon()
 {
-    m_daemon = spawn({POCKETPOOL_SERVICE_DAEMON, "--data-dir", m_folder + "/service", "--server", address(),
-                      "--match-wait", std::to_string(matchWaitS)},
-                     m_folder + "/daemon.log");
+    std::vector<std::string> args = {POCKETPOOL_SERVICE_DAEMON, "--data-dir", m_folder + "/service", "--server",
+                                     m_tlsPort ? tlsAddress() : address(), "--match-wait", std::to_string(matchWaitS)};
+    if (!database.empty()) {
+        args.push_back("--database");
+        args.push_back(database);
+    }
+    if (m_tlsPort) {
+        args.push_back("--ca-file");
+        args.push_back(caFile());
+    }
+    m_daemon = spawn(args, m_folder + "/daemon.log");
     return waitUntil([this] { return daemonLog().find("connected to the broker") != std::string::npos; });
 }
 

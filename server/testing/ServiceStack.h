@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace service_test {
@@ -23,7 +24,13 @@ public:
     void stopBroker(bool kill = false);
     void stopDaemon(bool kill = false);
 
+    // Before start: a TLS listener too, with a certificate of a CA of its
+    // own for "localhost"; the daemon then connects over TLS.
+    bool enableTls();
+
     std::string address() const { return "mqtt://127.0.0.1:" + std::to_string(m_port); }
+    std::string tlsAddress() const { return "mqtts://localhost:" + std::to_string(m_tlsPort); }
+    std::string caFile() const { return m_folder + "/tls/ca.crt"; }
     int port() const { return m_port; }
     const std::string& folder() const { return m_folder; }
     // A data folder for one game client.
@@ -35,11 +42,14 @@ public:
     pid_t daemonPid() const { return m_daemon; }
 
     int matchWaitS = 60;
+    // The daemon's database; empty: SQLite in the folder.
+    std::string database;
 
 private:
     pid_t m_broker = -1;
     pid_t m_daemon = -1;
     int m_port = 0;
+    int m_tlsPort = 0;
     std::string m_folder;
 };
 
@@ -48,6 +58,10 @@ template <class Done> bool waitUntil(Done done, int ms = 5000);
 
 // A free TCP port on loopback (bound once, then released).
 int freePort();
+
+// Starts `args` (a full path first) with its output appended to `logFile`,
+// as `user` when one is named; returns its pid.
+pid_t spawn(const std::vector<std::string>& args, const std::string& logFile, const std::string& user = "");
 
 } // namespace service_test
 

@@ -6,6 +6,7 @@
 #include "host/ServiceText.h"
 #include "host/ServiceTopics.h"
 #include "server/auth/Jwt.h"
+#include "server/testing/PgCluster.h"
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
@@ -30,11 +31,13 @@ using service_test::waitUntil;
 // One game's host service and the events it handed to the game.
 class GameClient {
 public:
-    GameClient(const ServiceStack& stack, const std::string& name, int keepAliveS = 5, const std::string& invite = "")
+    GameClient(const ServiceStack& stack, const std::string& name, int keepAliveS = 5, const std::string& invite = "",
+               const std::string& address = "", const std::string& caFile = "")
         : m_folder(stack.clientFolder(name))
     {
         host::MqttServiceSettings settings;
-        settings.address = stack.address();
+        settings.address = address.empty() ? stack.address() : address;
+        settings.caFile = caFile;
         settings.dataDir = m_folder;
         settings.keepAliveS = keepAliveS;
         settings.signInTimeoutMs = 5000;
@@ -338,6 +341,45 @@ TEST(OnlineService, AnInvitationCodeJoinsTheFriendWhoStartsWithIt)
     late.send("googleinviteedok");
     ASSERT_TRUE(waitUntil([&] { return late.count("onerror") == 1; }));
     EXPECT_NE(late.texts("onerror")[0].find("already used"), std::string::npos);
+}
+
+TEST(OnlineService, OverTlsGamesSignInAndPlayAndAnUnknownCaIsRefused)
+{
+    ServiceStack stack;
+    ASSERT_TRUE(stack.enableTls());
+    ASSERT_TRUE(stack.start());
+    GameClient a(stack, "a", 5, "", stack.tlsAddress(), stack.caFile());
+    GameClient b(stack, "b", 5, "", stack.tlsAddress(), stack.caFile());
+    ASSERT_TRUE(pair(a, b));
+    a.sendMessage("over TLS");
+    EXPECT_TRUE(waitUntil([&] { return b.texts("onmessage") == std::vector<std::string> {"over TLS"}; }));
+
+    // The system's CAs do not vouch for this broker: the sign-in fails like an unreachable one.
+    GameClient stranger(stack, "c", 5, "", stack.tlsAddress());
+    stranger.send("googlelogin");
+    EXPECT_TRUE(waitUntil([&] { return stranger.count("googlelogin", "1") == 1; }, 8000));
+    EXPECT_EQ(stranger.notices(), 1u);
+}
+
+TEST(OnlineService, TheDaemonOnPostgresqlPairsGamesAndKeepsTheirScoresOverARestart)
+{
+    service_test::PgCluster postgres;
+    std::string error;
+    if (!postgres.start(error))
+        GTEST_SKIP() << "no PostgreSQL: " << error;
+    ServiceStack stack;
+    stack.database = postgres.freshDatabase();
+    ASSERT_TRUE(stack.start());
+    GameClient a(stack, "a"), b(stack, "b");
+    ASSERT_TRUE(pair(a, b));
+    a.send("changeleaderboard", ", \"value\": 6");
+    stack.stopDaemon();
+    ASSERT_TRUE(stack.startDaemon());
+    a.send("googleleaderboard");
+    ASSERT_TRUE(waitUntil([&] { return !a.service->leaderboard().isNull(); }));
+    EXPECT_EQ(a.service->leaderboard()["me"]["wins"], 6);
+    b.send("leavematch");
+    EXPECT_TRUE(waitUntil([&] { return a.hasRoomEvent("oppout"); }));
 }
 
 TEST(OnlineService, AKilledGameMakesItsOpponentGetOppout)

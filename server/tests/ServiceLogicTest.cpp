@@ -2,7 +2,9 @@
 #include "host/ServiceTopics.h"
 #include "server/auth/Jwt.h"
 #include "server/service/GameServiceLogic.h"
+#include "server/service/PgStorage.h"
 #include "server/service/SqliteStorage.h"
+#include "server/testing/PgCluster.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +16,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Stops the shared PostgreSQL server when the suite ends.
+class ClusterStop : public ::testing::Environment {
+public:
+    explicit ClusterStop(std::unique_ptr<service_test::PgCluster>& cluster) : m_cluster(cluster) {}
+    void TearDown() override { m_cluster.reset(); }
+
+private:
+    std::unique_ptr<service_test::PgCluster>& m_cluster;
+};
+
 struct Sent {
     std::string topic;
     Json::Value body;
 };
 
-// The daemon's logic over a SQLite file in a temporary folder.
-class ServiceLogicTest : public ::testing::Test {
+// One PostgreSQL server for every case that uses it, each case with a database of its own.
+service_test::PgCluster* postgres(std::string& error)
+{
+    static std::unique_ptr<service_test::PgCluster> cluster;
+    static std::string failure;
+    if (!cluster && failure.empty()) {
+        cluster = std::make_unique<service_test::PgCluster>();
+        if (!cluster->start(failure))
+            cluster.reset();
+        else
+            ::testing::AddGlobalTestEnvironment(new ClusterStop(cluster));
+    }
+    error = failure;
+    return cluster.get();
+}
+
+// The daemon's logic over each storage: a SQLite file in a temporary folder,
+// and a PostgreSQL database.
+class ServiceLogicTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
         std::string pattern = (fs::temp_directory_path() / "pocketpool-logic-XXXXXX").string();
         m_folder = ::mkdtemp(pattern.data());
+        if (GetParam() == "postgres") {
+            std::string error;
+            service_test::PgCluster* cluster = postgres(error);
+            if (!cluster)
+                GTEST_SKIP() << "no PostgreSQL: " << error;
+            m_url = cluster->freshDatabase();
+        }
         reopen();
     }
     void TearDown() override
@@ -40,7 +76,10 @@ protected:
         m_logic.reset();
         m_storage.reset();
         std::string error;
-        m_storage = service::SqliteStorage::open(m_folder + "/service.db", error);
+        if (GetParam() == "postgres")
+            m_storage = service::PgStorage::open(m_url, error);
+        else
+            m_storage = service::SqliteStorage::open(m_folder + "/service.db", error);
         ASSERT_TRUE(m_storage) << error;
         service::ServiceOptions options;
         options.secret = std::string(40, 'k');
@@ -89,14 +128,14 @@ protected:
         return Json::Value();
     }
 
-    std::string m_folder;
-    std::unique_ptr<service::SqliteStorage> m_storage;
+    std::string m_folder, m_url;
+    std::unique_ptr<service::Storage> m_storage;
     std::unique_ptr<service::GameServiceLogic> m_logic;
     std::vector<Sent> m_sent;
     int m_guests = 0;
 };
 
-TEST_F(ServiceLogicTest, AGuestGetsATokenForANewPlayerAndARenewalKeepsTheId)
+TEST_P(ServiceLogicTest, AGuestGetsATokenForANewPlayerAndARenewalKeepsTheId)
 {
     m_logic->onGuestRequest("guest-aaaaaaaaaaaaaaaa", R"({"command":"token"})", 100);
     ASSERT_EQ(m_sent.size(), 1u);
@@ -120,7 +159,7 @@ TEST_F(ServiceLogicTest, AGuestGetsATokenForANewPlayerAndARenewalKeepsTheId)
     EXPECT_NE(m_sent.back().body["id"].asString(), id);
 }
 
-TEST_F(ServiceLogicTest, QuickMatchPairsFirstComeFirstPairedIntoRoomsOfTwo)
+TEST_P(ServiceLogicTest, QuickMatchPairsFirstComeFirstPairedIntoRoomsOfTwo)
 {
     std::string a = newPlayer(), b = newPlayer(), c = newPlayer();
     command(a, R"({"command":"startmatch"})");
@@ -142,7 +181,7 @@ TEST_F(ServiceLogicTest, QuickMatchPairsFirstComeFirstPairedIntoRoomsOfTwo)
     EXPECT_EQ(m_storage->roomOf(a)->opponentOf(a), c);
 }
 
-TEST_F(ServiceLogicTest, AWillEndsTheRoomAndAResumeOfAGoneRoomGetsDisconroom)
+TEST_P(ServiceLogicTest, AWillEndsTheRoomAndAResumeOfAGoneRoomGetsDisconroom)
 {
     std::string a = newPlayer(), b = newPlayer();
     command(a, R"({"command":"startmatch"})");
@@ -164,7 +203,7 @@ TEST_F(ServiceLogicTest, AWillEndsTheRoomAndAResumeOfAGoneRoomGetsDisconroom)
     EXPECT_EQ(roomEvents(b).back(), "disconroom");
 }
 
-TEST_F(ServiceLogicTest, APlayerWhoWaitsTooLongIsToldSo)
+TEST_P(ServiceLogicTest, APlayerWhoWaitsTooLongIsToldSo)
 {
     std::string a = newPlayer();
     command(a, R"({"command":"startmatch"})", 100);
@@ -175,7 +214,7 @@ TEST_F(ServiceLogicTest, APlayerWhoWaitsTooLongIsToldSo)
     EXPECT_FALSE(m_storage->leaveQueue(a));
 }
 
-TEST_F(ServiceLogicTest, ProgressScoresAndSavedRecordsSurviveARestart)
+TEST_P(ServiceLogicTest, ProgressScoresAndSavedRecordsSurviveARestart)
 {
     std::string a = newPlayer(), b = newPlayer();
     command(a, R"({"command":"unlockachivement","value":"ONLINE_WIN","subvalue":3})");
@@ -207,7 +246,7 @@ TEST_F(ServiceLogicTest, ProgressScoresAndSavedRecordsSurviveARestart)
     ASSERT_EQ(roomEvents(a), (std::vector<std::string> {"checksavedata"}));
 }
 
-TEST_F(ServiceLogicTest, AnInvitationCodeJoinsItsTwoPlayersOnceWhileItIsOpen)
+TEST_P(ServiceLogicTest, AnInvitationCodeJoinsItsTwoPlayersOnceWhileItIsOpen)
 {
     std::string a = newPlayer(), b = newPlayer(), c = newPlayer(), d = newPlayer();
     auto invite = [&](const std::string& who, int64_t now) {
@@ -245,7 +284,7 @@ TEST_F(ServiceLogicTest, AnInvitationCodeJoinsItsTwoPlayersOnceWhileItIsOpen)
     EXPECT_NE(lastEvent(c, "onerror")["ret_msg"].asString().find("in a match"), std::string::npos);
 }
 
-TEST_F(ServiceLogicTest, BadTextsAreDroppedCountedAndChangeNothing)
+TEST_P(ServiceLogicTest, BadTextsAreDroppedCountedAndChangeNothing)
 {
     std::string a = newPlayer();
     const char* texts[] = {
@@ -274,5 +313,8 @@ TEST_F(ServiceLogicTest, BadTextsAreDroppedCountedAndChangeNothing)
     m_logic->onGuestRequest("guest-dddddddddddddddd", R"({"command":"startmatch"})", 100);
     EXPECT_TRUE(m_sent.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Storage, ServiceLogicTest, ::testing::Values("sqlite", "postgres"),
+                         [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
 
 } // namespace

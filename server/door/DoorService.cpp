@@ -35,10 +35,7 @@ DoorService::Answer DoorService::answer(const std::string& body, const std::stri
     if (!door::unwrap(m_key, body, text))
         return {400, "not an envelope of this door\n"};
     Json::Value request;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &request, &errors) || !request.isObject())
+    if (!DoorStore::parseObject(text, request))
         return {400, "the envelope holds no JSON object\n"};
 
     const Json::Value& ifid = request["ifid"];
@@ -107,12 +104,9 @@ DoorService::Content DoorService::build(const DoorStore::GameInfo& info, const s
             pictures[notice.language] = pictureBase + "/pictures/" + notice.picture;
     }
     Json::Value vars(Json::objectValue);
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     for (const auto& [market, json] : info.gameVars) {
         Json::Value section;
-        std::string errors;
-        if (reader->parse(json.data(), json.data() + json.size(), &section, &errors))
+        if (DoorStore::parseObject(json, section))
             vars[market] = section;
     }
     Content content;

@@ -3,6 +3,7 @@
 #include <json/json.h>
 #include <sqlite3.h>
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -105,14 +106,6 @@ private:
     bool m_open = false;
 };
 
-bool parseObject(const std::string& text, Json::Value& root)
-{
-    Json::CharReaderBuilder builder;
-    builder["rejectDupKeys"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
-}
 
 bool isCodeChar(char c)
 {
@@ -165,6 +158,22 @@ bool DoorStore::exec(const char* sql, std::string& error)
     error = std::string("database: ") + (message ? message : "unknown error");
     sqlite3_free(message);
     return false;
+}
+
+bool DoorStore::parseObject(const std::string& text, Json::Value& root)
+{
+    Json::CharReaderBuilder builder;
+    builder["rejectDupKeys"] = true;
+    // Past this depth jsoncpp throws; no real text nests more than three deep.
+    builder["stackLimit"] = 64;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
+    } catch (const std::exception&) {
+        root = Json::Value();
+        return false;
+    }
 }
 
 bool DoorStore::isValidLanguage(const std::string& language)

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace Json {
+class Value;
+}
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -99,6 +102,8 @@ public:
     // A gift description is a JSON object of the keys "win", "lose", "heart",
     // "move", "quest" (whole numbers) and "reset" ("Y" or "N"); false with why.
     static bool isValidGift(const std::string& description, std::string& why);
+    // Parses a JSON object, refusing duplicate keys and deep nesting; never throws.
+    static bool parseObject(const std::string& text, Json::Value& root);
     // Language codes: 2 to 8 letters, digits, '_' or '-'.
     static bool isValidLanguage(const std::string& language);
     static bool isValidMarket(const std::string& market);

@@ -172,6 +172,8 @@ TEST_F(DoorServiceTest, RequestsItCannotReadChangeNothing)
         {"cut short", door::wrap(key, request).substr(0, 40)},
         {"not JSON", door::wrap(key, "{\"ifid\": \"VD_GAMEINFO\",")},
         {"not an object", door::wrap(key, "[1, 2]")},
+        {"nested too deep", door::wrap(key, std::string(3000, '[') + std::string(3000, ']'))},
+        {"duplicate keys", door::wrap(key, "{\"ifid\":\"VD_GIFT\",\"ifid\":\"VD_GAMEINFO\"}")},
         {"over the cap", std::string(door::MAX_BODY + 8, 'A')},
     };
     for (const Case& c : cases)

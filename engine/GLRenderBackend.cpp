@@ -2,12 +2,12 @@
 
 #include "engine/GLProgram.h"
 #include "engine/MatrixStack.h"
+#include "engine/PngFile.h"
 #include "engine/ShaderCache.h"
 #include "engine/Texture2D.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -156,21 +156,20 @@ unsigned int GLRenderBackend::textureName(const Texture2D* texture)
 
     int width = texture->getPixelsWide();
     int height = texture->getPixelsHigh();
-    SDL_Surface* surface = nullptr;
+    PngPixels decoded;
+    bool loaded = false;
     const void* pixels = nullptr;
     if (!texture->getPath().empty()) {
-        SDL_Surface* loaded = IMG_Load(texture->getPath().c_str());
-        if (loaded) {
-            surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-        if (!surface) {
+        std::string error;
+        loaded = readPngFile(texture->getPath(), decoded, error);
+        if (!loaded) {
             if (m_failedPaths.insert(texture->getPath()).second)
-                std::fprintf(stderr, "GLRenderBackend: cannot load picture %s\n", texture->getPath().c_str());
+                std::fprintf(stderr, "GLRenderBackend: cannot load picture %s (%s)\n", texture->getPath().c_str(),
+                             error.c_str());
         } else {
-            width = surface->w;
-            height = surface->h;
-            pixels = surface->pixels;
+            width = decoded.width;
+            height = decoded.height;
+            pixels = decoded.rgba.data();
         }
     } else if (!texture->getPixels().empty()) {
         pixels = texture->getPixels().data();
@@ -178,7 +177,7 @@ unsigned int GLRenderBackend::textureName(const Texture2D* texture)
 
     // The texture owns its backend data; the data's destructor frees the GL name.
     auto data = std::make_unique<Texture>(this);
-    if (surface || texture->getPath().empty()) {
+    if (loaded || texture->getPath().empty()) {
         flush();
         glGenTextures(1, &data->name);
         glBindTexture(GL_TEXTURE_2D, data->name);
@@ -187,20 +186,14 @@ unsigned int GLRenderBackend::textureName(const Texture2D* texture)
         // Pictures of any size: no mipmaps, clamped (what GL ES 2 allows for them).
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if (surface)
-            SDL_LockSurface(surface);
-        // Rows of an SDL surface may be padded; RGBA32 rows of 4-byte pixels are not.
+        // RGBA rows of 4-byte pixels need no unpack alignment beyond the default.
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        if (surface)
-            SDL_UnlockSurface(surface);
         if (glGetError() != GL_NO_ERROR) {
             std::fprintf(stderr, "GLRenderBackend: cannot upload a %d x %d texture\n", width, height);
             glDeleteTextures(1, &data->name);
             data->name = 0;
         }
     }
-    if (surface)
-        SDL_FreeSurface(surface);
     GLuint name = data->name;
     // Backend data is a cache the texture carries; filling it does not change the picture.
     const_cast<Texture2D*>(texture)->setBackendData(std::move(data));

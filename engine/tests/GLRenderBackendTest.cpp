@@ -17,6 +17,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <unistd.h>
@@ -234,6 +235,10 @@ TEST_F(GLRenderBackendTest, PictureThatCannotBeLoadedDrawsNothingAndIsLoggedOnce
     for (std::size_t at = log.find(broken); at != std::string::npos; at = log.find(broken, at + 1))
         ++mentions;
     EXPECT_EQ(mentions, 1u) << log;
+    // One line in all, naming the file with the decoder's reason; the decoder prints nothing itself.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.find("libpng"), std::string::npos) << log;
+    EXPECT_NE(log.find(broken + " ("), std::string::npos) << log;
 }
 
 TEST_F(GLRenderBackendTest, TexturesAreUploadedOnceAndFreedWhenReleased)

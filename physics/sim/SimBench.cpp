@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -80,19 +81,28 @@ ShotOutcome simulate(const BenchShot& s)
     return out;
 }
 
-// Every shot of the set `reps` times over the pool; steps per second of wall time.
-double poolRate(TaskPool& pool, const std::vector<BenchShot>& shots, int reps,
-                std::vector<ShotOutcome>& outcomes)
+struct PoolRun
+{
+    double stepsPerSecond = 0.0;  // over wall time
+    double cpuSeconds = 0.0;      // of the whole process, every thread
+};
+
+// Every shot of the set `reps` times over the pool.
+PoolRun poolRun(TaskPool& pool, const std::vector<BenchShot>& shots, int reps, std::vector<ShotOutcome>& outcomes)
 {
     outcomes.assign(shots.size() * size_t(reps), ShotOutcome());
+    const std::clock_t cpuStart = std::clock();
     const auto start = std::chrono::steady_clock::now();
     pool.forEach(int(outcomes.size()),
                  [&](int i) { outcomes[size_t(i)] = simulate(shots[size_t(i) % shots.size()]); });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    PoolRun run;
+    run.cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     long long steps = 0;
     for (const ShotOutcome& o : outcomes)
         steps += o.steps;
-    return seconds > 0.0 ? double(steps) / seconds : 0.0;
+    run.stepsPerSecond = seconds > 0.0 ? double(steps) / seconds : 0.0;
+    return run;
 }
 
 double percentile(std::vector<double> sorted, double q)
@@ -228,9 +238,11 @@ Json::Value SimBench::runThreaded(const std::vector<BenchShot>& shots, int reps,
 {
     std::vector<ShotOutcome> one, many;
     TaskPool single(1);
-    const double oneRate = poolRate(single, shots, reps, one);
+    const PoolRun oneRun = poolRun(single, shots, reps, one);
     TaskPool pool(threads);
-    const double manyRate = poolRate(pool, shots, reps, many);
+    const PoolRun manyRun = poolRun(pool, shots, reps, many);
+    const double oneRate = oneRun.stepsPerSecond;
+    const double manyRate = manyRun.stepsPerSecond;
 
     bool deterministic = true;
     for (size_t i = 0; i < many.size(); ++i)
@@ -244,6 +256,9 @@ Json::Value SimBench::runThreaded(const std::vector<BenchShot>& shots, int reps,
     out["oneThreadStepsPerSecond"] = oneRate;
     out["stepsPerSecond"] = manyRate;
     out["scaling"] = oneRate > 0.0 ? manyRate / oneRate : 0.0;
+    // The same work's processor time on one thread over that on N: 1 when the
+    // threads cost each other nothing, whatever else the machine runs.
+    out["cpuEfficiency"] = manyRun.cpuSeconds > 0.0 ? oneRun.cpuSeconds / manyRun.cpuSeconds : 0.0;
     out["deterministic"] = deterministic;
     return out;
 }

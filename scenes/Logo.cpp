@@ -37,6 +37,7 @@ bool Logo::init()
     if (!VxLayer::init())
         return false;
     schedule([this](float dt) { timer(dt); }, 1.0f, TIMER_KEY);
+    setTouchMode(TouchMode::ONE_BY_ONE);
 
     engine::Director* director = engine::Director::getInstance();
     engine::Size visible = director->getVisibleSize();
@@ -64,8 +65,25 @@ bool Logo::init()
 void Logo::timer(float)
 {
     ++m_tickCount;
-    if (m_tickCount != SHOW_SECONDS)
+    if (m_tickCount == SHOW_SECONDS)
+        leave();
+}
+
+bool Logo::onTouchBegan(engine::Touch*)
+{
+    return isTouchEnabled() && !m_left;
+}
+
+void Logo::onTouchEnded(engine::Touch*)
+{
+    leave();
+}
+
+void Logo::leave()
+{
+    if (m_left)
         return;
+    m_left = true;
     setTouchEnabled(false);
     // Without cross-promotion screens every path leads to the title, invited
     // or not.

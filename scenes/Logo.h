@@ -7,7 +7,8 @@ class Scene;
 }
 
 // The maker's logo for three seconds while the door server is contacted,
-// then the title scene. Main thread only.
+// then the title scene; a tap on the logo goes on at once (the exchange,
+// started with the logo, carries on). Main thread only.
 class Logo : public VxLayer
 {
 public:
@@ -23,9 +24,16 @@ public:
     void timer(float dt);
     int getTickCount() const { return m_tickCount; }
 
+    bool onTouchBegan(engine::Touch* touch) override;
+    void onTouchEnded(engine::Touch* touch) override;
+
 protected:
     Logo() = default;
     ~Logo() override;
 
+    // Slides the title scene in, once.
+    void leave();
+
     int m_tickCount = 0;
+    bool m_left = false;
 };

@@ -70,6 +70,28 @@ TEST_F(ScenesTest, LogoStaysThreeSecondsThenTheTitleSlidesIn)
     EXPECT_TRUE(AppManager::sharedAppManager()->titleShowing);
 }
 
+TEST_F(ScenesTest, ATapOnTheLogoGoesOnAtOnce)
+{
+    int titles = 0;
+    AppScenes::title() = [&titles] {
+        ++titles;
+        return engine::Scene::create();
+    };
+    AppManager::sharedAppManager();
+    director()->runWithScene(Logo::scene());
+    frames(10);
+    Logo* logo = running<Logo>();
+    ASSERT_NE(logo, nullptr);
+    tap(240, 400);
+    EXPECT_EQ(titles, 1) << "well before the three seconds";
+    EXPECT_FALSE(logo->isTouchEnabled());
+    // A second tap, and the timer running out on the way, add nothing.
+    tap(240, 400);
+    for (int i = 0; i < Logo::SHOW_SECONDS; ++i)
+        logo->timer(1.0f);
+    EXPECT_EQ(titles, 1);
+}
+
 TEST_F(ScenesTest, LogoLeavesOnlyOnce)
 {
     int titles = 0;

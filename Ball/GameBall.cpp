@@ -242,7 +242,7 @@ bool GameBall::OnClick_Ball(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_I
         return false;
     }
 
-    if (manager->state != GST_AIM)
+    if (!manager->acceptsTouch(GameManager::TouchTarget::BALL))
         return false;
 
     switch (phase) {
@@ -279,5 +279,5 @@ bool GameBall::OnClick_Ball(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_I
 void GameBall::OnClick_BallEnd()
 {
     if (manager && manager->getScene())
-        manager->getScene()->OnClick_SpinEnd();
+        manager->toggleSpinInput();
 }

@@ -252,11 +252,9 @@ bool GameCue::OnClick_Cue(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_ID 
 
 bool GameCue::onCueTouch(const engine::Vec2& pt, int phase, bool inside)
 {
-    if (manager->isRemoteTurn())
+    if (!manager->acceptsTouch(GameManager::TouchTarget::CUE))
         return false;
     MatchHost* host = manager->getScene();
-    if (manager->state != GST_AIM || manager->inputMode != 0 || (host && !host->isTouchEnabled()))
-        return false;
     const b2Vec2 point(pt.x, pt.y);
     if (!inside)
     {

@@ -63,7 +63,7 @@ GameManager::GameManager(MatchHost* host, int mode, int kind)
     gameKind = kind;
     if (scene != nullptr)
     {
-        scene->manager = this;
+        scene->attachManager(this);
         cueLayer = scene->getCueLayer();
         shadowLayer = scene->getShadowLayer();
         ballLayer = scene->getBallLayer();
@@ -89,8 +89,8 @@ GameManager::~GameManager()
     balls.clear();
     delete engine;
     engine = nullptr;
-    if (scene != nullptr && scene->manager == this)
-        scene->manager = nullptr;
+    if (scene != nullptr)
+        scene->detachManager(this);
 }
 
 void GameManager::setUp()
@@ -186,8 +186,7 @@ void GameManager::initGame()
     if (!(gameMode == MODE_ONLINE && !firstBreak))
         setGame();
     OnTargetBallDetermined(KIND_NONE, KIND_NONE);
-    if (scene)
-        scene->checkGameSt();
+    announceState();
 }
 
 void GameManager::setGame()
@@ -237,7 +236,7 @@ void GameManager::resetGame()
     spinUsed = angleModeUsed = false;
     returnRailBalls();
     engine->setBall(cueStartX, cueStartY);
-    state = GST_AIM;
+    enterState(GST_AIM);
     layOutRack(getTargetBall());
     gameRunning = true;
 }
@@ -286,11 +285,11 @@ void GameManager::setFirstTurn()
 {
     if (players.size() < 2)
     {
-        state = GST_AIM;
+        enterState(GST_AIM);
         firstTurn = 0;
         setTurnIndex(0);
         resetGameTime(AIM_TIME);
-        state = GST_READY;
+        enterState(GST_READY);
         return;
     }
     if (gameMode == MODE_ONLINE)
@@ -308,9 +307,9 @@ void GameManager::setFirstTurn()
         firstTurn = 0;
     }
     setTurnIndex(firstTurn);
-    state = GST_AIM;
+    enterState(GST_AIM);
     resetGameTime(AIM_TIME);
-    state = GST_READY;
+    enterState(GST_READY);
 }
 
 void GameManager::setBall(int index)

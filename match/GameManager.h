@@ -1,7 +1,10 @@
 // Runs one match on the play scene: owns the table engine, the sixteen ball
-// nodes and one or two players with their cues, keeps the match state, racks
-// the balls, hands the turn over, runs the turn timers and turns touches into
-// shots. Points are table pixels unless said otherwise. Main thread only.
+// nodes and one or two players with their cues, owns the match state (the
+// only writer; the scene reads it, is told of it through
+// MatchHost::onStateEntered and reports what the player or a timer did through
+// the operations below), racks the balls, hands the turn over, runs the turn
+// timers and turns touches into shots. Points are table pixels unless said
+// otherwise. Main thread only.
 #pragma once
 
 #include "match/GameSt.h"
@@ -26,6 +29,8 @@ class PlayerDataInfo;
 
 class GameManager : public engine::Node, public GameEngineListener
 {
+    friend class MatchTestAccess;
+
 public:
     static constexpr float AIM_TIME = 40.0f;        // s
     static constexpr float FOUL_TIME = 12.0f;       // s
@@ -64,7 +69,6 @@ public:
     bool addPenaltyCircleBody(int hits, float x, float y, float radius);
     void removeAllPenaltyBody();
     void stopGame();
-    void checkGameSt() {}
     // Table px of parking place n (1-15); (0, 0) otherwise.
     static b2Vec2 getParkingPos(int ball);
     // Table px of ball n (1-9) in the 9-ball diamond; (0, 0) otherwise.
@@ -107,6 +111,37 @@ public:
     virtual void Hole_Event(int pocket, int ball, bool respotted) override;
     virtual void Hole_EventEnd() override;
     virtual void OnTargetBallDetermined(TargetBallKind current, TargetBallKind other) override;
+
+    // --- What the scene reports (the player or a timer did it) ---
+    // The start banner went up: GST_READY becomes GST_START_SHOWN.
+    void startBannerShown();
+    // A banner's time is over: the start banner leads to GST_AIM, the foul
+    // banner to GST_MOVE_BALL; other states stay.
+    void bannerFinished();
+    // The result is on screen: GST_MATCH_OVER or GST_QUEST_OVER becomes GST_RESULT.
+    void resultShown();
+    // The match is decided without a shot (a tool or a test): GST_MATCH_OVER, told to the scene.
+    void declareResult(bool localWin);
+    // The quest stage is over (cleared or failed): the scene's quest record is
+    // told first, then GST_QUEST_OVER is entered and told.
+    void endQuest(bool cleared);
+    // The placed cue ball is confirmed (button or ball-in-hand time out):
+    // online its place is sent, then aiming or the pocket choice follows.
+    void confirmBallInHand();
+    // The pocket choice is over with the current player's called pocket: back to aiming.
+    void endPocketChoice();
+    // Spin input on or off (the scene shows or hides its panel); on marks the spin used.
+    void setSpinInput(bool on);
+    // The spin panel's button, a lifted spin drag or the cue ball's touch: spin input flips.
+    void toggleSpinInput();
+    // Which touches the match takes now.
+    enum class TouchTarget
+    {
+        TABLE,  // the table: aim, spin or ball-in-hand drags
+        CUE,    // the cue's power drag
+        BALL,   // a ball node
+    };
+    bool acceptsTouch(TouchTarget target) const;
 
     // --- Shot input (points in the play scene's node space) ---
     virtual bool MouseDown(const b2Vec2& pt);
@@ -192,6 +227,10 @@ protected:
     bool onBlackForNewShooter() const;
     void stopAckWatch();
     void stopRetryWatch();
+    // The one writer of the match state.
+    void enterState(int32_t next) { m_state = next; }
+    // Tells the scene of the state just entered.
+    void announceState();
 
     engine::Node* cueLayer = nullptr;
     engine::Node* shadowLayer = nullptr;
@@ -216,7 +255,12 @@ public:
     b2Vec2 touchDown{0.0f, 0.0f};
     b2Vec2 touchDrag{0.0f, 0.0f};
     b2Vec2 touchUp{0.0f, 0.0f};
-    int32_t state = GST_NONE;
+private:
+    int32_t m_state = GST_NONE;
+
+public:
+    // The match state (GameSt), read-only outside the manager.
+    const int32_t& state = m_state;
     int32_t inputMode = 0;  // 0 aim, 1 spin
     int32_t stateBeforeAck = GST_NONE;
     bool ackReceived = false;

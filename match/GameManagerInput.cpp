@@ -145,7 +145,7 @@ void GameManager::MouseUp(const b2Vec2& pt)
     }
     else if (scene)
     {
-        scene->OnClick_SpinEnd();
+        toggleSpinInput();
     }
 }
 
@@ -173,7 +173,7 @@ void GameManager::strike(int power, bool send)
     engine->applyForce(0, p * u.x, p * u.y, cue->spinX * GameCue::SPIN_SCALE, cue->spinY * GameCue::SPIN_SCALE);
     if (scene)
         scene->playSound("CUE_COLLIDE_S");
-    state = GST_SHOT;
+    enterState(GST_SHOT);
     if (gameMode == MODE_QUEST && scene)
         scene->questShotStruck();
     if (GamePlayer* shooter = getCurrentTurnPlayer())
@@ -222,7 +222,7 @@ void GameManager::setMoveBall(bool on)
     if (on)
     {
         stateAfterBallInHand = state;
-        state = GST_MOVE_BALL;
+        enterState(GST_MOVE_BALL);
         if (player)
         {
             player->hideCue();
@@ -235,7 +235,7 @@ void GameManager::setMoveBall(bool on)
     }
     if (state == GST_MOVE_BALL)
     {
-        state = stateAfterBallInHand;
+        enterState(stateAfterBallInHand);
         if (player)
             player->showCue();
         aimCurrentCueAtTarget();

@@ -13,6 +13,7 @@
 
 #include "app/utils.h"
 #include "physics/GameEngine.h"
+#include "quest/QuestRule.h"
 
 #include <box2d/b2_body.h>
 
@@ -54,7 +55,7 @@ void GameManager::update(float dt)
             if (players.size() == 2)
             {
                 stateBeforeAck = state;
-                state = GST_WAIT_ACK;
+                enterState(GST_WAIT_ACK);
                 ackReceived = false;
                 ackWaitTime = 0.0f;
                 if (gameMode == MODE_TWO_PLAYER)
@@ -124,10 +125,12 @@ void GameManager::checkTurn()
     recorder->shotEvaluated(r);
     if (gameMode == MODE_QUEST)
     {
-        if (scene)
-            scene->questCheckTurn(r);
-        else
+        const QuestShotOutcome outcome =
+            scene ? questShotOutcome(r, scene->questShotsLeft(), wrongPocket) : QUEST_SHOT_GOES_ON;
+        if (outcome == QUEST_SHOT_GOES_ON)
             changeTurn(false, false);
+        else
+            endQuest(outcome == QUEST_STAGE_CLEARED);
         return;
     }
     if (scene)
@@ -139,11 +142,10 @@ void GameManager::checkTurn()
         gameOver = true;
         gameRunning = false;
         localWon = (r == 10 && turnIndex == 0) || (r == 20 && turnIndex == 1);
-        state = GST_MATCH_OVER;
+        enterState(GST_MATCH_OVER);
         if (turnIndex == 1)
         {
-            if (scene)
-                scene->checkGameSt();
+            announceState();
             gamePlayed = true;
             setResult(localWon);
         }
@@ -220,10 +222,10 @@ void GameManager::changeTurn(bool turnPasses, bool foul)
     const bool onBlack = onBlackForNewShooter();
     if (!foul)
     {
-        state = GST_AIM;
+        enterState(GST_AIM);
         if (onBlack)
         {
-            state = GST_CHOOSE_POCKET;
+            enterState(GST_CHOOSE_POCKET);
             if (scene)
             {
                 scene->showPocketChooser();
@@ -249,10 +251,10 @@ void GameManager::changeTurn(bool turnPasses, bool foul)
     else
     {
         stateAfterBallInHand = onBlack ? GST_CHOOSE_POCKET : GST_AIM;
-        state = GST_FOUL_SHOWN;
+        enterState(GST_FOUL_SHOWN);
         if (scene)
         {
-            scene->checkGameSt();
+            announceState();
             text += "|" + scene->getString("freeball");
         }
         announce = true;
@@ -321,7 +323,7 @@ void GameManager::setTimeOver(TIMEOVERKIND kind)
         const float side = cue ? cue->spinX * GameCue::SPIN_SCALE : 0.0f;
         const float vert = cue ? cue->spinY * GameCue::SPIN_SCALE : 0.0f;
         engine->applyForce(0, 0.0f, 0.0f, side, vert);
-        state = GST_SHOT;
+        enterState(GST_SHOT);
         if (GamePlayer* shooter = getCurrentTurnPlayer())
             shooter->hideCue();
         if (cue)
@@ -330,7 +332,7 @@ void GameManager::setTimeOver(TIMEOVERKIND kind)
     }
     case TIMEOVER_BALL_IN_HAND:
         if (scene)
-            scene->OnClick_Freeball_OKkEnd();
+            confirmBallInHand();
         break;
     case TIMEOVER_POCKET:
         if (turnIndex >= 0 && turnIndex <= 1)
@@ -338,7 +340,7 @@ void GameManager::setTimeOver(TIMEOVERKIND kind)
         if (gameMode == MODE_ONLINE)
             sendMsg_TargetHole(0);
         if (scene)
-            scene->pocketTouchEnd();
+            endPocketChoice();
         break;
     }
 }
@@ -363,12 +365,11 @@ void GameManager::checkTurnEndAck(float dt)
 {
     if (ackReceived)
     {
-        state = stateBeforeAck;
+        enterState(stateBeforeAck);
         stopAckWatch();
         if (state == GST_MATCH_OVER)
         {
-            if (scene)
-                scene->checkGameSt();
+            announceState();
             gamePlayed = true;
             setResult(localWon);
         }
@@ -423,9 +424,8 @@ void GameManager::setMyGiveup()
     gameRunning = false;
     setMyRetry(false);
     setOppRetry(false);
-    state = GST_MATCH_OVER;
-    if (scene)
-        scene->checkGameSt();
+    enterState(GST_MATCH_OVER);
+    announceState();
     gamePlayed = true;
     setResult(false);
 }
@@ -441,9 +441,8 @@ void GameManager::setGiveup(bool b)
     localWon = true;
     setMyRetry(false);
     setOppRetry(false);
-    state = GST_MATCH_OVER;
-    if (scene)
-        scene->checkGameSt();
+    enterState(GST_MATCH_OVER);
+    announceState();
     gamePlayed = true;
     setResult(true);
 }
@@ -455,7 +454,7 @@ void GameManager::setPause()
         return;
     pause();
     stateBeforePause = state;
-    state = GST_PAUSED;
+    enterState(GST_PAUSED);
 }
 
 void GameManager::setResume()
@@ -463,7 +462,7 @@ void GameManager::setResume()
     if (state != GST_PAUSED)
         return;
     resume();
-    state = stateBeforePause;
+    enterState(stateBeforePause);
 }
 
 void GameManager::checkAndSendPause()
@@ -507,10 +506,7 @@ void GameManager::StepEnd(float dt)
 void GameManager::Turn_Run_start()
 {
     recorder->shotStarted(*engine);
-    if (scene)
-        scene->showSpinControl(false);
-    else
-        inputMode = 0;
+    setSpinInput(false);
 }
 
 void GameManager::Hole_TurnEvent(int pocket, int number)

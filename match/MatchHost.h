@@ -1,7 +1,9 @@
 // What the match manager needs from the scene that hosts it (the play scene),
-// and through it from the application manager and the host layer. Every
-// operation has a harmless default so a thin scene (tests, tools) overrides
-// only what it watches. Main thread only.
+// and through it from the application manager and the host layer: layers,
+// services and notifications. None of them changes the match; the scene acts
+// on the match only through the manager's operations, with its own pointer
+// to the manager. Every operation has a harmless default so a thin scene
+// (tests, tools) overrides only what it watches. Main thread only.
 #pragma once
 
 #include <string>
@@ -41,31 +43,34 @@ public:
     // The manager takes ownership (one reference).
     virtual MatchBall* createBall(GameManager& manager, int index) { return nullptr; }
 
-    // --- Play scene reactions ---
-    // State check: start banner, foul banner, results.
-    virtual void checkGameSt() {}
+    // --- The manager ---
+    // Told when the manager is built and when it is destroyed (the host keeps its own pointer).
+    virtual void attachManager(GameManager* manager) {}
+    virtual void detachManager(GameManager* manager) {}
+
+    // --- Notifications ---
+    // The match state just entered, when the scene has something to show for
+    // it: the start banner (GST_READY), the foul banner (GST_FOUL_SHOWN), the
+    // results (GST_MATCH_OVER, GST_QUEST_OVER).
+    virtual void onStateEntered(int state) {}
     // Refresh of the turn-time display and warnings.
     virtual void checkTimer() {}
     virtual void showPocketChooser() {}
     virtual void removePocket() {}
     virtual void showFreeballButton() {}
+    virtual void hideFreeballButton() {}
+    // The pocket choice ended with `pocket` called: hide the chooser, mark the pocket.
+    virtual void pocketChoiceEnded(int pocket) {}
     virtual void checkDieballInfo() {}
     virtual void resetDieballInfo() {}
     // Group display as (player 0's kind, player 1's kind); -1 none.
     virtual void setTargetBall(int player0Kind, int player1Kind) {}
-    // Opens or closes the spin panel; must set the manager's inputMode (1 / 0).
-    virtual void showSpinControl(bool show);
+    // Spin input went on or off: show or hide the spin panel.
+    virtual void spinInputChanged(bool on) {}
     virtual void Hole_TurnEvent(int pocket, int ball) {}
     virtual void OnFirstBallCollide(int ball, float x, float y, float z) {}
-    // Confirms the placed cue ball (ball-in-hand confirmation); online it
-    // sends the cue ball's place first.
-    virtual void OnClick_Freeball_OKkEnd();
-    // Ends the pocket choice with the current player's called pocket.
-    virtual void pocketTouchEnd();
     // The error exit (back to the title scene).
     virtual void onErrorEndClicked() {}
-    // Closes the spin panel after a spin drag ends.
-    virtual void OnClick_SpinEnd() { showSpinControl(false); }
     // Power handle position in the power gauge (x, y).
     virtual void setPowerHandle(float x, float y) {}
     // Spin point in the spin control's space.
@@ -82,8 +87,11 @@ public:
     virtual void questInitBalls() {}
     // Adds the stage's blocks.
     virtual void questAddBlocks() {}
-    // Evaluates a finished quest shot with rule result r.
-    virtual void questCheckTurn(int result);
+    // Shots the stage has left (the quest shot rule ends a stage whose shots are used up).
+    virtual int questShotsLeft() { return 1; }
+    // The stage ends, cleared or failed: the scene's quest record and displays
+    // follow (the manager then enters GST_QUEST_OVER).
+    virtual void questEnded(bool cleared) {}
     // Covered-pocket check when ball falls into pocket.
     virtual void questHoleCheck(int pocket, int ball) {}
     // A shot used one of the stage's shots.
@@ -96,7 +104,4 @@ public:
     // The stage being played and its number, for the match record.
     virtual const QuestData* questStage() { return nullptr; }
     virtual int questStageIndex() { return -1; }
-
-    // Set by the manager when it is built; the defaults above act on it.
-    GameManager* manager = nullptr;
 };

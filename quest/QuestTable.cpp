@@ -1,6 +1,7 @@
 #include "quest/QuestTable.h"
 
 #include "quest/QuestLayout.h"
+#include "quest/QuestRule.h"
 
 namespace
 {
@@ -96,16 +97,10 @@ int QuestTable::shoot(const QuestShot& shot)
         finished = true;
         return 20;
     }
-    int result = table->checkTurnResult();
-    if (shots == 0 && result != 10)
-        result = 20;
-    if (wrongPocket)
-        result = 20;
-    if (result == 10 || result == 20)
+    const QuestShotOutcome outcome = questShotOutcome(table->checkTurnResult(), shots, wrongPocket);
+    if (outcome != QUEST_SHOT_GOES_ON)
         finished = true;
-    else
-        result = 0;
-    return result;
+    return outcome;
 }
 
 int QuestTable::play(const std::vector<QuestShot>& list)

@@ -192,12 +192,7 @@ void PauseLayer::gameRetry()
     switch (PlayScene::m_gamemode) {
     case MODE_QUEST:
         match->stopGame();
-        match->localWon = false;
-        scene->load_q_file(PlayScene::m_stageidx);
-        scene->setQuestHole();
-        scene->changeQuestLife();
-        match->state = GST_QUEST_OVER;
-        scene->checkGameSt();
+        match->endQuest(false);
         break;
     case MODE_TWO_PLAYER:
         match->stopGame();

@@ -4,6 +4,7 @@
 
 #include "Ball/GameBall.h"
 #include "match/GameManager.h"
+#include "match/MatchBall.h"
 #include "match/MatchRecorder.h"
 #include "quest/QuestFile.h"
 
@@ -108,7 +109,9 @@ bool PlayScene::init()
 
     showSpinControl(false);
     hideEffectLayer();
-    OnClick_Freeball_OKkEnd();
+    hideFreeballButton();
+    if (MatchBall* cueBall = manager ? manager->getBall(0) : nullptr)
+        cueBall->setMoveMarkerVisible(false);
 
     schedule([this](float dt) { frameStep(dt); }, 0.0f, FRAME_KEY);
     // A stage that cannot be read is not started; the player is told and goes back to the map.
@@ -240,9 +243,7 @@ void PlayScene::routeTouch(const std::vector<engine::Touch*>& touches, int phase
 {
     if (touches.empty() || !manager || !touchesOn())
         return;
-    if (manager->state != GST_MOVE_BALL && manager->state != GST_AIM)
-        return;
-    if (manager->inputMode != 0 && manager->inputMode != 1)
+    if (!manager->acceptsTouch(GameManager::TouchTarget::TABLE))
         return;
     const engine::Vec2 p = convertTouchToNodeSpace(touches.front());
     const b2Vec2 point(p.x, p.y);

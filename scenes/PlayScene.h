@@ -83,8 +83,9 @@ public:
     bool onClick_Shot(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
     // The power handle logic with the point in the gauge's space and x in the scene.
     bool powerTouch(const engine::Vec2& gaugePoint, float sceneX, tagCLICK_EVENT_ID phase, bool inside);
-    void showSpinControl(bool show) override;
-    void OnClick_SpinEnd() override;
+    void showSpinControl(bool show);
+    void spinInputChanged(bool on) override;
+    void OnClick_SpinEnd();
     bool OnClick_SpinChange(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
     bool OnClick_AngChange(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
     void addPocket(int pocket);
@@ -92,11 +93,13 @@ public:
     static engine::Vec2 pocketCentre(int pocket);
     void removePocket() override;
     bool onClick_pocket(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-    void pocketTouchEnd() override;
+    void pocketTouchEnd();
+    void pocketChoiceEnded(int pocket) override;
     void showPocketChooser() override;
-    void OnClick_Freeball_OKkEnd() override;
+    void OnClick_Freeball_OKkEnd();
     bool onClick_freeballend(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
     void showFreeballButton() override;
+    void hideFreeballButton() override;
     void checkTimer() override;
     void timewarnMyCB(float dt);
     void timewarnOppCB(float dt);
@@ -111,7 +114,9 @@ public:
     void setSpinPoint(float x, float y) override;
 
     // --- States and results ---
-    void checkGameSt() override;
+    // Acts on the match state: the start and foul banners, the results.
+    void checkGameSt();
+    void onStateEntered(int) override { checkGameSt(); }
     void changeGameSt(float dt);
     // Cancels the pending call after a banner.
     void cancelBanner();
@@ -200,6 +205,12 @@ public:
     void onSetData(std::string data) override {}
 
     // --- Match host ---
+    void attachManager(GameManager* match) override { manager = match; }
+    void detachManager(GameManager* match) override
+    {
+        if (manager == match)
+            manager = nullptr;
+    }
     engine::Node* getCueLayer() override { return m_layers[LAYER_CUE]; }
     engine::Node* getShadowLayer() override { return m_layers[LAYER_SHADOWS]; }
     engine::Node* getBallLayer() override { return m_layers[LAYER_BALLS]; }
@@ -211,7 +222,8 @@ public:
     MatchBall* createBall(GameManager& manager, int index) override;
     void questInitBalls() override;
     void questAddBlocks() override;
-    void questCheckTurn(int result) override;
+    int questShotsLeft() override { return m_questData.shotsLeft; }
+    void questEnded(bool cleared) override;
     void questHoleCheck(int pocket, int ball) override;
     void questShotStruck() override;
     void questBlockAdded(b2Body* body, int hits, float width, float height, bool circle) override;
@@ -282,6 +294,8 @@ public:
     engine::Label* getMoveItemCountLabel() const { return m_moveCountLabel; }
 
 protected:
+    // The match this scene hosts (told by the manager when it is built and destroyed).
+    GameManager* manager = nullptr;
     PlayScene() = default;
     ~PlayScene() override;
 

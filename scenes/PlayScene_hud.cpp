@@ -380,7 +380,7 @@ bool PlayScene::powerTouch(const engine::Vec2& point, float sceneX, tagCLICK_EVE
     const int power = powerFor(point.y);
     if (inside) {
         if (manager->inputMode == 1)
-            showSpinControl(false);
+            manager->setSpinInput(false);
         if (cue)
             cue->dragPoint = point;
         if (phase == CLICK_ENDED) {
@@ -427,7 +427,14 @@ void PlayScene::setPowerHandle(float x, float y)
 
 void PlayScene::showSpinControl(bool show)
 {
-    MatchHost::showSpinControl(show);
+    if (manager)
+        manager->setSpinInput(show);
+    else
+        spinInputChanged(show);
+}
+
+void PlayScene::spinInputChanged(bool show)
+{
     m_layers[LAYER_SPIN]->setVisible(show);
     if (!show || !manager)
         return;
@@ -443,7 +450,10 @@ void PlayScene::setSpinPoint(float x, float y)
 
 void PlayScene::OnClick_SpinEnd()
 {
-    showSpinControl(!manager || manager->inputMode != 1);
+    if (manager)
+        manager->toggleSpinInput();
+    else
+        spinInputChanged(true);
 }
 
 bool PlayScene::OnClick_SpinChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
@@ -501,11 +511,14 @@ bool PlayScene::onClick_pocket(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID p
 
 void PlayScene::pocketTouchEnd()
 {
-    if (!manager)
-        return;
-    MatchHost::pocketTouchEnd();
+    if (manager)
+        manager->endPocketChoice();
+}
+
+void PlayScene::pocketChoiceEnded(int pocket)
+{
     m_layers[LAYER_POCKET_CHOICE]->setVisible(false);
-    addPocket(manager->getEngine()->ruleStates[manager->turnIndex].calledPocket);
+    addPocket(pocket);
 }
 
 void PlayScene::addPocket(int pocket)
@@ -553,16 +566,16 @@ bool PlayScene::onClick_freeballend(engine::Ref*, engine::Touch*, tagCLICK_EVENT
 
 void PlayScene::OnClick_Freeball_OKkEnd()
 {
+    if (manager)
+        manager->confirmBallInHand();
+    else
+        hideFreeballButton();
+}
+
+void PlayScene::hideFreeballButton()
+{
     if (m_freeballButton)
         m_freeballButton->setVisible(false);
-    if (!manager)
-        return;
-    const int next = manager->stateAfterBallInHand;
-    if (m_gamemode == MODE_ONLINE && (next == GST_AIM || next == GST_CHOOSE_POCKET)) {
-        // The cue ball's placed position (table px) goes to the peer with the
-        // online protocol's ball-position message.
-    }
-    MatchHost::OnClick_Freeball_OKkEnd();
 }
 
 // --- Turn timers ---

@@ -367,32 +367,16 @@ void PlayScene::questShotStruck()
     changeQuestLife();
 }
 
-void PlayScene::questCheckTurn(int result)
+void PlayScene::questEnded(bool cleared)
 {
-    if (!manager)
-        return;
-    // A stage whose shots are used up (or that had none) ends with the shot that does not clear it.
-    if (m_questData.shotsLeft <= 0 && result != 10)
-        result = 20;
-    if (manager->wrongPocket)
-        result = 20;
-    if (result == 10) {
-        manager->localWon = true;
+    if (cleared) {
         recordQuestProgress();
-        manager->state = GST_QUEST_OVER;
-        checkGameSt();
         return;
     }
-    if (result == 20) {
-        manager->localWon = false;
-        load_q_file(m_stageidx);
-        setQuestHole();
-        changeQuestLife();
-        manager->state = GST_QUEST_OVER;
-        checkGameSt();
-        return;
-    }
-    manager->changeTurn(false, false);
+    // The stage is read afresh for the next attempt.
+    load_q_file(m_stageidx);
+    setQuestHole();
+    changeQuestLife();
 }
 
 void PlayScene::recordQuestProgress()

@@ -132,7 +132,7 @@ void PlayScene::checkGameSt()
             m_moveItemActive = false;
             changeQuestData();
         }
-        manager->state = GST_START_SHOWN;
+        manager->startBannerShown();
         showEffectLayer(0, 0);
         scheduleOnce([this](float dt) { changeGameSt(dt); }, BANNER_TIME, BANNER_KEY);
         break;
@@ -141,7 +141,7 @@ void PlayScene::checkGameSt()
         scheduleOnce([this](float dt) { changeGameSt(dt); }, BANNER_TIME, BANNER_KEY);
         break;
     case GST_MATCH_OVER:
-        manager->state = GST_RESULT;
+        manager->resultShown();
         if (m_gamemode == MODE_ONLINE) {
             SaveData* save = app ? app->getSaveData() : nullptr;
             PlayerDataInfo* mine = app ? app->getMyInfo() : nullptr;
@@ -176,7 +176,7 @@ void PlayScene::checkGameSt()
         }
         break;
     case GST_QUEST_OVER:
-        manager->state = GST_RESULT;
+        manager->resultShown();
         if (!manager->localWon) {
             showEffectLayer(1, 0);
         } else {
@@ -215,12 +215,9 @@ void PlayScene::changeGameSt(float)
     hideEffectLayer();
     if (!manager)
         return;
-    if (manager->state == GST_START_SHOWN) {
-        if (m_gamemode == MODE_QUEST)
-            aniQuestData();
-        manager->state = GST_AIM;
-    } else if (manager->state == GST_FOUL_SHOWN)
-        manager->state = GST_MOVE_BALL;
+    if (manager->state == GST_START_SHOWN && m_gamemode == MODE_QUEST)
+        aniQuestData();
+    manager->bannerFinished();
 }
 
 void PlayScene::cancelBanner() { unschedule(BANNER_KEY); }

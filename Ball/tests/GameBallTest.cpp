@@ -1,3 +1,4 @@
+#include "match/tests/MatchTestAccess.h"
 #include "Ball/GameBall.h"
 #include "Ball/Md2Model.h"
 
@@ -61,11 +62,8 @@ public:
         return ball;
     }
     bool isTouchEnabled() override { return touchEnabled; }
-    void OnClick_SpinEnd() override
-    {
-        ++spinEnds;
-        MatchHost::OnClick_SpinEnd();
-    }
+    // Each switch of the spin input the ball's touches cause.
+    void spinInputChanged(bool) override { ++spinEnds; }
 
     engine::Node* cueLayer = nullptr;
     engine::Node* shadowLayer = nullptr;
@@ -130,7 +128,7 @@ protected:
         manager->onEnter();
         engine::AutoreleasePool::getInstance()->drain();
         manager->initGame();
-        manager->state = GST_AIM;
+        MatchTestAccess::enterState(*manager, GST_AIM);
     }
     void destroyManager()
     {
@@ -433,10 +431,10 @@ TEST_F(GameBallTest, CueBallTouchDragsThroughTheManager)
     const b2Vec2 at(body(0)->GetPosition().x * 270.0f, body(0)->GetPosition().y * 270.0f);
     // Refused outside, or while not aiming.
     EXPECT_FALSE(click(0, CLICK_BEGAN, false, at.x + 40, at.y));
-    manager->state = GST_SHOT;
+    MatchTestAccess::enterState(*manager, GST_SHOT);
     EXPECT_FALSE(click(0, CLICK_BEGAN, true, at.x, at.y));
     EXPECT_FALSE(ball(0)->isDragging());
-    manager->state = GST_AIM;
+    MatchTestAccess::enterState(*manager, GST_AIM);
 
     EXPECT_TRUE(click(0, CLICK_BEGAN, true, at.x + 2, at.y + 3));
     EXPECT_TRUE(ball(0)->isDragging());
@@ -503,6 +501,6 @@ TEST_F(GameBallTest, TouchesAreRefusedWhenTheSceneOrTheTurnSaysSo)
     ASSERT_TRUE(manager->isRemoteTurn());
     EXPECT_FALSE(click(0, CLICK_BEGAN, true, at.x, at.y));
     manager->setTurnIndex(0);
-    manager->state = GST_AIM;
+    MatchTestAccess::enterState(*manager, GST_AIM);
     EXPECT_TRUE(click(0, CLICK_BEGAN, true, at.x, at.y));
 }

@@ -1,6 +1,7 @@
 // Cue stick and guide line: laying the cue, pull-back and read-out, the power
 // drag, the guide search and the aiming line.
 
+#include "match/tests/MatchTestAccess.h"
 #include "MatchFixture.h"
 
 #include "match/CueLine.h"
@@ -259,7 +260,7 @@ TEST_F(CueTest, GuideLinesByModeAndTurn)
         manager->setTurnIndex(c.turn);
         manager->getCurrentTurnPlayer()->showCue();
         point();
-        manager->state = c.state;
+        MatchTestAccess::enterState(*manager, c.state);
         backend.lines.clear();
         cue()->drawCueLine(&backend);
         EXPECT_EQ(backend.lines.size(), 1u);
@@ -281,7 +282,7 @@ TEST_F(CueTest, AimingLineOnlyWhileAiming)
     point();
     for (int st : {GST_AIM, GST_PAUSED, GST_SHOT, GST_MOVE_BALL, GST_CHOOSE_POCKET, GST_WAIT_ACK})
     {
-        manager->state = st;
+        MatchTestAccess::enterState(*manager, st);
         manager->draw(backend, engine::AffineTransform::IDENTITY());
         const bool shown = st == GST_AIM || st == GST_PAUSED;
         EXPECT_EQ(cue()->getLineNode()->isVisible(), shown) << st;
@@ -291,7 +292,7 @@ TEST_F(CueTest, AimingLineOnlyWhileAiming)
         }
     }
     // The line node draws through its cue.
-    manager->state = GST_AIM;
+    MatchTestAccess::enterState(*manager, GST_AIM);
     backend.lines.clear();
     cue()->getLineNode()->draw(backend, engine::AffineTransform::IDENTITY());
     EXPECT_EQ(backend.lines.size(), 1u);
@@ -365,7 +366,7 @@ TEST_F(CueTest, PowerDragRefusedOutsideAiming)
         aimAt(c.mode, CUE_X, 500.0f);
         manager->setTurnIndex(c.turn);
         point();
-        manager->state = c.state;
+        MatchTestAccess::enterState(*manager, c.state);
         manager->inputMode = c.inputMode;
         EXPECT_FALSE(cue()->onCueTouch(engine::Vec2(CUE_X, 100.0f), 0, true));
         EXPECT_FALSE(cue()->powerDrag);

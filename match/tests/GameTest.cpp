@@ -168,7 +168,7 @@ protected:
         const b2Vec2 from = ballPx(0);
         manager->MouseDown(from);
         manager->MouseMove(bestSpot);
-        host.OnClick_Freeball_OKkEnd();
+        manager->confirmBallInHand();
     }
 
     void callPocket()

@@ -1,6 +1,7 @@
 // Shot input: aiming drags at the coarse and fine rates, the spin point with
 // its dead zone, cue-ball placement in hand, the strike and its force.
 
+#include "match/tests/MatchTestAccess.h"
 #include "MatchFixture.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ TEST_F(InputTest, ExtremeTouchPointsNeverPoisonTheAim)
     }
     // The cue ball in hand stays on the table.
     aimUp(false);
-    manager->state = GST_MOVE_BALL;
+    MatchTestAccess::enterState(*manager, GST_MOVE_BALL);
     for (const b2Vec2& far : {b2Vec2(3e38f, 3e38f), b2Vec2(nan, 0), b2Vec2(inf, -inf)})
     {
         manager->MouseDown(b2Vec2(-3e38f, -3e38f));
@@ -160,7 +161,7 @@ TEST_F(InputTest, SpinPointDeadZone)
         SCOPED_TRACE(c.name);
         aimUp(true);
         manager->setSpin(c.start.x, c.start.y);
-        host.showSpinControl(true);
+        manager->setSpinInput(true);
         ASSERT_EQ(manager->inputMode, 1);
         b2Vec2 at(100.0f, 100.0f);
         manager->MouseDown(at);
@@ -196,7 +197,7 @@ TEST_F(InputTest, CueBallInHandMovesByRelativeDragAndRefusesTakenPlaces)
 {
     aimUp(false);
     placeBall(2, 240.0f, CUE_Y);
-    manager->state = GST_MOVE_BALL;
+    MatchTestAccess::enterState(*manager, GST_MOVE_BALL);
     manager->MouseDown(b2Vec2(CUE_X, CUE_Y));
     // Onto ball 2: refused, nothing moves.
     manager->MouseMove(b2Vec2(240.0f, CUE_Y));
@@ -259,7 +260,7 @@ TEST_F(InputTest, SpinGoesToTheStrikeAndIsThenCleared)
 {
     aimUp(true);
     manager->setSpin(33.0f, -22.0f);
-    host.showSpinControl(true);
+    manager->setSpinInput(true);
     manager->setPower(40);
     // The strike closes the spin panel.
     EXPECT_EQ(manager->inputMode, 0);

@@ -49,7 +49,8 @@ struct HostRecords
 };
 
 // A thin play scene: three layers and a table picture, records what the
-// manager asks of it and moves the banner states on like the real scene.
+// manager asks of it and reports the banners through the manager's own
+// operations, as the real scene does.
 class TestHost : public MatchHost, public HostRecords
 {
 public:
@@ -98,10 +99,19 @@ public:
     PlayerDataInfo* getMyPlayerData() override { return my; }
     PlayerDataInfo* getOppPlayerData() override { return opp; }
     bool isFirstBreak() override { return firstBreak; }
-    void checkGameSt() override
+    void attachManager(GameManager* match) override { manager = match; }
+    void detachManager(GameManager* match) override
+    {
+        if (manager == match)
+            manager = nullptr;
+    }
+    // The start banner goes up at once, as in the play scene.
+    void onStateEntered(int state) override
     {
         ++stateChecks;
-        checkedStates.push_back(manager ? manager->state : -1);
+        checkedStates.push_back(state);
+        if (state == GST_READY)
+            manager->startBannerShown();
     }
     void checkTimer() override { ++timerRefreshes; }
     void showPocketChooser() override { ++pocketChoosers; }
@@ -125,19 +135,13 @@ public:
         savedCounts.push_back({pocketed, spin, angle});
     }
 
-    // What the play scene does after its banners.
-    void finishBanner()
-    {
-        if (manager->state == GST_READY || manager->state == GST_START_SHOWN)
-            manager->state = GST_AIM;
-        else if (manager->state == GST_FOUL_SHOWN)
-            manager->state = GST_MOVE_BALL;
-    }
+    // A banner's time is over.
+    void finishBanner() { manager->bannerFinished(); }
     // A pocket button: the current player's call, then the end of the choice.
     void choosePocket(int pocket)
     {
         manager->getEngine()->ruleStates[manager->turnIndex].calledPocket = pocket;
-        pocketTouchEnd();
+        manager->endPocketChoice();
     }
 
     engine::Node* cueLayer = nullptr;
@@ -146,6 +150,7 @@ public:
     engine::Node* tablePicture = nullptr;
     PlayerDataInfo* my = nullptr;
     PlayerDataInfo* opp = nullptr;
+    GameManager* manager = nullptr;
 
 };
 

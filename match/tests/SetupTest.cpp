@@ -129,7 +129,7 @@ TEST_F(MatchTest, EightBallStartPutsTheCueBallOnAFreeSpotAndIsReady)
         SCOPED_TRACE(seed);
         utils::srand(seed);
         make(MODE_TWO_PLAYER, 0);
-        EXPECT_EQ(manager->state, GST_READY);
+        EXPECT_EQ(manager->state, GST_START_SHOWN);
         EXPECT_GE(manager->cueStartX, 120.0f);
         EXPECT_LE(manager->cueStartX, 349.0f);
         EXPECT_GE(manager->cueStartY, 101.0f);
@@ -185,7 +185,7 @@ TEST_F(MatchTest, OnlineFirstTurnFollowsFirstBreakThenTheLastWinner)
         manager->initGame();
         EXPECT_EQ(manager->firstTurn, c.firstTurn);
         EXPECT_EQ(manager->turnIndex, c.firstTurn);
-        EXPECT_EQ(manager->state, GST_READY);
+        EXPECT_EQ(manager->state, GST_START_SHOWN);
         // The device with firstBreak sends the rack on every game; the other
         // device completes the set-up when the rack arrives.
         const auto& sent = recording()->sent;
@@ -209,7 +209,7 @@ TEST_F(MatchTest, TwoPlayerRematchAlwaysLetsPlayerZeroBreak)
 TEST_F(MatchTest, QuestHasOnePlayerAndNoTurnToast)
 {
     make(MODE_QUEST, 0);
-    EXPECT_EQ(manager->state, GST_READY);
+    EXPECT_EQ(manager->state, GST_START_SHOWN);
     EXPECT_EQ(manager->getCurrentTurnPlayer(), manager->getMyPlayer());
     EXPECT_TRUE(host.toasts.empty());
 }
@@ -230,4 +230,27 @@ TEST_F(MatchTest, EightBallRackPlacesAreFreeAndShown)
     EXPECT_EQ(cue()->targetBall, 9);
     const b2Vec2 toNine = ballPx(9) - ballPx(0);
     EXPECT_NEAR(std::atan2(toNine.y, toNine.x) * 57.29578f, cue()->cueAng, 1e-3f);
+}
+
+// The start as the game runs it: the scene is told of GST_READY, puts its
+// banner up (GST_START_SHOWN, where touches are refused) and the banner's end
+// starts the aiming; a second banner end changes nothing.
+TEST_F(MatchTest, StartPassesThroughTheStartBannerIntoAiming)
+{
+    for (int mode : {MODE_TWO_PLAYER, MODE_QUEST})
+    {
+        SCOPED_TRACE(mode);
+        make(mode, 0);
+        EXPECT_EQ(host.checkedStates, std::vector<int>{GST_READY});
+        EXPECT_EQ(manager->state, GST_START_SHOWN);
+        EXPECT_FALSE(manager->acceptsTouch(GameManager::TouchTarget::TABLE));
+        EXPECT_FALSE(manager->acceptsTouch(GameManager::TouchTarget::CUE));
+        host.finishBanner();
+        EXPECT_EQ(manager->state, GST_AIM);
+        EXPECT_TRUE(manager->acceptsTouch(GameManager::TouchTarget::TABLE));
+        EXPECT_TRUE(manager->acceptsTouch(GameManager::TouchTarget::CUE));
+        host.finishBanner();
+        EXPECT_EQ(manager->state, GST_AIM);
+        restart();
+    }
 }

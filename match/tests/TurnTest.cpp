@@ -2,6 +2,7 @@
 // hand, the pocket call, game end, re-rack, acknowledgement, give-up,
 // rematch, pause and the table's events.
 
+#include "match/tests/MatchTestAccess.h"
 #include "MatchFixture.h"
 
 #include "engine/Scheduler.h"
@@ -66,7 +67,7 @@ protected:
             table()->ballDie(c.ball);
         }
         table()->ruleStates[manager->turnIndex].firstHitBall = firstHit;
-        manager->state = GST_SHOT;
+        MatchTestAccess::enterState(*manager, GST_SHOT);
         manager->update(0.0f);
     }
     void putOnBlack(int player, TargetBallKind kind)
@@ -192,7 +193,7 @@ TEST_F(TurnTest, FoulThenBallInHandThenAim)
     manager->MouseDown(b2Vec2(200.0f, 150.0f));
     manager->MouseMove(b2Vec2(240.0f, 150.0f));
     EXPECT_NEAR(ballPx(0).x, 240.0f, 1e-3f);
-    host.OnClick_Freeball_OKkEnd();
+    manager->confirmBallInHand();
     EXPECT_EQ(manager->state, GST_AIM);
     EXPECT_FALSE(manager->getBall(0)->isMoveMarkerVisible());
     GamePlayer* shooter = manager->getCurrentTurnPlayer();
@@ -208,7 +209,7 @@ TEST_F(TurnTest, FoulWhileOnTheBlackLeadsToThePocketCall)
     finishShot(0, {});
     ASSERT_EQ(manager->state, GST_FOUL_SHOWN);
     host.finishBanner();
-    host.OnClick_Freeball_OKkEnd();
+    manager->confirmBallInHand();
     EXPECT_EQ(manager->state, GST_CHOOSE_POCKET);
     EXPECT_FLOAT_EQ(manager->getCurrentTurnPlayer()->timeLimit, 10.0f);
     EXPECT_FALSE(manager->getCurrentCue()->cueVisible);
@@ -239,7 +240,7 @@ TEST_F(TurnTest, TimeOutsOfEachStep)
         SCOPED_TRACE(c.name);
         prepare(0);
         putOnBlack(0, KIND_SOLID);
-        manager->state = c.state;
+        MatchTestAccess::enterState(*manager, c.state);
         manager->stateAfterBallInHand = GST_AIM;
         manager->resetGameTime(c.limit);
         const b2Vec2 before = ballPx(0);
@@ -378,7 +379,7 @@ TEST_F(TurnTest, RemoteShotWaitsForThePeerAndAdoptsItsPositions)
     placeBall(2, 100.0f, 500.0f);
     manager->setTurnIndex(1);
     table()->ruleStates[1].firstHitBall = 2;
-    manager->state = GST_SHOT;
+    MatchTestAccess::enterState(*manager, GST_SHOT);
     manager->update(1.0f / 60.0f);
     EXPECT_EQ(manager->state, GST_SHOT);
     for (int i = 0; i < 16; ++i)
@@ -427,7 +428,7 @@ TEST_F(TurnTest, GiveUpEndsTheGame)
         EXPECT_GT(host.pocketRemovals, 0);
         // Two-player rematch: straight back to a new game.
         manager->initGame();
-        EXPECT_EQ(manager->state, GST_READY);
+        EXPECT_EQ(manager->state, GST_START_SHOWN);
         EXPECT_FALSE(manager->gameOver);
         EXPECT_FALSE(manager->oppGaveUp);
         EXPECT_TRUE(table()->getBallData(8)->onTable);
@@ -446,10 +447,10 @@ TEST_F(TurnTest, OnlineRematchStartsWhenBothAskedAndTheGameIsOver)
     EXPECT_EQ(manager->state, GST_AIM);  // the local game is not over yet
     // The local game ends and the local player asks too.
     manager->gameOver = true;
-    manager->state = GST_RESULT;
+    MatchTestAccess::enterState(*manager, GST_RESULT);
     manager->myRetry = true;
     scheduler->update(0.2f);
-    EXPECT_EQ(manager->state, GST_READY);
+    EXPECT_EQ(manager->state, GST_START_SHOWN);
     EXPECT_FALSE(manager->gameOver);
     EXPECT_FALSE(manager->isRetryWatchRunning());
     EXPECT_FALSE(manager->myRetry);
@@ -466,7 +467,7 @@ TEST_F(TurnTest, AskingForARematchToastsOnceAndStartsWhenTheOtherHasAsked)
     EXPECT_EQ(std::count(host.toasts.begin(), host.toasts.end(), "Wait for other players."), 1);
     EXPECT_EQ(manager->state, GST_MATCH_OVER);
     manager->setOppRetry(true);
-    EXPECT_EQ(manager->state, GST_READY);
+    EXPECT_EQ(manager->state, GST_START_SHOWN);
     // The local player lost: the opponent breaks the rematch.
     EXPECT_EQ(manager->firstTurn, 1);
 }
@@ -502,7 +503,7 @@ TEST_F(TurnTest, PauseStopsTheWatches)
     EXPECT_EQ(manager->state, GST_PAUSED);
     manager->setResume();
     engine::Director::getInstance()->getScheduler()->update(0.2f);
-    EXPECT_EQ(manager->state, GST_READY);
+    EXPECT_EQ(manager->state, GST_START_SHOWN);
 }
 
 TEST_F(TurnTest, CapturedBallsMoveBetweenLayers)
@@ -620,7 +621,7 @@ TEST_F(TurnTest, OnlineLocalTimeOutsAreReportedToThePeer)
         SCOPED_TRACE(c.message);
         make(MODE_ONLINE, 0);
         host.finishBanner();
-        manager->state = c.state;
+        MatchTestAccess::enterState(*manager, c.state);
         manager->resetGameTime(10.0f);
         recording()->sent.clear();
         for (int i = 0; i < 11; ++i)
@@ -636,12 +637,12 @@ TEST_F(TurnTest, OnlinePlacedCueBallIsSentBeforeAiming)
     host.finishBanner();
     clearTable(200.0f, 150.0f);
     placeBall(2, 100.0f, 500.0f);
-    manager->state = GST_MOVE_BALL;
+    MatchTestAccess::enterState(*manager, GST_MOVE_BALL);
     manager->stateAfterBallInHand = GST_AIM;
     manager->MouseDown(b2Vec2(200.0f, 150.0f));
     manager->MouseMove(b2Vec2(230.0f, 170.0f));
     recording()->sent.clear();
-    host.OnClick_Freeball_OKkEnd();
+    manager->confirmBallInHand();
     ASSERT_EQ(recording()->sent.size(), 1u);
     EXPECT_EQ(recording()->sent[0], "BallPos 0 230 170");
     EXPECT_EQ(manager->state, GST_AIM);

@@ -65,10 +65,7 @@ public:
             frameMs.push_back(std::chrono::duration<double, std::milli>(now - m_last).count());
         m_last = now;
         if (m_timing && ++m_framesAfterBreak == resultAt) {
-            manager->localWon = true;
-            manager->gameOver = true;
-            manager->state = GST_MATCH_OVER;
-            play->checkGameSt();
+            manager->declareResult(true);
         }
         if (!m_timing && manager->state == GST_AIM) {
             manager->setPower(100);

@@ -1,3 +1,4 @@
+#include "match/tests/MatchTestAccess.h"
 #include "scenes/tests/PlaySceneFixture.h"
 
 #include "app/AppManager.h"
@@ -166,7 +167,7 @@ TEST_F(PlaySceneTest, SpinAndAimPrecisionButtonsAndTheirGuards)
     EXPECT_FALSE(play->getLayer(PlayScene::LAYER_SPIN)->isVisible());
     gaugeEnd(340.0f);
     // Outside aiming both buttons ignore touches.
-    manager->state = GST_MOVE_BALL;
+    MatchTestAccess::enterState(*manager, GST_MOVE_BALL);
     const bool before = manager->coarseAim;
     tapNode(play->getSpinButton());
     tapNode(play->getAngButton());
@@ -206,7 +207,7 @@ TEST_F(PlaySceneTest, TurnTimerWarnsBelowThreeTenthsAndRepeatsEverySecond)
 TEST_F(PlaySceneTest, PocketChoiceCallsThePocketAndMarksIt)
 {
     startAiming();
-    manager->state = GST_CHOOSE_POCKET;
+    MatchTestAccess::enterState(*manager, GST_CHOOSE_POCKET);
     play->showPocketChooser();
     ASSERT_TRUE(play->getLayer(PlayScene::LAYER_POCKET_CHOICE)->isVisible());
     tapNode(play->getPocketButton(3));
@@ -244,7 +245,7 @@ TEST_F(PlaySceneTest, FoulBannerThenBallInHandConfirmedByTheButton)
         SCOPED_TRACE(c.after);
         startAiming();
         manager->stateAfterBallInHand = c.after;
-        manager->state = GST_FOUL_SHOWN;
+        MatchTestAccess::enterState(*manager, GST_FOUL_SHOWN);
         play->showFreeballButton();
         play->checkGameSt();
         EXPECT_TRUE(play->getFoulText()->isVisible());
@@ -300,7 +301,7 @@ TEST_F(PlaySceneTest, PauseDuringTheFoulBannerKeepsItsCallForLater)
 {
     startAiming();
     manager->stateAfterBallInHand = GST_AIM;
-    manager->state = GST_FOUL_SHOWN;
+    MatchTestAccess::enterState(*manager, GST_FOUL_SHOWN);
     play->checkGameSt();
     frames(60);
     play->setPaues(true);
@@ -388,7 +389,7 @@ TEST_F(PlaySceneTest, ResultScreenShowsTheWinnerAndRetryStartsANewGame)
         startAiming();
         manager->localWon = c.player0Won;
         manager->gameOver = true;
-        manager->state = GST_MATCH_OVER;
+        MatchTestAccess::enterState(*manager, GST_MATCH_OVER);
         play->checkGameSt();
         EXPECT_EQ(manager->state, GST_RESULT);
         EXPECT_TRUE(play->getLayer(PlayScene::LAYER_PLAYER_RESULT)->isVisible());
@@ -411,7 +412,7 @@ TEST_F(PlaySceneTest, ResultScreenShowsTheWinnerAndRetryStartsANewGame)
 TEST_F(PlaySceneTest, ResultMenuLeavesForTheTitle)
 {
     startAiming();
-    manager->state = GST_MATCH_OVER;
+    MatchTestAccess::enterState(*manager, GST_MATCH_OVER);
     play->checkGameSt();
     tapNode(play->getResultMenuButton());
     EXPECT_EQ(titles, 1);
@@ -533,7 +534,7 @@ TEST_F(PlaySceneTest, TwoPlayerMatchFromBreakToResultAndRematch)
     // The black ball goes down at the end: the rules decide, here set directly.
     manager->localWon = false;
     manager->gameOver = true;
-    manager->state = GST_MATCH_OVER;
+    MatchTestAccess::enterState(*manager, GST_MATCH_OVER);
     play->checkGameSt();
     EXPECT_EQ(play->getResultWho()->getTileIndex(), 1);
     tapNode(play->getResultRetryButton());
@@ -575,7 +576,7 @@ TEST_F(PlaySceneModeTest, OnlineControlsIgnoreTouchesOnTheOpponentsTurn)
     startIn(MODE_ONLINE);
     ASSERT_NE(play->getPingIcon(), nullptr);
     EXPECT_EQ(play->getPingIcon()->getTileIndex(), 4);
-    manager->state = GST_AIM;
+    MatchTestAccess::enterState(*manager, GST_AIM);
     manager->turnIndex = 1;
     const bool coarse = manager->coarseAim;
     tapNode(play->getSpinButton());
@@ -604,7 +605,7 @@ TEST_F(PlaySceneModeTest, AnOnlineWinReportsTheScoreAndProgressBeforeSendingTheW
         return std::string("{}");
     };
     manager->localWon = true;
-    manager->state = GST_MATCH_OVER;
+    MatchTestAccess::enterState(*manager, GST_MATCH_OVER);
     play->checkGameSt();
     m_host->gameServiceReply = nullptr;
 
@@ -633,7 +634,7 @@ TEST_F(PlaySceneModeTest, OnlineResultCountersStopAtTheirLimit)
         app->getMyInfo()->loseCount = INT_MAX;
         m_host->gameServiceReply = [](const std::string&) { return std::string("{}"); };
         manager->localWon = won;
-        manager->state = GST_MATCH_OVER;
+        MatchTestAccess::enterState(*manager, GST_MATCH_OVER);
         play->checkGameSt();
         m_host->gameServiceReply = nullptr;
         EXPECT_EQ(app->getSaveData()->getWin(), INT_MAX);
@@ -673,7 +674,7 @@ TEST_F(PlaySceneTest, TableDragAimsOnlyWhileAimingOrPlacingTheBall)
     EXPECT_EQ(manager->state, GST_AIM);
 
     // During a shot the table ignores the finger.
-    manager->state = GST_SHOT;
+    MatchTestAccess::enterState(*manager, GST_SHOT);
     const float during = cue()->cueAng;
     touchBegin(80.0f, 380.0f);
     touchMove(80.0f, 300.0f);

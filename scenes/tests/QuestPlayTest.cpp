@@ -1,3 +1,4 @@
+#include "match/tests/MatchTestAccess.h"
 #include "scenes/tests/PlaySceneFixture.h"
 
 #include "match/MatchBall.h"
@@ -534,11 +535,11 @@ TEST_F(QuestPlayTest, MoveItemWaitsWhileTheSpinPanelIsOpenAndOutsideAiming)
     EXPECT_EQ(manager->state, GST_AIM);
     EXPECT_EQ(save()->getMoveItemCnt(), 2);
     play->showSpinControl(false);
-    manager->state = GST_SHOT;
+    MatchTestAccess::enterState(*manager, GST_SHOT);
     tapNode(play->getMoveItemButton(0));
     EXPECT_EQ(save()->getMoveItemCnt(), 2);
     EXPECT_FALSE(play->isMoveItemActive());
-    manager->state = GST_AIM;
+    MatchTestAccess::enterState(*manager, GST_AIM);
     // A negative count shows no button at all.
     save()->setMoveItemCnt(-1);
     play->changeQuestData();

@@ -1,6 +1,7 @@
 # The layer check on a small planted tree beside the build: an upward or
-# sideways include fails it with the file named, downward ones and programs'
-# includes pass. -DCHECK=<check-layers> -DPYTHON=<python3> -DREADME=<README.md> -DWORK=<folder>
+# sideways include, or a write of the match state outside match/, fails it
+# with the file named; downward includes, programs' includes and reads pass.
+# -DCHECK=<check-layers> -DPYTHON=<python3> -DREADME=<README.md> -DWORK=<folder>
 file(REMOVE_RECURSE "${WORK}")
 
 function(plant name text)
@@ -29,4 +30,10 @@ expect_check(1 "physics/GameEngineAim.cpp:3: includes match/GameManager.h" "an u
 file(REMOVE "${WORK}/physics/GameEngineAim.cpp")
 plant(physics/GameEngineRules.cpp "#include \"engine/Node.h\"\n")
 expect_check(1 "physics/GameEngineRules.cpp:1: includes engine/Node.h" "an include beside")
+file(REMOVE "${WORK}/physics/GameEngineRules.cpp")
+plant(match/GameManagerTurn.cpp "void f(GameManager* m) { m->state = 1; }\n")
+plant(scenes/tests/Reads.cpp "bool f(GameManager* m) { return m->state == 1; } // m->state = 2 in a comment\n")
+expect_check(0 "^$" "the manager writing its own state, a scene reading it")
+plant(scenes/PlayScene_states.cpp "void f(GameManager* manager) {\n    manager->state = GST_AIM;\n}\n")
+expect_check(1 "scenes/PlayScene_states.cpp:2: assigns the match state outside match/" "a scene writing the match state")
 file(REMOVE_RECURSE "${WORK}")

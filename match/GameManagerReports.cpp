@@ -1,0 +1,130 @@
+// What the scene reports to the match: banners done, results shown, the
+// placed cue ball confirmed, the pocket called, spin input switched. Each is
+// a change of the match state, so it lives here with the state's owner.
+#include "match/GameManager.h"
+
+#include "match/GameCue.h"
+#include "match/GamePlayer.h"
+#include "match/MatchBall.h"
+#include "match/MatchHost.h"
+
+#include "physics/GameEngine.h"
+
+void GameManager::announceState()
+{
+    if (scene)
+        scene->onStateEntered(state);
+}
+
+void GameManager::startBannerShown()
+{
+    if (state == GST_READY)
+        enterState(GST_START_SHOWN);
+}
+
+void GameManager::bannerFinished()
+{
+    if (state == GST_START_SHOWN)
+        enterState(GST_AIM);
+    else if (state == GST_FOUL_SHOWN)
+        enterState(GST_MOVE_BALL);
+}
+
+void GameManager::resultShown()
+{
+    if (state == GST_MATCH_OVER || state == GST_QUEST_OVER)
+        enterState(GST_RESULT);
+}
+
+void GameManager::declareResult(bool localWin)
+{
+    localWon = localWin;
+    gameOver = true;
+    enterState(GST_MATCH_OVER);
+    announceState();
+}
+
+void GameManager::endQuest(bool cleared)
+{
+    localWon = cleared;
+    if (scene)
+        scene->questEnded(cleared);
+    enterState(GST_QUEST_OVER);
+    announceState();
+}
+
+void GameManager::confirmBallInHand()
+{
+    if (scene)
+        scene->hideFreeballButton();
+    if (MatchBall* cueBall = getBall(0))
+        cueBall->setMoveMarkerVisible(false);
+    const int next = stateAfterBallInHand;
+    if (next != GST_AIM && next != GST_CHOOSE_POCKET)
+        return;
+    if (gameMode == MODE_ONLINE)
+        sendMsg_BallPos(0, engine->getBallPosX(0) * GameEngine::PX_PER_METRE,
+                        engine->getBallPosY(0) * GameEngine::PX_PER_METRE);
+    GamePlayer* player = getCurrentTurnPlayer();
+    enterState(next);
+    float seconds = AIM_TIME;
+    if (next == GST_AIM)
+    {
+        if (player)
+            player->showCue();
+    }
+    else
+    {
+        if (scene)
+            scene->showPocketChooser();
+        if (player)
+        {
+            player->hideCue();
+            player->showTargetBallInfo();
+        }
+        seconds = POCKET_TIME;
+    }
+    if (GameCue* cue = getCurrentCue())
+        cue->setAng(getTargetBall());
+    resetGameTime(seconds);
+}
+
+void GameManager::endPocketChoice()
+{
+    enterState(GST_AIM);
+    if (GamePlayer* player = getCurrentTurnPlayer())
+        player->showCue();
+    if (GameCue* cue = getCurrentCue())
+        cue->setAng(getTargetBall());
+    resetGameTime(AIM_TIME);
+    if (scene)
+        scene->pocketChoiceEnded(engine->ruleStates[turnIndex].calledPocket);
+}
+
+void GameManager::setSpinInput(bool on)
+{
+    inputMode = on ? 1 : 0;
+    if (on)
+        spinUsed = true;
+    if (scene)
+        scene->spinInputChanged(on);
+}
+
+void GameManager::toggleSpinInput()
+{
+    setSpinInput(inputMode != 1);
+}
+
+bool GameManager::acceptsTouch(TouchTarget target) const
+{
+    switch (target)
+    {
+    case TouchTarget::TABLE:
+        return (state == GST_MOVE_BALL || state == GST_AIM) && (inputMode == 0 || inputMode == 1);
+    case TouchTarget::CUE:
+        return !isRemoteTurn() && state == GST_AIM && inputMode == 0 && (!scene || scene->isTouchEnabled());
+    case TouchTarget::BALL:
+        return state == GST_AIM;
+    }
+    return false;
+}

@@ -178,6 +178,19 @@ std::string MqttGameService::vxPlayGameMessage(const std::string& text)
     return reply("0");
 }
 
+// The match and room commands keep their order on the player's partition;
+// the rest may be served by any daemon.
+std::string MqttGameService::topicForLocked(const Json::Value& command) const
+{
+    static const char* const ordered[] = {"startmatch", "leavematch", "gamestart", "resume", "acceptinvite",
+                                          "googlelogout", "lwt"};
+    std::string name = lower(command.get("command", "").asString());
+    for (const char* candidate : ordered)
+        if (name == candidate)
+            return service::controlTopic(m_id);
+    return service::commandTopic(m_id);
+}
+
 void MqttGameService::sendCommandLocked(const Json::Value& command)
 {
     if (!m_connected) {
@@ -185,7 +198,7 @@ void MqttGameService::sendCommandLocked(const Json::Value& command)
             m_pendingCommands.push_back(command);
         return;
     }
-    publishLocked(service::commandTopic(m_id), service::compactJson(command));
+    publishLocked(topicForLocked(command), service::compactJson(command));
 }
 
 void MqttGameService::sendPeerLocked(const std::string& text)
@@ -215,7 +228,7 @@ void MqttGameService::publishLocked(const std::string& topic, const std::string&
 void MqttGameService::flushLocked()
 {
     while (!m_pendingCommands.empty()) {
-        publishLocked(service::commandTopic(m_id), service::compactJson(m_pendingCommands.front()));
+        publishLocked(topicForLocked(m_pendingCommands.front()), service::compactJson(m_pendingCommands.front()));
         m_pendingCommands.pop_front();
     }
     m_inFlight.clear();
@@ -442,7 +455,7 @@ bool MqttGameService::connectPlayer()
                           m_settings.caFile.empty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
     // Gone without a word: the broker tells the daemon.
     const std::string will = "{\"command\":\"lwt\"}";
-    mosquitto_will_set_v5(mosq, service::commandTopic(m_id).c_str(), int(will.size()), will.data(), 1, false, nullptr);
+    mosquitto_will_set_v5(mosq, service::controlTopic(m_id).c_str(), int(will.size()), will.data(), 1, false, nullptr);
     mosquitto_connect_v5_callback_set(mosq, onConnect);
     mosquitto_disconnect_v5_callback_set(mosq, onDisconnect);
     mosquitto_message_v5_callback_set(mosq, onMessage);
@@ -503,7 +516,7 @@ void MqttGameService::serve()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_connected)
-            publishLocked(service::commandTopic(m_id), "{\"command\":\"leavematch\"}");
+            publishLocked(service::controlTopic(m_id), "{\"command\":\"leavematch\"}");
     }
     for (int i = 0; i < 10 && socketOpen && mosquitto_want_write(m_mosq); ++i)
         mosquitto_loop(m_mosq, 20, 1);
@@ -535,7 +548,7 @@ void MqttGameService::onConnect(mosquitto* mosq, void* self, int code, int, cons
         resume["command"] = "resume";
         if (!service->m_room.empty())
             resume["room"] = service->m_room;
-        service->publishLocked(service::commandTopic(service->m_id), service::compactJson(resume));
+        service->publishLocked(service::controlTopic(service->m_id), service::compactJson(resume));
     }
     service->m_connected = true;
     service->flushLocked();

@@ -108,6 +108,7 @@ private:
     // With m_mutex held.
     void publishLocked(const std::string& topic, const std::string& payload);
     void sendCommandLocked(const Json::Value& command);
+    std::string topicForLocked(const Json::Value& command) const;
     void sendPeerLocked(const std::string& text);
     void flushLocked();
 

@@ -65,6 +65,25 @@ bool isInviteCode(std::string_view code)
 }
 
 std::string commandTopic(std::string_view player) { return join({"pp/u", player, "out"}); }
+char partitionOf(std::string_view player) { return player.size() > 1 ? player[1] : '0'; }
+std::string controlTopic(std::string_view player)
+{
+    const char digit[2] = {partitionOf(player), '\0'};
+    return join({"pp/u", player, "ctl", digit});
+}
+std::string partitionFilter(char digit) { return "pp/u/+/ctl/" + std::string(1, digit); }
+std::string instanceTopic(std::string_view instance) { return join({"pp/svc", instance}); }
+
+bool isInstanceName(std::string_view name)
+{
+    if (name.empty() || name.size() > 32)
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
+            return false;
+    return true;
+}
+
 std::string eventTopic(std::string_view player) { return join({"pp/u", player, "in"}); }
 std::string peerTopic(std::string_view to, std::string_view from) { return join({"pp/u", to, "in", from}); }
 std::string inboxFilter(std::string_view player) { return join({"pp/u", player, "in/#"}); }
@@ -75,11 +94,18 @@ TopicParts parseTopic(std::string_view topic)
 {
     TopicParts parts;
     std::vector<std::string_view> level = levels(topic);
+    if (level.size() == 3 && level[0] == "pp" && level[1] == "svc" && isInstanceName(level[2])) {
+        parts.kind = TopicParts::INSTANCE;
+        parts.owner = level[2];
+        return parts;
+    }
     if (level.size() < 4 || level[0] != "pp")
         return parts;
     if (level[1] == "u" && isPlayerId(level[2])) {
         if (level.size() == 4 && level[3] == "out")
             parts.kind = TopicParts::COMMAND;
+        else if (level.size() == 5 && level[3] == "ctl" && level[4].size() == 1 && level[4][0] == partitionOf(level[2]))
+            parts.kind = TopicParts::CONTROL;
         else if (level.size() == 4 && level[3] == "in")
             parts.kind = TopicParts::EVENT;
         else if (level.size() == 5 && level[3] == "in" && isPlayerId(level[4])) {

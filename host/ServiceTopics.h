@@ -24,6 +24,18 @@ bool isInviteCode(std::string_view code);
 
 // player -> daemon: commands; also the player's last will.
 std::string commandTopic(std::string_view player);
+// player -> daemon: the commands whose order matters (match, room, will),
+// on the player's partition ("pp/u/P/ctl/D", D the id's first digit after
+// the "p"), so that one daemon takes all of one player's in order.
+std::string controlTopic(std::string_view player);
+char partitionOf(std::string_view player);
+// What a daemon that serves partition `digit` subscribes to.
+std::string partitionFilter(char digit);
+inline constexpr std::string_view ALL_PARTITIONS = "0123456789abcdefghijklmnopqrstuvwxyz";
+// daemon -> daemon: work for the instance that owns a room.
+std::string instanceTopic(std::string_view instance);
+bool isInstanceName(std::string_view name);
+
 // daemon -> player: events.
 std::string eventTopic(std::string_view player);
 // player -> player: peer messages, the sender's id last (the broker vouches for it).
@@ -33,13 +45,13 @@ std::string inboxFilter(std::string_view player);
 // guest -> daemon: a token request; daemon -> guest: the answer.
 std::string guestRequestTopic(std::string_view clientId);
 std::string guestReplyTopic(std::string_view clientId);
-// What the daemon subscribes to.
-inline constexpr std::string_view ALL_COMMANDS = "pp/u/+/out";
-inline constexpr std::string_view ALL_GUEST_REQUESTS = "pp/guest/+/req";
+// What the daemons share (any instance may take any of them).
+inline constexpr std::string_view ALL_COMMANDS = "$share/pocketpool/pp/u/+/out";
+inline constexpr std::string_view ALL_GUEST_REQUESTS = "$share/pocketpool/pp/guest/+/req";
 
 // The pieces of a topic of the service.
 struct TopicParts {
-    enum Kind { NONE, COMMAND, EVENT, PEER, GUEST_REQUEST, GUEST_REPLY } kind = NONE;
+    enum Kind { NONE, COMMAND, CONTROL, EVENT, PEER, GUEST_REQUEST, GUEST_REPLY, INSTANCE } kind = NONE;
     std::string owner;  // the player (or guest client) the topic belongs to
     std::string sender; // PEER only
 };

@@ -19,6 +19,7 @@ bool playerMay(std::string_view me, Access access, std::string_view topic)
         return (parts.kind == service::TopicParts::EVENT || parts.kind == service::TopicParts::PEER) && parts.owner == me;
     switch (parts.kind) {
     case service::TopicParts::COMMAND:
+    case service::TopicParts::CONTROL:
         return parts.owner == me;
     case service::TopicParts::PEER:
         return parts.sender == me && parts.owner != me;

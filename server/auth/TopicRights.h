@@ -1,6 +1,6 @@
 // What each broker user may do, derived from its identity alone, so that a
 // new player needs no change in the broker.
-//   player P: write its commands (pp/u/P/out) and peer messages signed with
+//   player P: write its commands (pp/u/P/out, pp/u/P/ctl/D) and peer messages signed with
 //             its own id (pp/u/X/in/P); subscribe to and read only its inbox
 //             (pp/u/P/in and pp/u/P/in/X).
 //   guest G:  write its token request, read its answer; nothing else.

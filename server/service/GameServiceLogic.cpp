@@ -226,7 +226,7 @@ void GameServiceLogic::startMatch(const std::string& player, int64_t now)
     // A new match ends the old one.
     if (m_storage.roomOf(player))
         leave(player);
-    if (std::optional<Room> room = m_storage.matchOrWait(player, newId('r'), now))
+    if (std::optional<Room> room = m_storage.matchOrWait(player, newId('r'), m_options.instance, now))
         announceRoom(*room);
 }
 
@@ -253,12 +253,39 @@ void GameServiceLogic::announceRoom(const Room& room)
 void GameServiceLogic::leave(const std::string& player)
 {
     m_storage.leaveQueue(player);
-    if (std::optional<Room> room = m_storage.closeRoomOf(player)) {
-        Json::Value event(Json::objectValue);
-        event["setdatacom"] = "oppout";
-        event["room"] = room->id;
-        sendRoomEvent(room->opponentOf(player), event);
+    std::optional<Room> room = m_storage.closeRoomOf(player);
+    if (!room)
+        return;
+    // The owner sent the room's setmy and setopp: its oppout follows them.
+    if (room->owner.empty() || room->owner == m_options.instance || !isInstanceName(room->owner)) {
+        tellOppout(room->opponentOf(player), room->id);
+        return;
     }
+    Json::Value work(Json::objectValue);
+    work["command"] = "oppout";
+    work["to"] = room->opponentOf(player);
+    work["room"] = room->id;
+    m_publish(instanceTopic(room->owner), compactJson(work));
+}
+
+void GameServiceLogic::tellOppout(const std::string& to, const std::string& roomId)
+{
+    Json::Value event(Json::objectValue);
+    event["setdatacom"] = "oppout";
+    event["room"] = roomId;
+    sendRoomEvent(to, event);
+}
+
+void GameServiceLogic::onInstanceWork(std::string_view text)
+{
+    Json::Value work;
+    std::string reason, command, to, roomId;
+    if (!parseObject(text, work, reason) || !stringMember(work, "command", command) || command != "oppout" ||
+        !stringMember(work, "to", to) || !isPlayerId(to) || !stringMember(work, "room", roomId)) {
+        drop("another daemon", reason.empty() ? "bad work" : reason);
+        return;
+    }
+    tellOppout(to, roomId);
 }
 
 void GameServiceLogic::resume(const std::string& player, const Json::Value& command)
@@ -402,7 +429,7 @@ void GameServiceLogic::acceptInvite(const std::string& player, const Json::Value
     if (m_storage.roomOf(player))
         leave(player);
     m_storage.leaveQueue(player);
-    std::optional<Room> room = m_storage.acceptInvite(code, player, newId('r'), now, check);
+    std::optional<Room> room = m_storage.acceptInvite(code, player, newId('r'), m_options.instance, now, check);
     if (room) {
         announceRoom(*room);
         return;

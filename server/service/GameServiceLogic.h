@@ -18,6 +18,7 @@ namespace service {
 
 struct ServiceOptions {
     std::string secret;                           // signs the players' tokens
+    std::string instance = "1";                   // this daemon's name among those sharing the broker
     int64_t tokenLifetime = 30 * 24 * 3600;       // s
     int64_t renewWindow = 365 * 24 * 3600;        // s after expiry during which a token may be renewed
     int64_t matchWait = 60;                       // s in the quick-match queue before the player is told
@@ -39,6 +40,8 @@ public:
     void onCommand(const std::string& player, std::string_view text, int64_t now);
     // A text on a guest's request topic.
     void onGuestRequest(const std::string& clientId, std::string_view text, int64_t now);
+    // Work another daemon hands to this one, the owner of a room.
+    void onInstanceWork(std::string_view text);
     // Called about once a second.
     void tick(int64_t now);
 
@@ -55,8 +58,10 @@ private:
     void signIn(const std::string& player);
     void signOut(const std::string& player);
     void startMatch(const std::string& player, int64_t now);
-    // Ends whatever `player` is in (queue or room); its opponent gets "oppout".
+    // Ends whatever `player` is in (queue or room); its opponent gets "oppout"
+    // from the room's owner.
     void leave(const std::string& player);
+    void tellOppout(const std::string& to, const std::string& roomId);
     void resume(const std::string& player, const Json::Value& command);
     void unlockAchievement(const std::string& player, const Json::Value& command);
     void changeLeaderboard(const std::string& player, const Json::Value& command);

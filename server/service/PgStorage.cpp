@@ -16,13 +16,15 @@ CREATE TABLE IF NOT EXISTS accounts (
 CREATE TABLE IF NOT EXISTS waiting (
     turn BIGSERIAL PRIMARY KEY, player TEXT NOT NULL UNIQUE, since BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS rooms (
-    id TEXT PRIMARY KEY, first TEXT NOT NULL UNIQUE, second TEXT NOT NULL UNIQUE, started BOOLEAN NOT NULL DEFAULT FALSE);
+    id TEXT PRIMARY KEY, first TEXT NOT NULL UNIQUE, second TEXT NOT NULL UNIQUE, started BOOLEAN NOT NULL DEFAULT FALSE,
+    owner TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS achievements (
     player TEXT NOT NULL, key TEXT NOT NULL, progress BIGINT NOT NULL, PRIMARY KEY (player, key));
 CREATE TABLE IF NOT EXISTS invites (
     code TEXT PRIMARY KEY, inviter TEXT NOT NULL, expires BIGINT NOT NULL, used BOOLEAN NOT NULL DEFAULT FALSE);
 CREATE TABLE IF NOT EXISTS last_opponents (player TEXT PRIMARY KEY, opponent TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS accounts_by_wins ON accounts (wins DESC, id);
+ALTER TABLE rooms ADD COLUMN IF NOT EXISTS owner TEXT NOT NULL DEFAULT '';
 )sql";
 
 } // namespace
@@ -147,13 +149,15 @@ bool PgStorage::setName(const std::string& id, const std::string& name)
 
 bool PgStorage::insertRoom(const Room& room)
 {
-    return command("INSERT INTO rooms (id, first, second) VALUES ($1, $2, $3)", {room.id, room.first, room.second}) &&
+    return command("INSERT INTO rooms (id, first, second, owner) VALUES ($1, $2, $3, $4)",
+                   {room.id, room.first, room.second, room.owner}) &&
            command("INSERT INTO last_opponents (player, opponent) VALUES ($1, $2), ($2, $1) "
                    "ON CONFLICT (player) DO UPDATE SET opponent = excluded.opponent",
                    {room.first, room.second});
 }
 
-std::optional<Room> PgStorage::matchOrWait(const std::string& player, const std::string& roomId, int64_t now)
+std::optional<Room> PgStorage::matchOrWait(const std::string& player, const std::string& roomId,
+                                           const std::string& owner, int64_t now)
 {
     PgTransaction transaction(m_db);
     if (!transaction.open())
@@ -164,7 +168,7 @@ std::optional<Room> PgStorage::matchOrWait(const std::string& player, const std:
     if (!oldest.ok())
         return std::nullopt;
     if (oldest.rows() == 1) {
-        Room room {roomId, oldest.text(0, 0), player, false};
+        Room room {roomId, oldest.text(0, 0), player, false, owner};
         if (command("DELETE FROM waiting WHERE player IN ($1, $2)", {room.first, room.second}) && insertRoom(room) &&
             transaction.commit())
             return room;
@@ -192,18 +196,19 @@ std::vector<std::string> PgStorage::takeWaitingSince(int64_t since)
 
 std::optional<Room> PgStorage::roomOf(const std::string& player)
 {
-    Result result = run("SELECT id, first, second, started FROM rooms WHERE first = $1 OR second = $1", {player});
+    Result result = run("SELECT id, first, second, started, owner FROM rooms WHERE first = $1 OR second = $1", {player});
     if (result.rows() != 1)
         return std::nullopt;
-    return Room {result.text(0, 0), result.text(0, 1), result.text(0, 2), result.text(0, 3) == "t"};
+    return Room {result.text(0, 0), result.text(0, 1), result.text(0, 2), result.text(0, 3) == "t", result.text(0, 4)};
 }
 
 std::optional<Room> PgStorage::closeRoomOf(const std::string& player)
 {
-    Result result = run("DELETE FROM rooms WHERE first = $1 OR second = $1 RETURNING id, first, second, started", {player});
+    Result result = run("DELETE FROM rooms WHERE first = $1 OR second = $1 RETURNING id, first, second, started, owner",
+                        {player});
     if (result.rows() != 1)
         return std::nullopt;
-    return Room {result.text(0, 0), result.text(0, 1), result.text(0, 2), result.text(0, 3) == "t"};
+    return Room {result.text(0, 0), result.text(0, 1), result.text(0, 2), result.text(0, 3) == "t", result.text(0, 4)};
 }
 
 bool PgStorage::setRoomStarted(const std::string& roomId)
@@ -218,7 +223,8 @@ bool PgStorage::createInvite(const std::string& code, const std::string& inviter
 }
 
 std::optional<Room> PgStorage::acceptInvite(const std::string& code, const std::string& player,
-                                            const std::string& roomId, int64_t now, InviteCheck& check)
+                                            const std::string& roomId, const std::string& owner, int64_t now,
+                                            InviteCheck& check)
 {
     check = InviteCheck::UNKNOWN;
     PgTransaction transaction(m_db);
@@ -227,7 +233,7 @@ std::optional<Room> PgStorage::acceptInvite(const std::string& code, const std::
     Result invite = run("SELECT inviter, expires, used FROM invites WHERE code = $1 FOR UPDATE", {code});
     if (invite.rows() != 1)
         return std::nullopt;
-    Room room {roomId, invite.text(0, 0), player, false};
+    Room room {roomId, invite.text(0, 0), player, false, owner};
     check = judgeInvite(room.first, invite.number(0, 1), invite.text(0, 2) == "t", player, now,
                         roomOf(room.first).has_value());
     if (check != InviteCheck::ACCEPTED)

@@ -22,6 +22,7 @@ constexpr int64_t SERVICE_TOKEN_S = 24 * 3600;
 struct Link {
     mosquitto* mosq = nullptr;
     GameServiceLogic* logic = nullptr;
+    const DaemonSettings* settings = nullptr;
     bool connected = false;
 };
 
@@ -39,6 +40,9 @@ void onConnect(mosquitto* mosq, void* data, int code, int, const mosquitto_prope
     std::fputs("pocketpool-service: connected to the broker\n", stderr);
     mosquitto_subscribe_v5(mosq, nullptr, std::string(ALL_COMMANDS).c_str(), 1, 0, nullptr);
     mosquitto_subscribe_v5(mosq, nullptr, std::string(ALL_GUEST_REQUESTS).c_str(), 1, 0, nullptr);
+    for (char digit : link->settings->partitions)
+        mosquitto_subscribe_v5(mosq, nullptr, partitionFilter(digit).c_str(), 1, 0, nullptr);
+    mosquitto_subscribe_v5(mosq, nullptr, instanceTopic(link->settings->instance).c_str(), 1, 0, nullptr);
 }
 
 void onDisconnect(mosquitto*, void* data, int code, const mosquitto_property*)
@@ -54,8 +58,10 @@ void onMessage(mosquitto*, void* data, const mosquitto_message* message, const m
     auto* link = static_cast<Link*>(data);
     TopicParts topic = parseTopic(message->topic);
     std::string_view text(static_cast<const char*>(message->payload), size_t(message->payloadlen));
-    if (topic.kind == TopicParts::COMMAND)
+    if (topic.kind == TopicParts::COMMAND || topic.kind == TopicParts::CONTROL)
         link->logic->onCommand(topic.owner, text, now());
+    else if (topic.kind == TopicParts::INSTANCE && topic.owner == link->settings->instance)
+        link->logic->onInstanceWork(text);
     else if (topic.kind == TopicParts::GUEST_REQUEST)
         link->logic->onGuestRequest(topic.owner, text, now());
 }
@@ -66,6 +72,7 @@ int runDaemon(const DaemonSettings& settings, Storage& storage, const std::atomi
 {
     mosquitto_lib_init();
     Link link;
+    link.settings = &settings;
     std::string clientId = "pocketpool-service-" + settings.instance;
     link.mosq = mosquitto_new(clientId.c_str(), false, &link);
     if (!link.mosq) {
@@ -73,7 +80,9 @@ int runDaemon(const DaemonSettings& settings, Storage& storage, const std::atomi
         mosquitto_lib_cleanup();
         return 1;
     }
-    GameServiceLogic logic(storage, settings.options, [&link](const std::string& topic, const std::string& payload) {
+    ServiceOptions options = settings.options;
+    options.instance = settings.instance;
+    GameServiceLogic logic(storage, options, [&link](const std::string& topic, const std::string& payload) {
         mosquitto_publish_v5(link.mosq, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, false,
                              nullptr);
     });

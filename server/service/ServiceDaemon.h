@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/ServiceAddress.h"
+#include "host/ServiceTopics.h"
 #include "server/service/GameServiceLogic.h"
 
 #include <atomic>
@@ -16,6 +17,7 @@ struct DaemonSettings {
     ServiceAddress broker;
     std::string caFile;           // for mqtts://; empty: the system's CAs
     std::string instance = "1";   // instances on one broker need different names
+    std::string partitions = std::string(ALL_PARTITIONS); // the players' partitions this instance serves
     ServiceOptions options;
 };
 

@@ -16,7 +16,8 @@ CREATE TABLE IF NOT EXISTS accounts (
 CREATE TABLE IF NOT EXISTS waiting (
     turn INTEGER PRIMARY KEY AUTOINCREMENT, player TEXT NOT NULL UNIQUE, since INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS rooms (
-    id TEXT PRIMARY KEY, first TEXT NOT NULL UNIQUE, second TEXT NOT NULL UNIQUE, started INTEGER NOT NULL DEFAULT 0);
+    id TEXT PRIMARY KEY, first TEXT NOT NULL UNIQUE, second TEXT NOT NULL UNIQUE, started INTEGER NOT NULL DEFAULT 0,
+    owner TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS achievements (
     player TEXT NOT NULL, key TEXT NOT NULL, progress INTEGER NOT NULL, PRIMARY KEY (player, key));
 CREATE TABLE IF NOT EXISTS invites (
@@ -141,6 +142,8 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
         sqlite3_close(db);
         return nullptr;
     }
+    // Databases made before rooms had owners; an error says the column is there.
+    sqlite3_exec(db, "ALTER TABLE rooms ADD COLUMN owner TEXT NOT NULL DEFAULT ''", nullptr, nullptr, nullptr);
     return std::unique_ptr<SqliteStorage>(new SqliteStorage(db));
 }
 
@@ -168,14 +171,15 @@ bool SqliteStorage::setName(const std::string& id, const std::string& name)
     return update.run() && sqlite3_changes(m_db) == 1;
 }
 
-std::optional<Room> SqliteStorage::matchOrWait(const std::string& player, const std::string& roomId, int64_t now)
+std::optional<Room> SqliteStorage::matchOrWait(const std::string& player, const std::string& roomId,
+                                               const std::string& owner, int64_t now)
 {
     Transaction transaction(m_db);
     if (!transaction.open())
         return std::nullopt;
     Statement oldest(m_db, "SELECT player FROM waiting WHERE player <> ? ORDER BY turn LIMIT 1", {player});
     if (oldest.next()) {
-        Room room {roomId, oldest.text(0), player, false};
+        Room room {roomId, oldest.text(0), player, false, owner};
         if (Statement(m_db, "DELETE FROM waiting WHERE player IN (?, ?)", {room.first, room.second}).run() &&
             insertRoom(room) && transaction.commit())
             return room;
@@ -190,7 +194,8 @@ std::optional<Room> SqliteStorage::matchOrWait(const std::string& player, const 
 
 bool SqliteStorage::insertRoom(const Room& room)
 {
-    return Statement(m_db, "INSERT INTO rooms (id, first, second) VALUES (?, ?, ?)", {room.id, room.first, room.second})
+    return Statement(m_db, "INSERT INTO rooms (id, first, second, owner) VALUES (?, ?, ?, ?)",
+                     {room.id, room.first, room.second, room.owner})
                .run() &&
            Statement(m_db, "INSERT OR REPLACE INTO last_opponents (player, opponent) VALUES (?, ?), (?, ?)",
                      {room.first, room.second, room.second, room.first})
@@ -204,7 +209,8 @@ bool SqliteStorage::createInvite(const std::string& code, const std::string& inv
 }
 
 std::optional<Room> SqliteStorage::acceptInvite(const std::string& code, const std::string& player,
-                                                const std::string& roomId, int64_t now, InviteCheck& check)
+                                                const std::string& roomId, const std::string& owner, int64_t now,
+                                                InviteCheck& check)
 {
     check = InviteCheck::UNKNOWN;
     Transaction transaction(m_db);
@@ -213,7 +219,7 @@ std::optional<Room> SqliteStorage::acceptInvite(const std::string& code, const s
     Statement query(m_db, "SELECT inviter, expires, used FROM invites WHERE code = ?", {code});
     if (!query.next())
         return std::nullopt;
-    Room room {roomId, query.text(0), player, false};
+    Room room {roomId, query.text(0), player, false, owner};
     check = judgeInvite(room.first, query.number(1), query.number(2) != 0, player, now, roomOf(room.first).has_value());
     if (check != InviteCheck::ACCEPTED)
         return std::nullopt;
@@ -259,10 +265,11 @@ std::vector<std::string> SqliteStorage::takeWaitingSince(int64_t since)
 
 std::optional<Room> SqliteStorage::roomOf(const std::string& player)
 {
-    Statement query(m_db, "SELECT id, first, second, started FROM rooms WHERE first = ? OR second = ?", {player, player});
+    Statement query(m_db, "SELECT id, first, second, started, owner FROM rooms WHERE first = ? OR second = ?",
+                    {player, player});
     if (!query.next())
         return std::nullopt;
-    return Room {query.text(0), query.text(1), query.text(2), query.number(3) != 0};
+    return Room {query.text(0), query.text(1), query.text(2), query.number(3) != 0, query.text(4)};
 }
 
 std::optional<Room> SqliteStorage::closeRoomOf(const std::string& player)

@@ -19,7 +19,8 @@ public:
     bool createAccount(const Account& account) override;
     std::optional<Account> account(const std::string& id) override;
     bool setName(const std::string& id, const std::string& name) override;
-    std::optional<Room> matchOrWait(const std::string& player, const std::string& roomId, int64_t now) override;
+    std::optional<Room> matchOrWait(const std::string& player, const std::string& roomId, const std::string& owner,
+                                    int64_t now) override;
     bool leaveQueue(const std::string& player) override;
     std::vector<std::string> takeWaitingSince(int64_t since) override;
     std::optional<Room> roomOf(const std::string& player) override;
@@ -27,7 +28,7 @@ public:
     bool setRoomStarted(const std::string& roomId) override;
     bool createInvite(const std::string& code, const std::string& inviter, int64_t expiresAt) override;
     std::optional<Room> acceptInvite(const std::string& code, const std::string& player, const std::string& roomId,
-                                     int64_t now, InviteCheck& check) override;
+                                     const std::string& owner, int64_t now, InviteCheck& check) override;
     std::optional<std::string> inviteFromLastOpponent(const std::string& player, int64_t now) override;
     bool raiseAchievement(const std::string& player, const std::string& key, int64_t progress) override;
     std::vector<Achievement> achievements(const std::string& player) override;

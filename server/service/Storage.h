@@ -21,6 +21,7 @@ struct Room {
     std::string first;  // the player who waited
     std::string second; // the player who joined
     bool started = false;
+    std::string owner;  // the daemon instance whose room it is: it sends the room's events
 
     const std::string& opponentOf(const std::string& player) const { return player == first ? second : first; }
 };
@@ -63,8 +64,9 @@ public:
     virtual bool setName(const std::string& id, const std::string& name) = 0;
 
     // Pairs `player` with the player who has waited longest (into a new room
-    // `roomId`), or else puts it at the end of the queue (empty result).
-    virtual std::optional<Room> matchOrWait(const std::string& player, const std::string& roomId, int64_t now) = 0;
+    // `roomId` of `owner`), or else puts it at the end of the queue (empty result).
+    virtual std::optional<Room> matchOrWait(const std::string& player, const std::string& roomId,
+                                            const std::string& owner, int64_t now) = 0;
     // Takes `player` out of the queue; false when it was not waiting.
     virtual bool leaveQueue(const std::string& player) = 0;
     // Takes every player who has waited since before `since` out of the queue.
@@ -80,7 +82,8 @@ public:
     // Uses the invitation `code` for `player`: a new room `roomId` with its
     // inviter, or the reason why not (and nothing changed).
     virtual std::optional<Room> acceptInvite(const std::string& code, const std::string& player,
-                                             const std::string& roomId, int64_t now, InviteCheck& check) = 0;
+                                             const std::string& roomId, const std::string& owner, int64_t now,
+                                             InviteCheck& check) = 0;
     // The newest open invitation of a player `player` last played against.
     virtual std::optional<std::string> inviteFromLastOpponent(const std::string& player, int64_t now) = 0;
 

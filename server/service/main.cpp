@@ -31,7 +31,9 @@ void printUsage(std::FILE* out)
                "                        (default mqtt://127.0.0.1:18830)\n"
                "  --ca-file FILE        CA certificate that signs the broker's (mqtts://)\n"
                "  --database URL        sqlite:PATH (default sqlite:DIR/service.db), or postgresql://USER@HOST:PORT/DB\n"
-               "  --instance NAME       this daemon's name on the broker (default 1)\n"
+               "  --instance NAME       this daemon's name on the broker (default 1; a-z, 0-9, -)\n"
+               "  --partitions DIGITS   the players' partitions this daemon serves, by the first character of\n"
+               "                        their ids (default all; two daemons e.g. 01234567 and 89abcdef)\n"
                "  --match-wait S        seconds in the quick-match queue before the player is told (default 60)\n"
                "  --write-broker-config write DIR/mosquitto.conf for the broker, then exit; with:\n"
                "    --plugin FILE       the broker's authentication plugin\n"
@@ -60,6 +62,7 @@ bool parseNumber(const std::string& text, int& out, int low, int high)
 int main(int argc, char** argv)
 {
     std::string dataDir, server = service::DEFAULT_ADDRESS, caFile, database, instance = "1";
+    std::string partitions(service::ALL_PARTITIONS);
     bool writeConfig = false;
     int matchWait = 60;
     service::BrokerSettings broker;
@@ -98,6 +101,8 @@ int main(int argc, char** argv)
             ok = value(database);
         else if (arg == "--instance")
             ok = value(instance);
+        else if (arg == "--partitions")
+            ok = value(partitions);
         else if (arg == "--match-wait")
             ok = number(matchWait, 1, 86400);
         else if (arg == "--write-broker-config")
@@ -149,8 +154,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pocketpool-service: %s\n", error.c_str());
         return EXIT_USAGE;
     }
+    if (!service::isInstanceName(instance)) {
+        std::fprintf(stderr, "pocketpool-service: bad --instance '%s' (a-z, 0-9, -; at most 32)\n", instance.c_str());
+        return EXIT_USAGE;
+    }
+    if (partitions.find_first_not_of(service::ALL_PARTITIONS) != std::string::npos) {
+        std::fprintf(stderr, "pocketpool-service: bad --partitions '%s' (digits and lowercase letters)\n",
+                     partitions.c_str());
+        return EXIT_USAGE;
+    }
     settings.caFile = caFile;
     settings.instance = instance;
+    settings.partitions = partitions;
     settings.options.matchWait = matchWait;
     if (!service::ensureSecret(dataDir, settings.options.secret, error)) {
         std::fprintf(stderr, "pocketpool-service: %s\n", error.c_str());

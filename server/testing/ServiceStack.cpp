@@ -110,6 +110,7 @@ ServiceStack::ServiceStack()
 
 ServiceStack::~ServiceStack()
 {
+    stop(m_secondDaemon, false);
     stopDaemon();
     stopBroker();
     std::error_code ignored;
@@ -169,12 +170,34 @@ bool ServiceStack::startDaemon()
         args.push_back("--database");
         args.push_back(database);
     }
+    if (!partitions.empty()) {
+        args.push_back("--partitions");
+        args.push_back(partitions);
+    }
     if (m_tlsPort) {
         args.push_back("--ca-file");
         args.push_back(caFile());
     }
     m_daemon = spawn(args, m_folder + "/daemon.log");
     return waitUntil([this] { return daemonLog().find("connected to the broker") != std::string::npos; });
+}
+
+bool ServiceStack::startSecondDaemon(const std::string& served)
+{
+    std::vector<std::string> args = {POCKETPOOL_SERVICE_DAEMON, "--data-dir", m_folder + "/service", "--server",
+                                     address(), "--instance", "2", "--partitions", served};
+    if (!database.empty()) {
+        args.push_back("--database");
+        args.push_back(database);
+    }
+    std::string log = m_folder + "/daemon2.log";
+    m_secondDaemon = spawn(args, log);
+    return waitUntil([&log] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str().find("connected to the broker") != std::string::npos;
+    });
 }
 
 void ServiceStack::stopBroker(bool kill) { stop(m_broker, kill); }

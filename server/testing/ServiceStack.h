@@ -44,10 +44,15 @@ public:
     int matchWaitS = 60;
     // The daemon's database; empty: SQLite in the folder.
     std::string database;
+    // The players' partitions the first daemon serves; empty: all.
+    std::string partitions;
+    // A second daemon on the same broker and database (instance "2").
+    bool startSecondDaemon(const std::string& partitions);
 
 private:
     pid_t m_broker = -1;
     pid_t m_daemon = -1;
+    pid_t m_secondDaemon = -1;
     int m_port = 0;
     int m_tlsPort = 0;
     std::string m_folder;

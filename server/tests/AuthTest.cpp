@@ -67,6 +67,9 @@ TEST(TopicRights, EachPlayerReachesOnlyItsOwnTopics)
     } cases[] = {
         {Role::PLAYER, ALICE, Access::WRITE, service::commandTopic(ALICE), true},
         {Role::PLAYER, ALICE, Access::WRITE, service::commandTopic(BOB), false},
+        {Role::PLAYER, ALICE, Access::WRITE, service::controlTopic(ALICE), true},
+        {Role::PLAYER, ALICE, Access::WRITE, service::controlTopic(BOB), false},
+        {Role::PLAYER, ALICE, Access::WRITE, "pp/u/" + ALICE + "/ctl/9", false},
         {Role::PLAYER, ALICE, Access::WRITE, service::peerTopic(BOB, ALICE), true},
         {Role::PLAYER, ALICE, Access::WRITE, service::peerTopic(BOB, "pcarol0003"), false},
         {Role::PLAYER, ALICE, Access::WRITE, service::peerTopic(ALICE, ALICE), false},

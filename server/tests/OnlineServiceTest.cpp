@@ -6,8 +6,10 @@
 #include "host/ServiceText.h"
 #include "host/ServiceTopics.h"
 #include "server/auth/Jwt.h"
+#include "server/service/PgStorage.h"
 #include "server/testing/PgCluster.h"
 
+#include <libpq-fe.h>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
@@ -380,6 +382,56 @@ TEST(OnlineService, TheDaemonOnPostgresqlPairsGamesAndKeepsTheirScoresOverAResta
     EXPECT_EQ(a.service->leaderboard()["me"]["wins"], 6);
     b.send("leavematch");
     EXPECT_TRUE(waitUntil([&] { return a.hasRoomEvent("oppout"); }));
+}
+
+TEST(OnlineService, TwoDaemonsOnOneDatabaseMatchPlayersEachOfThemServes)
+{
+    service_test::PgCluster postgres;
+    std::string error;
+    if (!postgres.start(error))
+        GTEST_SKIP() << "no PostgreSQL: " << error;
+    ServiceStack stack;
+    stack.database = postgres.freshDatabase();
+    stack.partitions = "01234567";
+    ASSERT_TRUE(stack.start());
+    ASSERT_TRUE(stack.startSecondDaemon("89abcdef"));
+
+    // Players until one falls to each daemon (by the first digit of its id).
+    std::vector<std::unique_ptr<GameClient>> games;
+    GameClient* first = nullptr;
+    GameClient* second = nullptr;
+    for (int i = 0; i < 24 && !(first && second); ++i) {
+        games.push_back(std::make_unique<GameClient>(stack, "p" + std::to_string(i)));
+        ASSERT_TRUE(games.back()->signIn());
+        char digit = service::partitionOf(games.back()->service->playerId());
+        (digit < '8' ? first : second) = games.back().get();
+    }
+    ASSERT_TRUE(first && second);
+    // The first waits; the second daemon pairs them and owns the room.
+    auto storage = service::PgStorage::open(stack.database, error);
+    ASSERT_TRUE(storage) << error;
+    first->send("startmatch");
+    ASSERT_TRUE(waitUntil([&] {
+        PGconn* db = PQconnectdb(stack.database.c_str());
+        PGresult* rows = PQexec(db, "SELECT 1 FROM waiting");
+        bool waiting = PQntuples(rows) == 1;
+        PQclear(rows);
+        PQfinish(db);
+        return waiting;
+    }));
+    second->send("startmatch");
+    ASSERT_TRUE(waitUntil([&] { return first->hasRoomEvent("setopp") && second->hasRoomEvent("setopp"); }));
+    std::optional<service::Room> room = storage->roomOf(first->service->playerId());
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->owner, "2");
+    EXPECT_EQ(first->roomEvents(), (std::vector<std::string> {"setmy", "setopp"}));
+    first->sendMessage("across daemons");
+    EXPECT_TRUE(waitUntil([&] { return second->texts("onmessage") == std::vector<std::string> {"across daemons"}; }));
+
+    // The first daemon closes the room the second one owns; the owner tells the opponent.
+    first->send("leavematch");
+    EXPECT_TRUE(waitUntil([&] { return second->hasRoomEvent("oppout"); }));
+    EXPECT_EQ(second->roomEvents(), (std::vector<std::string> {"setmy", "setopp", "oppout"}));
 }
 
 TEST(OnlineService, AKilledGameMakesItsOpponentGetOppout)

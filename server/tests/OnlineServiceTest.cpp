@@ -363,14 +363,23 @@ TEST(OnlineService, OverTlsGamesSignInAndPlayAndAnUnknownCaIsRefused)
     EXPECT_EQ(stranger.notices(), 1u);
 }
 
-TEST(OnlineService, TheDaemonOnPostgresqlPairsGamesAndKeepsTheirScoresOverARestart)
-{
+// A stack whose daemon keeps its state in a PostgreSQL server of its own.
+class OnPostgresql : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        if (!postgres.start(error))
+            GTEST_SKIP() << "no PostgreSQL: " << error;
+        stack.database = postgres.freshDatabase();
+    }
+
     service_test::PgCluster postgres;
-    std::string error;
-    if (!postgres.start(error))
-        GTEST_SKIP() << "no PostgreSQL: " << error;
     ServiceStack stack;
-    stack.database = postgres.freshDatabase();
+};
+
+TEST_F(OnPostgresql, TheDaemonPairsGamesAndKeepsTheirScoresOverARestart)
+{
     ASSERT_TRUE(stack.start());
     GameClient a(stack, "a"), b(stack, "b");
     ASSERT_TRUE(pair(a, b));
@@ -384,14 +393,8 @@ TEST(OnlineService, TheDaemonOnPostgresqlPairsGamesAndKeepsTheirScoresOverAResta
     EXPECT_TRUE(waitUntil([&] { return a.hasRoomEvent("oppout"); }));
 }
 
-TEST(OnlineService, TwoDaemonsOnOneDatabaseMatchPlayersEachOfThemServes)
+TEST_F(OnPostgresql, TwoDaemonsOnOneDatabaseMatchPlayersEachOfThemServes)
 {
-    service_test::PgCluster postgres;
-    std::string error;
-    if (!postgres.start(error))
-        GTEST_SKIP() << "no PostgreSQL: " << error;
-    ServiceStack stack;
-    stack.database = postgres.freshDatabase();
     stack.partitions = "01234567";
     ASSERT_TRUE(stack.start());
     ASSERT_TRUE(stack.startSecondDaemon("89abcdef"));
@@ -408,6 +411,7 @@ TEST(OnlineService, TwoDaemonsOnOneDatabaseMatchPlayersEachOfThemServes)
     }
     ASSERT_TRUE(first && second);
     // The first waits; the second daemon pairs them and owns the room.
+    std::string error;
     auto storage = service::PgStorage::open(stack.database, error);
     ASSERT_TRUE(storage) << error;
     first->send("startmatch");

@@ -6,8 +6,14 @@
 //         S seconds (or, with --interval-ms, every player sending one message
 //         per interval: the soak); messages per second, and every receiver
 //         checks that each message arrives once, in order, unchanged.
+//   queue the daemon's pairing alone (no network): N players wait, then N
+//         more arrive one by one and are each paired: matches per second.
 #include "host/MqttGameService.h"
+#include "server/service/GameServiceLogic.h"
+#include "server/service/SqliteStorage.h"
 #include "server/testing/ServiceStack.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +22,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -398,10 +405,56 @@ int load(const Options& options)
     return ok && !all.lost && !all.repeated && !all.changed && all.sent == all.received ? 0 : 1;
 }
 
+int queue(const Options& options)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-queue-XXXXXX").string();
+    std::string folder = ::mkdtemp(pattern.data());
+    std::string error;
+    int code = 1;
+    if (auto storage = service::SqliteStorage::open(folder + "/service.db", error)) {
+        service::ServiceOptions settings;
+        settings.secret = std::string(40, 'q');
+        uint64_t rooms = 0;
+        service::GameServiceLogic logic(*storage, settings, [&rooms](const std::string&, const std::string& text) {
+            rooms += text.find("setopp") != std::string::npos;
+        });
+        std::vector<std::string> ids;
+        for (int i = 0; i < 2 * options.players; ++i) {
+            std::string id = "pq" + std::to_string(1000000 + i);
+            storage->createAccount({id, "Player " + std::to_string(i)});
+            ids.push_back(id);
+        }
+        // The queue filled straight in the table: through the daemon the second would pair with the first.
+        auto waiting = Clock::now();
+        sqlite3* db = nullptr;
+        sqlite3_open((folder + "/service.db").c_str(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < options.players; ++i)
+            sqlite3_exec(db, ("INSERT INTO waiting (player, since) VALUES ('" + ids[size_t(i)] + "', 0)").c_str(),
+                         nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        double queued = std::chrono::duration<double>(Clock::now() - waiting).count();
+        auto start = Clock::now();
+        for (int i = options.players; i < 2 * options.players; ++i)
+            logic.onCommand(ids[size_t(i)], R"({"command":"startmatch"})", 1);
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("%d players queued in %.2f s; %llu matches from the queue in %.2f s = %.0f matches/s (SQLite)\n",
+                    options.players, queued, (unsigned long long)(rooms / 2), seconds, double(rooms / 2) / seconds);
+        code = rooms / 2 == uint64_t(options.players) ? 0 : 1;
+    } else {
+        std::fprintf(stderr, "pocketpool-service-bench: %s\n", error.c_str());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return code;
+}
+
 void usageText(std::FILE* out)
 {
     std::fputs("usage: pocketpool-service-bench rtt [--messages N]\n"
                "       pocketpool-service-bench load [--players N] [--window W] [--seconds S] [--interval-ms MS]\n"
+               "       pocketpool-service-bench queue [--players N]\n"
                "  --messages N     round trips to time (default 10000)\n"
                "  --players N      players, two per room (default 1000)\n"
                "  --window W       messages each player keeps in flight (default 4)\n"
@@ -415,7 +468,8 @@ void usageText(std::FILE* out)
 int main(int argc, char** argv)
 {
     Options options;
-    if (argc < 2 || (std::strcmp(argv[1], "rtt") != 0 && std::strcmp(argv[1], "load") != 0)) {
+    if (argc < 2 ||
+        (std::strcmp(argv[1], "rtt") != 0 && std::strcmp(argv[1], "load") != 0 && std::strcmp(argv[1], "queue") != 0)) {
         usageText(argc >= 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr);
         return argc >= 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
@@ -442,5 +496,7 @@ int main(int argc, char** argv)
         std::fputs("pocketpool-service-bench: --players needs an even number of at least 2\n", stderr);
         return 2;
     }
+    if (options.mode == "queue")
+        return queue(options);
     return options.mode == "rtt" ? roundTrip(options) : load(options);
 }

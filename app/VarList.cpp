@@ -64,7 +64,7 @@ std::string prefix2(const std::string& s)
     return p;
 }
 
-// The notice key for the device language.
+// The notice key every door sends for the device language: "ko", "ja", else "en".
 const char* noticeKey(const std::string& language)
 {
     std::string p = prefix2(language);
@@ -75,12 +75,21 @@ const char* noticeKey(const std::string& language)
     return "en";
 }
 
+// The key of a door's notice written for the device language itself: the
+// first two characters, lower-cased, and "zh_cn" for simplified Chinese (as
+// the string tables tell the two Chinese apart).
+std::string ownNoticeKey(const std::string& language)
+{
+    return utils::istartsWith(language, "zh_CN") ? "zh_cn" : prefix2(language);
+}
+
 std::string noticeEntry(const std::string& text, const std::string& language)
 {
     Json::Value root;
     if (!parseObject(text, root))
         return {};
-    return readString(root, noticeKey(language), "");
+    const Json::Value& own = static_cast<const Json::Value&>(root)[ownNoticeKey(language)];
+    return own.isString() ? own.asString() : readString(root, noticeKey(language), "");
 }
 
 // The file name after the last '/', or "" when it could not name a plain file

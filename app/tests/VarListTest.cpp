@@ -216,6 +216,8 @@ TEST_F(VarListTest, StoreIdsHaveOAReplaced)
 TEST_F(VarListTest, NoticeForTheDeviceLanguage)
 {
     const std::string notice = R"({"ko": "안녕", "ja": "こんにちは", "en": "hello"})";
+    // A door may also write a notice in the device's own language.
+    const std::string more = R"({"ko": "안녕", "en": "hello", "ru": "привет", "zh_cn": "你好", "zh": "妳好", "fr": 5})";
     struct Case
     {
         const char* language;
@@ -232,6 +234,14 @@ TEST_F(VarListTest, NoticeForTheDeviceLanguage)
         {"en", "not json", ""},
         {"en", R"(["hello"])", ""},
         {"en", R"({"en": 5})", ""},
+        {"ru", more, "привет"},
+        {"RU_ru", more, "привет"},
+        {"zh_CN", more, "你好"},
+        {"zh_TW", more, "妳好"},
+        {"fr", more, "hello"},
+        {"de", more, "hello"},
+        {"ko", more, "안녕"},
+        {"ja", more, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.text);

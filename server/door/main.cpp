@@ -287,7 +287,9 @@ const std::vector<Verb>& verbs()
         {"notice-set",
          "set the notice of one language: a text, a picture, or both (the game shows the text first)",
          {DATA_OPTION,
-          {"--lang", "CODE", "language code the game sends, e.g. en, ko, ja"},
+          {"--lang", "CODE",
+           "notice language: en, ko, ja, or a device language's first two letters\n"
+           "                     (ru, de, ...; zh_cn: simplified Chinese); the others read en"},
           {"--text", "TEXT", "notice text ('|' breaks the line; at most 600 bytes)"},
           {"--picture", "FILE", "PNG picture, about 448 x 605"}},
          noticeSet},

@@ -27,6 +27,8 @@ namespace {
 constexpr const char* CROSS_IMAGE = "title/callhome.png";
 constexpr float OPTION_WIDTH = 400.0f;
 constexpr float OPTION_HEIGHT = 450.0f;
+// The record line's width, centred on the option panel clear of its close button.
+constexpr float RECORD_WIDTH = 290.0f;
 constexpr int Z_BACKDROP = 50;
 constexpr int Z_SIDE_PANEL = 60;
 constexpr int Z_OPTION_PANEL = 70;
@@ -256,6 +258,15 @@ void TitleScene::buildOptionPanel()
         m_versionLabel->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
         m_versionLabel->setPosition(21.0f, 21.0f);
         m_optionPanel->addChild(m_versionLabel, 10);
+    }
+    // The player's record, above the sound bar and left of the close button
+    // (two lines at most); filled when the panel opens.
+    m_recordLabel = engine::Label::create("", "", 16.0f, RECORD_WIDTH, engine::TextHAlignment::CENTER);
+    if (m_recordLabel) {
+        m_recordLabel->setColor(engine::Color3B(70, 45, 20));
+        m_recordLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        m_recordLabel->setPosition(200.0f, OPTION_HEIGHT - 38.0f);
+        m_optionPanel->addChild(m_recordLabel, 10);
     }
     m_optionPanel->setVisible(false);
 }

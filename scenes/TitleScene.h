@@ -127,6 +127,9 @@ public:
 
     void showOption();
     void hideOption();
+    // The option panel's line with the saved wins, losses and balls potted.
+    void refreshRecord();
+    engine::Label* getRecordLabel() const { return m_recordLabel; }
     void showGplus();
     void hideGplus();
 
@@ -238,6 +241,7 @@ protected:
     engine::Sprite* m_sidePanel = nullptr;    // child
     engine::Scale9Sprite* m_optionPanel = nullptr; // child
     engine::Label* m_versionLabel = nullptr;  // child of the option panel
+    engine::Label* m_recordLabel = nullptr;   // child of the option panel
     std::vector<TouchSprite*> m_buttons;      // every button, children somewhere below the scene
 
     // Swipe to close (scene coordinates, application clock ms).

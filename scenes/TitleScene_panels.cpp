@@ -4,8 +4,11 @@
 #include "ui/TouchSprite.h"
 
 #include "app/AppManager.h"
+#include "app/SaveData.h"
+#include "app/utils.h"
 
 #include "engine/CallFunc.h"
+#include "engine/Label.h"
 #include "engine/DelayTime.h"
 #include "engine/MoveActions.h"
 #include "engine/Scale9Sprite.h"
@@ -69,12 +72,27 @@ void TitleScene::hideGplus()
 void TitleScene::showOption()
 {
     m_optionShown = true;
+    refreshRecord();
     if (m_backdropButton)
         m_backdropButton->setVisible(true);
     if (m_optionPanel) {
         m_optionPanel->setOpacity(255);
         m_optionPanel->setVisible(true);
     }
+}
+
+void TitleScene::refreshRecord()
+{
+    AppManager* manager = AppManager::sharedAppManagerIfExists();
+    SaveData* save = manager ? manager->getSaveData() : nullptr;
+    if (!m_recordLabel || !save)
+        return;
+    std::string text = manager->getstringData("option_record");
+    utils::ReplaceString(text, "{win}", std::to_string(save->getWin()).c_str());
+    utils::ReplaceString(text, "{lose}", std::to_string(save->getLose()).c_str());
+    utils::ReplaceString(text, "{potted}", std::to_string(save->getHoleInCnt()).c_str());
+    utils::ReplaceString(text, "|", "\n");
+    m_recordLabel->setString(text);
 }
 
 void TitleScene::hideOption()

@@ -11,6 +11,7 @@
 #include "ui/TouchSprite.h"
 
 #include "app/BuildConstants.h"
+#include "app/SaveData.h"
 
 #include "match/GameSt.h"
 
@@ -74,7 +75,8 @@ protected:
         writeStringPlist("raw/string_e.xml", {{"quitMessage", "Quit now?"},
                                               {"nogooglelogin", "Sign in|first"},
                                               {"optionupdatecheck", "A new version|is out"},
-                                              {"versionerror_update", "Update|required"}});
+                                              {"versionerror_update", "Update|required"},
+                                              {"option_record", "W {win} L {lose}|P {potted}"}});
         m_host->language = "en";
         m_host->gameServiceReply = [this](const std::string& text) {
             Json::Value value;
@@ -365,6 +367,24 @@ TEST_F(TitleSceneTest, FastSwipeClosesTheSidePanelAndASlowOneSnapsBack)
     touchEnd(400, 30);
     EXPECT_TRUE(title->isSideBarShown());
     EXPECT_FALSE(title->isSideBarMoving());
+}
+
+TEST_F(TitleSceneTest, OptionPanelShowsTheSavedRecord)
+{
+    SaveData* save = manager->getSaveData();
+    save->setWin(3);
+    save->setLose(12);
+    save->setHoleInCnt(41);
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    press(title, TitleScene::TAG_OPTION);
+    ASSERT_TRUE(title->isOptionShown());
+    EXPECT_EQ(title->getRecordLabel()->getString(), "W 3 L 12\nP 41");
+    // A game played since is counted the next time the panel opens.
+    press(title, TitleScene::TAG_OPTION_CLOSE);
+    save->setWin(4);
+    press(title, TitleScene::TAG_OPTION);
+    EXPECT_EQ(title->getRecordLabel()->getString(), "W 4 L 12\nP 41");
 }
 
 TEST_F(TitleSceneTest, OptionPanelOpensClosesAndSwitchesSound)

@@ -28,10 +28,6 @@ engine::Sprite* makeSprite(const char* file)
     engine::Sprite* sprite = engine::Sprite::create(file);
     return sprite != nullptr ? sprite : engine::Sprite::create();
 }
-
-constexpr float POWER_HANDLE_X = 30.0f;
-constexpr float POWER_HANDLE_REST = 350.0f;
-constexpr float POWER_HANDLE_TRAVEL = 291.0f;
 }  // namespace
 
 GameCue* GameCue::create(GameManager* manager, int cueKind)
@@ -264,7 +260,7 @@ bool GameCue::onCueTouch(const engine::Vec2& pt, int phase, bool inside)
             manager->MouseDown(point);
             setPower(0.0f);
             if (host)
-                host->setPowerHandle(POWER_HANDLE_X, POWER_HANDLE_REST);
+                host->aimPowerChanged(0.0f);
         }
         else
         {
@@ -292,14 +288,14 @@ bool GameCue::onCueTouch(const engine::Vec2& pt, int phase, bool inside)
         dragPoint = pt;
         setPower(power + delta);
         if (host)
-            host->setPowerHandle(POWER_HANDLE_X, POWER_HANDLE_REST - power * POWER_HANDLE_TRAVEL / 100.0f);
+            host->aimPowerChanged(power);
         return true;
     }
     case 2:
         if (!powerDrag)
             return false;
         if (host)
-            host->setPowerHandle(POWER_HANDLE_X, POWER_HANDLE_REST);
+            host->aimPowerChanged(0.0f);
         powerDrag = false;
         manager->setPower(static_cast<int>(power));
         return true;

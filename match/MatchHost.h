@@ -71,8 +71,9 @@ public:
     virtual void OnFirstBallCollide(int ball, float x, float y, float z) {}
     // The error exit (back to the title scene).
     virtual void onErrorEndClicked() {}
-    // Power handle position in the power gauge (x, y).
-    virtual void setPowerHandle(float x, float y) {}
+    // The power the cue drag sets, 0-100 (0: nothing pulled, the handle rests);
+    // the scene places its power handle from it.
+    virtual void aimPowerChanged(float power) {}
     // Spin point in the spin control's space.
     virtual void setSpinPoint(float x, float y) {}
     // Online, after the local player's turn: adds to the saved pocketed-ball

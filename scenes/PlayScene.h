@@ -63,6 +63,7 @@ public:
 
     static constexpr float HANDLE_X = 30.0f;         // power gauge space
     static constexpr float HANDLE_REST_Y = 350.0f;   // power gauge space
+    static constexpr float HANDLE_TRAVEL = 291.0f;   // handle's way from rest to full power, power gauge space
     static constexpr float BANNER_TIME = 1.8f;       // s
     static constexpr float WARN_FRACTION = 0.3f;     // turn time left that starts the warning
     static constexpr float TIMER_BAR_WIDTH = 216.0f; // px
@@ -110,7 +111,8 @@ public:
     // Stores the first ball on the guide line and |offset| on the current cue.
     void changeCueLineTarget(int ball, float offset);
     void removeObject(engine::Node* node);
-    void setPowerHandle(float x, float y) override;
+    void setPowerHandle(float x, float y);
+    void aimPowerChanged(float power) override;
     void setSpinPoint(float x, float y) override;
 
     // --- States and results ---

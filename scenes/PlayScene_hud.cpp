@@ -345,7 +345,7 @@ engine::Node* PlayScene::getBallIcon(int ball) const
 
 int PlayScene::powerFor(float y)
 {
-    return static_cast<int>(291.0f - (y - 33.0f)) * 100 / 291;
+    return static_cast<int>(HANDLE_TRAVEL - (y - 33.0f)) * 100 / static_cast<int>(HANDLE_TRAVEL);
 }
 
 void PlayScene::placeHandle(float y)
@@ -415,6 +415,11 @@ bool PlayScene::powerTouch(const engine::Vec2& point, float sceneX, tagCLICK_EVE
         manager->setPower(power);
     }
     return true;
+}
+
+void PlayScene::aimPowerChanged(float power)
+{
+    setPowerHandle(HANDLE_X, HANDLE_REST_Y - power * HANDLE_TRAVEL / 100.0f);
 }
 
 void PlayScene::setPowerHandle(float x, float y)

@@ -309,7 +309,7 @@ TEST_F(CueTest, PowerDragOnTheCue)
     // Back (against the aim) by 25 px: half power.
     EXPECT_TRUE(c->onCueTouch(engine::Vec2(CUE_X, 75.0f), 1, true));
     EXPECT_FLOAT_EQ(c->power, 50.0f);
-    EXPECT_FLOAT_EQ(host.handleY, 350.0f - 50.0f * 291.0f / 100.0f);
+    EXPECT_FLOAT_EQ(host.shownPower, 50.0f);
     // Forward by 10 px: 20 less.
     c->onCueTouch(engine::Vec2(CUE_X, 85.0f), 1, true);
     EXPECT_FLOAT_EQ(c->power, 30.0f);
@@ -317,7 +317,7 @@ TEST_F(CueTest, PowerDragOnTheCue)
     EXPECT_TRUE(c->onCueTouch(engine::Vec2(CUE_X, 85.0f), 2, true));
     EXPECT_EQ(manager->state, GST_SHOT);
     EXPECT_FALSE(c->powerDrag);
-    EXPECT_FLOAT_EQ(host.handleY, 350.0f);
+    EXPECT_FLOAT_EQ(host.shownPower, 0.0f);
     const float speed = 30.0f * 25.0f / 270.0f / table()->getBallBody(0)->GetMass();
     EXPECT_NEAR(table()->getBallBody(0)->GetLinearVelocity().y, speed, speed * 1e-4f);
 }
@@ -334,7 +334,7 @@ TEST_F(CueTest, PowerDragLeavingTheCueTurnsIntoAiming)
     EXPECT_FALSE(c->onCueTouch(engine::Vec2(150.0f, 80.0f), 1, false));
     EXPECT_FALSE(c->powerDrag);
     EXPECT_FLOAT_EQ(c->power, 0.0f);
-    EXPECT_FLOAT_EQ(host.handleY, 350.0f);
+    EXPECT_FLOAT_EQ(host.shownPower, 0.0f);
     // The touch goes on turning the cue from where it left.
     const float angle = c->cueAng;
     c->onCueTouch(engine::Vec2(181.5f, 80.0f), 1, false);

@@ -44,7 +44,7 @@ struct HostRecords
     int pocketRemovals = 0;
     int freeballButtons = 0;
     int errorExits = 0;
-    float handleY = 0.0f;
+    float shownPower = -1.0f;
     float spinPointX = 0.0f, spinPointY = 0.0f;
 };
 
@@ -119,7 +119,7 @@ public:
     void showFreeballButton() override { ++freeballButtons; }
     void setTargetBall(int a, int b) override { groups.emplace_back(a, b); }
     void onErrorEndClicked() override { ++errorExits; }
-    void setPowerHandle(float x, float y) override { handleY = y; }
+    void aimPowerChanged(float power) override { shownPower = power; }
     void setSpinPoint(float x, float y) override
     {
         spinPointX = x;

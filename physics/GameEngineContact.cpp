@@ -14,6 +14,7 @@ constexpr float kCushionSpinShare = 0.17f;  // share of the solver's spin change
 constexpr float kRailX[2] = {21.625f, 466.625f};
 constexpr float kRailY0 = 1040.625f;
 constexpr float kRailPitch = 33.25f;
+constexpr float CUSHION_SOUND_SPEED = 0.1f;  // m/s: slower cushion contacts make no sound
 
 BallData* fixtureBall(const b2Fixture* fixture)
 {
@@ -109,6 +110,12 @@ void GameEngine::BeginContact(b2Contact* contact)
             ball->followX = 0.0f;
             ball->followY = 0.0f;
         }
+        // A ball that reaches the cushion with some pace thuds; one rolling
+        // along it or resting there stays quiet.
+        b2Body* moving = (bodyA ? fa : fb)->GetBody();
+        if ((cushionA || cushionB) && ball != nullptr
+            && moving->GetLinearVelocity().Length() >= CUSHION_SOUND_SPEED)
+            playSound("CUSHION_HIT");
     }
 
     if (listener != nullptr)

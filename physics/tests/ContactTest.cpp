@@ -340,7 +340,7 @@ TEST(Contacts, FirstHitAndCollisionSound)
         const char* name;
         float dirX, dirY;
         int firstHit;
-        bool sound;
+        bool clack;
     };
     // Cue ball at (205, 300) below ball 9 at (205, 443.5); the others are gone.
     for (const Case& c : {Case{"StraightAtNine", 0.0f, 1.0f, 9, true},
@@ -350,14 +350,34 @@ TEST(Contacts, FirstHitAndCollisionSound)
         Table t;
         t.keepOnly({0, 9});
         t.engine->setBallPos(0, 205.0f, 300.0f);
-        int sounds = 0;
+        int clacks = 0, thuds = 0;
         t.engine->setSoundHook([&](const char* key) {
-            EXPECT_STREQ(key, "BALL_COLLIDE_S");
-            ++sounds;
+            const std::string played = key;
+            EXPECT_TRUE(played == "BALL_COLLIDE_S" || played == "CUSHION_HIT") << played;
+            (played == "BALL_COLLIDE_S" ? clacks : thuds) += 1;
         });
         t.engine->applyForce(0, 8.0f * c.dirX, 8.0f * c.dirY, 0.0f, 0.0f);
         t.runShot();
         EXPECT_EQ(t.engine->ruleStates[0].firstHitBall, c.firstHit);
-        EXPECT_EQ(sounds > 0, c.sound);
+        EXPECT_EQ(clacks > 0, c.clack);
+        if (!c.clack)
+        {
+            // Off the side cushion and back across: a few thuds, fewer as the pace goes.
+            EXPECT_GE(thuds, 1);
+            EXPECT_LE(thuds, 6);
+        }
     }
+}
+
+TEST(Contacts, ASlowTouchOfTheCushionMakesNoSound)
+{
+    Table t;
+    t.keepOnly({0});
+    int thuds = 0;
+    t.engine->setSoundHook([&](const char*) { ++thuds; });
+    // Touching the left cushion at rest: contact without pace.
+    t.engine->setBallPos(0, 21.625f + 12.0f, 300.0f);
+    t.engine->applyForce(0, -0.05f, 0.0f, 0.0f, 0.0f);
+    t.runShot();
+    EXPECT_EQ(thuds, 0);
 }

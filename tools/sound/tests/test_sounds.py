@@ -20,7 +20,7 @@ ASSETS = os.environ.get("POCKETPOOL_SOUND_ASSETS", "")
 TOOL = os.environ.get("POCKETPOOL_SOUND_TOOL", "")
 
 # Every sound key the game plays.
-PLAYED = {"BTN_CLICK", "POP_WARN", "TIME_WARN", "TURN_CHANGE", "CUE_COLLIDE_S", "BALL_COLLIDE_S",
+PLAYED = {"BTN_CLICK", "POP_WARN", "TIME_WARN", "TURN_CHANGE", "CUE_COLLIDE_S", "BALL_COLLIDE_S", "CUSHION_HIT",
           "HOLE_IN", "BLOCK_COLLIDE", "POWER_CANCEL", "SND_normal_button", "WIN"}
 # Effects are preloaded and fired often: short, but long enough to be heard.
 MIN_SECONDS, MAX_SECONDS = 0.03, 2.0

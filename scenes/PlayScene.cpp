@@ -1,6 +1,7 @@
 #include "scenes/PlayScene.h"
 
 #include "scenes/PauseLayer.h"
+#include "scenes/ReplayTable.h"
 
 #include "Ball/GameBall.h"
 #include "match/GameManager.h"
@@ -100,6 +101,7 @@ bool PlayScene::init()
     }
 
     buildEffectLayers();
+    buildWatchButtons();
 
     m_pauseLayer = PauseLayer::create();
     if (m_pauseLayer) {
@@ -141,6 +143,7 @@ PlayScene::~PlayScene()
         }
     }
     unscheduleAllCallbacks();
+    engine::releaseAndClear(m_watch);
     if (m_progress) {
         m_progress->destroy();
         m_progress = nullptr;
@@ -259,9 +262,14 @@ void PlayScene::routeTouch(const std::vector<engine::Touch*>& touches, int phase
 
 void PlayScene::frameStep(float dt)
 {
-    if (manager)
+    // The frame that ends watch-again is still the view's: the match's clock
+    // takes up again with the next one.
+    const bool watching = isWatching();
+    stepWatch(dt);
+    if (manager && !watching)
         manager->update(dt);
     checkTimer();
+    updateWatchButtons();
 }
 
 void PlayScene::draw(engine::RenderBackend& backend, const engine::AffineTransform& nodeToWorld)

@@ -13,6 +13,7 @@
 #include "match/MatchHost.h"
 
 #include "quest/QuestData.h"
+#include "replay/MatchReplay.h"
 
 #include "engine/Sprite.h"
 
@@ -29,6 +30,7 @@ class Touch;
 
 class PauseLayer;
 class PopLayer;
+class ReplayTable;
 class ProgressTimerProc;
 class TiledSprite;
 class TouchSprite;
@@ -114,6 +116,20 @@ public:
     void setPowerHandle(float x, float y);
     void aimPowerChanged(float power) override;
     void setSpinPoint(float x, float y) override;
+
+    // --- Watch again (the last shot shown on a table of its own) ---
+    bool OnClick_WatchAgain(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    // The balls have stopped, a shot was played and (online) no turn timer runs.
+    bool canWatchAgain() const;
+    // Pauses the match and shows its last shot at pace x real time; false when not offered.
+    bool startWatch(float pace);
+    // Ends the view; resume: take the match out of its pause.
+    void endWatch(bool resume);
+    bool isWatching() const { return m_watch != nullptr; }
+    ReplayTable* getWatchTable() const { return m_watch; }
+    TouchSprite* getWatchButton(int slow) const { return m_watchButtons[slow ? 1 : 0]; }
+    // How the last shot shown again compared with the game's own.
+    const ShotCheck& getLastWatchCheck() const { return m_watchCheck; }
 
     // --- States and results ---
     // Acts on the match state: the start and foul banners, the results.
@@ -307,6 +323,9 @@ protected:
     void buildTwoPlayerHud();
     void buildBallRows();
     void buildEffectLayers();
+    void buildWatchButtons();
+    void updateWatchButtons();
+    void stepWatch(float dt);
     engine::Node* addDimmer(engine::Node* layer);
     TouchSprite* addButton(engine::Node* parent, const char* picture, float x, float y, SEL_ClickHandler handler,
                            int z = 0);
@@ -379,6 +398,11 @@ protected:
     engine::Sprite* m_covers[6] = {};
     TouchSprite* m_moveButtons[3] = {}; // available, none left, in use
     engine::Label* m_moveCountLabel = nullptr;
+    TouchSprite* m_watchButtons[2] = {}; // normal pace, slowed
+    engine::Label* m_watchLabel = nullptr;
+    engine::Label* m_slowLabel = nullptr;
+    ReplayTable* m_watch = nullptr; // retained while showing
+    ShotCheck m_watchCheck;
     int m_pingIndex = 4;
     int m_pingCount = 0;
     bool m_pingFlag = true;

@@ -441,6 +441,7 @@ bool PlayScene::OnClick_Pause(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID ph
     bool keep = false;
     if (buttonDue(phase, inside, keep)) {
         playSound("BTN_CLICK");
+        endWatch(true);
         setPaues(true);
     }
     return keep;
@@ -492,6 +493,7 @@ void PlayScene::onPause()
     VxLayer::onPause();
     if (!manager)
         return;
+    endWatch(true);
     if (m_gamemode == MODE_ONLINE && manager->gameRunning) {
         manager->setMyGiveup();
         sendGiveup();
@@ -517,6 +519,11 @@ bool PlayScene::onBackKey()
 {
     if (!touchesOn() || !isEntered() || isUpLayerExistAndModal())
         return false;
+    // Back during watch-again ends the view, no more.
+    if (isWatching()) {
+        endWatch(true);
+        return true;
+    }
     float h = 0.0f;
     if (m_gamemode != MODE_ONLINE) {
         const int adHeight = showMidAd(0);

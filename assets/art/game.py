@@ -177,6 +177,41 @@ def ui_detail(ctx, w, h, info):
     ctx.stroke()
 
 
+def _replay_arrow(ctx, cx, cy, r):
+    """A circular arrow turning back on itself, white."""
+    ctx.set_source_rgba(1, 1, 1, 1)
+    ctx.set_line_width(r * 0.16)
+    ctx.set_line_cap(1)
+    ctx.arc(cx, cy, r * 0.46, math.radians(-60), math.radians(215))
+    ctx.stroke()
+    # Head at the arc's start, pointing along it.
+    a = math.radians(-60)
+    tx, ty = cx + r * 0.46 * math.cos(a), cy + r * 0.46 * math.sin(a)
+    ctx.move_to(tx + r * 0.26, ty - r * 0.02)
+    ctx.line_to(tx - r * 0.08, ty - r * 0.26)
+    ctx.line_to(tx - r * 0.06, ty + r * 0.16)
+    ctx.close_path()
+    ctx.fill()
+
+
+def ui_replay(ctx, w, h, info):
+    """Watch the last shot again: a circular arrow around a play triangle."""
+    cx, cy, r = _icon_button(ctx, w, h, "blue")
+    _replay_arrow(ctx, cx, cy, r)
+    ctx.move_to(cx - r * 0.14, cy - r * 0.22)
+    ctx.line_to(cx + r * 0.24, cy)
+    ctx.line_to(cx - r * 0.14, cy + r * 0.22)
+    ctx.close_path()
+    ctx.fill()
+
+
+def ui_replay_slow(ctx, w, h, info):
+    """Watch it slowly: the circular arrow around a quarter sign."""
+    cx, cy, r = _icon_button(ctx, w, h, "blue")
+    _replay_arrow(ctx, cx, cy, r)
+    kit.text(ctx, "en", "\u00bc", cx, cy, r * 0.62, r * 0.62, r * 0.6)
+
+
 def ui_spin(ctx, w, h, info):
     """Spin: a cue ball with an off-centre red contact point."""
     cx, cy, r = _icon_button(ctx, w, h, "blue")

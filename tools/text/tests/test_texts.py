@@ -38,6 +38,7 @@ LOOKED_UP = {
     "achievement_quest_3_clear", "achievement_quest_500_clear", "achievement_holein_progress",
     "achievement_spin_holein_progress", "achievement_angle_holein_progress",
     "stageclear_earned", "stageclear_last", "player1", "player2", "option_record",
+    "watchagain", "watchslow",
 }
 # Shown as they stand: the code does not turn "|" into a line break in these.
 SHOWN_AS_IS = {"appname", "quitMessage", "giftreceived", "pausegametimeerror", "gameretry",

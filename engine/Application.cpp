@@ -296,6 +296,10 @@ void Application::pollEvents()
             if (event.key.repeat == 0
                 && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
                 director->getBackKeyDispatcher()->dispatchBackKey();
+            else if (event.key.repeat == 0 && event.key.keysym.sym == SDLK_SPACE)
+                director->dispatchKey("space");
+            else if (event.key.repeat == 0 && event.key.keysym.sym == SDLK_RETURN)
+                director->dispatchKey("return");
             break;
         default:
             break;

@@ -55,6 +55,11 @@ public:
     ActionManager* getActionManager() const { return m_actionManager; }
     TouchDispatcher* getTouchDispatcher() const { return m_touchDispatcher.get(); }
     BackKeyDispatcher* getBackKeyDispatcher() const { return m_backKeyDispatcher.get(); }
+    // Keys other than back ("space", "return") for the screen that takes them;
+    // an empty handler drops them. True when the handler used the key.
+    using KeyHandler = std::function<bool(const std::string& key)>;
+    void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
+    bool dispatchKey(const std::string& key) { return m_keyHandler && m_keyHandler(key); }
     WheelDispatcher* getWheelDispatcher() const { return m_wheelDispatcher.get(); }
     // Not owned; null restores the built-in headless backend.
     void setRenderBackend(RenderBackend* backend);
@@ -144,6 +149,7 @@ private:
     ActionManager* m_actionManager = nullptr;
     std::unique_ptr<TouchDispatcher> m_touchDispatcher;
     std::unique_ptr<BackKeyDispatcher> m_backKeyDispatcher;
+    KeyHandler m_keyHandler;
     std::unique_ptr<WheelDispatcher> m_wheelDispatcher;
     std::unique_ptr<HeadlessRenderBackend> m_headlessBackend;
     RenderBackend* m_renderBackend = nullptr;

@@ -20,6 +20,10 @@
 #include "host/ServiceAddress.h"
 #include "host/ServiceTopics.h"
 #include "scenes/GameScenes.h"
+#include "scenes/ReplayScene.h"
+#include "app/AppScenes.h"
+#include "replay/MatchRecordFile.h"
+#include "replay/MatchReplay.h"
 
 #include <cctype>
 #include <charconv>
@@ -45,6 +49,7 @@ struct LaunchOptions {
     std::string door;
     std::string doorCa;
     std::string invite;
+    std::string replayFile;
     bool headless = false;
     bool fixedStep = false;
     uint64_t frames = 0; // 0: until the game quits
@@ -74,6 +79,9 @@ void printUsage(std::FILE* out)
                "  --door-ca FILE     CA certificates (PEM) that verify an https door server with its own\n"
                "                     certificate (default $POCKETPOOL_DOOR_CA, else the system's)\n"
                "  --invite CODE      sign in to the game service and accept a friend's invitation code\n"
+               "  --replay FILE      play a saved match back in the window instead of starting the game:\n"
+               "                     tap or space for the next shot, back to leave for the title\n"
+               "                     (the last 50 games are kept in replays/ under the data folder)\n"
                "  --help             show this text\n",
                out);
 }
@@ -163,6 +171,9 @@ bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& 
         } else if (arg == "--door-ca") {
             if (!value(options.doorCa))
                 return false;
+        } else if (arg == "--replay") {
+            if (!value(options.replayFile))
+                return false;
         } else if (arg == "--script") {
             if (!value(options.scriptFile))
                 return false;
@@ -190,6 +201,27 @@ bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& 
             return false;
         }
     }
+    return true;
+}
+
+// The launch shows the saved match instead of the logo. False, with the
+// reason on stderr, for a record that cannot be played here.
+bool startWithReplay(const std::string& path)
+{
+    MatchRecordFile::ReadResult read = MatchRecordFile::read(path);
+    std::string reason = read.reason;
+    if (read.ok) {
+        HeadlessReplay check(read.record);
+        if (check.replay().rack(reason))
+            reason.clear();
+    }
+    if (!reason.empty()) {
+        std::fprintf(stderr, "pocketpool: %s: %s\n", path.c_str(), reason.c_str());
+        return false;
+    }
+    auto record = std::make_shared<const MatchRecord>(std::move(read.record));
+    AppScenes::logo() = [record] { return ReplayScene::scene(*record); };
+    AppScenes::agree() = AppScenes::logo();
     return true;
 }
 
@@ -260,6 +292,8 @@ int main(int argc, char** argv)
     engine::LanguageFonts::setLanguage(host::DeviceInfo::getLanguage());
     engine::FileUtils::getInstance()->setResourceRoot(GameApplication::defaultResourceRoot());
     registerGameScenes();
+    if (!options.replayFile.empty() && !startWithReplay(options.replayFile))
+        return 1;
     int code = 0;
     {
         // Torn down before the director: the game's services still reach it.

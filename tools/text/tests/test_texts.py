@@ -39,6 +39,7 @@ LOOKED_UP = {
     "achievement_spin_holein_progress", "achievement_angle_holein_progress",
     "stageclear_earned", "stageclear_last", "player1", "player2", "option_record",
     "watchagain", "watchslow",
+    "replayshot", "replaynext", "replayend", "solids", "stripes", "replayagain", "replaypass", "replayfoul", "replaywin", "replaylose", "replayrerack",
 }
 # Shown as they stand: the code does not turn "|" into a line break in these.
 SHOWN_AS_IS = {"appname", "quitMessage", "giftreceived", "pausegametimeerror", "gameretry",

@@ -158,8 +158,10 @@ void ReplayScene::frameStep(float dt)
     const ShotCheck& check = m_table->lastCheck();
     if (check.identical)
         ++m_identical;
+    // A quest stage has no turns to pass: a shot that decides nothing says nothing.
+    const bool quest = m_table->record().gameMode == 0;
     if (m_resultLabel)
-        m_resultLabel->setString(text(resultKey(check.result)));
+        m_resultLabel->setString(quest && check.result == 0 ? std::string() : text(resultKey(check.result)));
     refreshHud();
 }
 

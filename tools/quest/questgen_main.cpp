@@ -3,10 +3,13 @@
 //   generate OUTDIR [--count N] [--threads N] [--budget N]
 //   verify STAGES SOLUTIONS [--threads N]
 //   solve ENTRY [--budget N] [--no-spin]
+//   record STAGES SOLUTIONS STAGE FILE
 
 #include "physics/TaskPool.h"
 #include "quest/QuestData.h"
 #include "quest/QuestTable.h"
+#include "replay/MatchRecordFile.h"
+#include "replay/MatchReplay.h"
 #include "tools/quest/CampaignFiles.h"
 #include "tools/quest/StageGenerator.h"
 #include "tools/quest/StageSolver.h"
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -33,10 +37,13 @@ int usage()
                  "usage: pocketpool-questgen generate OUTDIR [--count N] [--threads N] [--budget N]\n"
                  "       pocketpool-questgen verify STAGES SOLUTIONS [--threads N]\n"
                  "       pocketpool-questgen solve ENTRY [--budget N] [--no-spin]\n"
+                 "       pocketpool-questgen record STAGES SOLUTIONS STAGE FILE\n"
                  "generate  lays out N stages (default 700), solves each on the engine and writes\n"
                  "          OUTDIR/stages.txt and OUTDIR/solutions.txt\n"
                  "verify    replays every stored solution from a fresh layout; exit 1 if any fails\n"
                  "solve     searches one entry and prints its winning shots (exit 1 if none found)\n"
+                 "record    writes stage STAGE's (1-based) stored solution as a match record to FILE,\n"
+                 "          which pocketpool --replay FILE plays back shot by shot\n"
                  "--count N    stages to generate (default 700)\n"
                  "--threads N  threads that generate or verify stages side by side (default: every\n"
                  "             core of the machine)\n"
@@ -210,6 +217,110 @@ int solveOne(const std::string& entry, int budget, bool spin)
         std::printf("%s\n", QuestShot::formatList(r.shots).c_str());
     return r.solved ? 0 : 1;
 }
+// Table px of every ball as the record keeps them.
+RecordTable tableOf(GameEngine& table)
+{
+    RecordTable t;
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
+    {
+        t[size_t(i)].x = double(table.getBallPosX(i)) * double(GameEngine::PX_PER_METRE);
+        t[size_t(i)].y = double(table.getBallPosY(i)) * double(GameEngine::PX_PER_METRE);
+        t[size_t(i)].onTable = table.getBallData(i)->onTable;
+    }
+    return t;
+}
+
+// Writes stage `number`'s stored solution as a match record, which the game
+// plays back with --replay.
+int recordStage(const std::string& stagesPath, const std::string& solutionsPath, const std::string& number,
+                const std::string& outPath)
+{
+    std::vector<std::string> entries;
+    std::vector<std::vector<QuestShot>> solutions;
+    std::string error;
+    if (!StageSource::read(stagesPath, entries))
+    {
+        std::fprintf(stderr, "pocketpool-questgen: cannot read %s\n", stagesPath.c_str());
+        return 1;
+    }
+    if (!CampaignFiles::readSolutions(solutionsPath, solutions, error))
+    {
+        std::fprintf(stderr, "pocketpool-questgen: %s\n", error.c_str());
+        return 1;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(number.c_str(), &end, 10);
+    const long count = long(std::min(entries.size(), solutions.size()));
+    if (*end != '\0' || n < 1 || n > count)
+    {
+        std::fprintf(stderr, "pocketpool-questgen: the stage number must be 1 to %ld, not '%s'\n", count,
+                     number.c_str());
+        return 2;
+    }
+    QuestData stage;
+    if (!stage.setData(entries[size_t(n - 1)]))
+    {
+        std::fprintf(stderr, "pocketpool-questgen: stage %ld is malformed\n", n);
+        return 1;
+    }
+    MatchRecord rec;
+    rec.gameMode = 0;
+    rec.stage = stage;
+    rec.stageIndex = int(n - 1);
+    rec.cueStartX = stage.cueX;
+    rec.cueStartY = stage.cueY;
+    {
+        QuestTable laidOut(stage);
+        rec.rack = tableOf(laidOut.engine());
+    }
+    // The strike as the play scene makes it from the power handle and the spin point.
+    constexpr float spinToTip = 14.625f / 66.0f;
+    for (const QuestShot& q : solutions[size_t(n - 1)])
+    {
+        RecordShot s;
+        const float power = float(std::clamp(q.power, 0, 100));
+        s.forceX = power * q.dirX;
+        s.forceY = power * q.dirY;
+        s.side = q.spinX * spinToTip;
+        s.vert = q.spinY * spinToTip;
+        rec.shots.push_back(s);
+    }
+    // What each shot leaves, from the same replay the game shows.
+    HeadlessReplay headless(rec);
+    MatchReplay& replay = headless.replay();
+    if (!replay.rack(error))
+    {
+        std::fprintf(stderr, "pocketpool-questgen: %s\n", error.c_str());
+        return 1;
+    }
+    for (size_t i = 0; i < rec.shots.size(); ++i)
+    {
+        RecordShot& s = rec.shots[i];
+        const RecordTable before = tableOf(replay.engine());
+        s.cueX = before[0].x;
+        s.cueY = before[0].y;
+        const ShotCheck c = replay.playShot();
+        s.result = c.result;
+        s.after = tableOf(replay.engine());
+        if (c.result == 10 || c.result == 20)
+        {
+            // The replay is done with the record: what follows the end goes.
+            rec.shots.resize(i + 1);
+            break;
+        }
+    }
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    out << MatchRecordFile::toText(rec);
+    out.close();
+    if (!out)
+    {
+        std::fprintf(stderr, "pocketpool-questgen: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    std::printf("stage %ld: %zu shots, last result %d, written to %s\n", n, rec.shots.size(),
+                rec.shots.empty() ? 0 : rec.shots.back().result, outPath.c_str());
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -255,5 +366,7 @@ int main(int argc, char** argv)
         return solveOne(positional[0], budget, spin);
     if (cmd == "verify" && positional.size() == 2)
         return verify(positional[0], positional[1], threads);
+    if (cmd == "record" && positional.size() == 4)
+        return recordStage(positional[0], positional[1], positional[2], positional[3]);
     return usage();
 }

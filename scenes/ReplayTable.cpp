@@ -7,9 +7,24 @@
 #include "match/MatchRecorder.h"
 #include "physics/GameEngine.h"
 
+#include "quest/QuestData.h"
+#include "ui/TiledSprite.h"
+
 #include "app/AppManager.h"
 
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+
+#include <algorithm>
+
 namespace {
+// A block's frames: hits left 1 to 5, then the unbreakable look (as the play scene shows them).
+const std::vector<std::string> BOX_FRAMES = {"game/block000.png", "game/block001.png", "game/block002.png",
+                                             "game/block003.png", "game/block004.png", "game/block004.png"};
+const std::vector<std::string> CIRCLE_FRAMES = {"game/block100.png", "game/block101.png", "game/block102.png",
+                                                "game/block103.png", "game/block104.png", "game/block104.png"};
+constexpr int UNBREAKABLE_FRAME = 5;
+
 void reparent(engine::Node* node, engine::Node* parent)
 {
     if (node == nullptr || parent == nullptr || node->getParent() == parent)
@@ -36,6 +51,8 @@ bool ReplayTable::initWith(const MatchRecord& record)
     shadowLayer = engine::Node::create();
     ballLayer = engine::Node::create();
     cueLayer = engine::Node::create();
+    blockLayer = engine::Node::create();
+    addChild(blockLayer);
     addChild(shadowLayer);
     addChild(ballLayer);
     addChild(cueLayer);
@@ -104,6 +121,7 @@ void ReplayTable::advance(float dt)
     GameEngine* table = match->getEngine();
     table->tick(dt * speed);
     ++frames;
+    showBlocks();
     if (table->shotRunning && frames < MatchReplay::MAX_SHOT_STEPS)
         return;
     rolling = false;
@@ -119,8 +137,46 @@ int ReplayTable::groupOf(int player) const
     return r.groupAssigned ? int(r.targetKind) : -1;
 }
 
+void ReplayTable::showBlocks()
+{
+    GameEngine* table = match->getEngine();
+    // Blocks broken since the last look lose their pictures.
+    for (auto it = blockPictures.begin(); it != blockPictures.end();) {
+        if (table->isContainsPenaltyBody(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->removeFromParentAndCleanup(true);
+        it = blockPictures.erase(it);
+    }
+    for (b2Body* body : table->penaltyBodies) {
+        const PenaltyBlock* block = table->getPenaltyBlock(body);
+        if (block == nullptr || !block->standing)
+            continue;
+        TiledSprite*& picture = blockPictures[body];
+        if (picture == nullptr) {
+            const b2Fixture* fixture = body->GetFixtureList();
+            const bool circle = fixture && fixture->GetType() == b2Shape::e_circle;
+            const float size = circle ? 2.0f * QuestData::CIRCLE_RADIUS : QuestData::BOX_SIZE;
+            picture = TiledSprite::createWithFiles(circle ? CIRCLE_FRAMES : BOX_FRAMES);
+            if (picture == nullptr) {
+                blockPictures.erase(body);
+                continue;
+            }
+            const b2Vec2 p = body->GetPosition();
+            picture->setPosition(p.x * GameEngine::PX_PER_METRE, p.y * GameEngine::PX_PER_METRE);
+            const engine::Size box = picture->getContentSize();
+            if (box.width > 0.0f && box.height > 0.0f)
+                picture->setScale(size / box.width, size / box.height);
+            blockLayer->addChild(picture);
+        }
+        picture->setTileIndex(block->unbreakable ? UNBREAKABLE_FRAME : std::max(0, std::min(4, block->hitsLeft - 1)));
+    }
+}
+
 void ReplayTable::settleNodes()
 {
+    showBlocks();
     GameEngine* table = match->getEngine();
     for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         MatchBall* ball = match->getBall(i);

@@ -10,10 +10,13 @@
 
 #include "engine/Node.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
 class GameManager;
+class TiledSprite;
+class b2Body;
 
 class ReplayTable : public engine::Node, public MatchHost
 {
@@ -56,6 +59,8 @@ protected:
 private:
     // Ball nodes back on their layers for the balls in play, and on their bodies.
     void settleNodes();
+    // A quest stage's blocks as they stand: a picture per block, its hits left shown.
+    void showBlocks();
 
     MatchRecord rec;
     GameManager* match = nullptr;  // one reference
@@ -63,6 +68,8 @@ private:
     engine::Node* shadowLayer = nullptr;
     engine::Node* ballLayer = nullptr;
     engine::Node* cueLayer = nullptr;
+    engine::Node* blockLayer = nullptr;
+    std::map<b2Body*, TiledSprite*> blockPictures;  // children of blockLayer
     bool rolling = false;
     float speed = 1.0f;
     int frames = 0;

@@ -2,6 +2,8 @@
 // bearings and rotation of a point about a centre.
 #pragma once
 
+#include "physics/Bearing.h"
+
 #include <box2d/b2_math.h>
 
 #include <cmath>
@@ -11,19 +13,10 @@ namespace aimmath {
 constexpr float DEG_PER_RAD = 57.29578f;
 constexpr float RAD_PER_DEG = 0.017453292f;
 
-// Signed angle from b to a, both taken as bearings from +y, in (-pi, pi];
-// 0 when either has length 0.
+// Signed angle from b to a, both taken as bearings from +y, in (-pi, pi].
 inline float Vec2Angle(b2Vec2 a, b2Vec2 b)
 {
-    if (a.Length() == 0.0f || b.Length() == 0.0f)
-        return 0.0f;
-    constexpr float PI = 3.14159265358979f;
-    float angle = std::atan2(a.x, a.y) - std::atan2(b.x, b.y);
-    while (angle < 0.0f)
-        angle += 2.0f * PI;
-    if (angle > PI)
-        angle -= 2.0f * PI;
-    return angle;
+    return bearingAngle(a, b);
 }
 
 // Rotates p about c by angle radians, counter-clockwise.

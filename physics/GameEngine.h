@@ -39,6 +39,9 @@ public:
     static constexpr int32_t POCKET_COUNT = 6;
     static constexpr float CUE_START_X = 240.0f;  // table px
     static constexpr float CUE_START_Y = 220.0f;  // table px
+    // The spin point's offset (spin-control px, within 66 of its centre) to the
+    // cue tip's offset on the ball (table px, within the ball's radius).
+    static constexpr float SPIN_TO_TIP = 14.625f / 66.0f;
 
     // Plays a sound effect by key ("BALL_COLLIDE_S").
     using SoundHook = std::function<void(const char* key)>;

@@ -3,28 +3,15 @@
 
 #include "physics/GameEngine.h"
 
+#include "physics/Bearing.h"
+
 #include <box2d/b2_body.h>
 
 #include <cmath>
 
 namespace
 {
-constexpr float PI = 3.14159265358979f;
 constexpr float DEGREES_PER_RADIAN = 57.29578f;
-
-// Signed angle from b to a, both taken as bearings from +y, in (-pi, pi];
-// 0 when either vector has length 0.
-float bearingAngle(b2Vec2 a, b2Vec2 b)
-{
-    if (a.Length() == 0.0f || b.Length() == 0.0f)
-        return 0.0f;
-    float angle = std::atan2(a.x, a.y) - std::atan2(b.x, b.y);
-    while (angle < 0.0f)
-        angle += 2.0f * PI;
-    if (angle > PI)
-        angle -= 2.0f * PI;
-    return angle;
-}
 }  // namespace
 
 float GameEngine::getDistance(float x1, float y1, float x2, float y2)

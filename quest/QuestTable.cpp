@@ -3,11 +3,6 @@
 #include "quest/QuestLayout.h"
 #include "quest/QuestRule.h"
 
-namespace
-{
-constexpr float kSpinToTip = 14.625f / 66.0f;  // spin control px to tip offset in table px
-}  // namespace
-
 QuestTable::QuestTable(const QuestData& stage)
     : data(stage), table(std::make_unique<GameEngine>(0, this))
 {
@@ -83,8 +78,8 @@ int QuestTable::shoot(const QuestShot& shot)
     pocketed = 0;
     wrongPocket = false;
     const float power = float(shot.power < 0 ? 0 : (shot.power > 100 ? 100 : shot.power));
-    table->applyForce(0, power * shot.dirX, power * shot.dirY, shot.spinX * kSpinToTip,
-                      shot.spinY * kSpinToTip);
+    table->applyForce(0, power * shot.dirX, power * shot.dirY, shot.spinX * GameEngine::SPIN_TO_TIP,
+                      shot.spinY * GameEngine::SPIN_TO_TIP);
     --shots;
     int steps = 0;
     while (table->shotRunning && steps < MAX_SHOT_STEPS)

@@ -21,7 +21,6 @@
 namespace
 {
 constexpr int kMaxShotSteps = 60 * 600;  // ten simulated minutes
-constexpr float kSpinToTip = 14.625f / 66.0f;  // spin-control px to tip offset in table px
 
 const char* const kUsage =
     "usage: pocketpool-sim shot --game 8ball|9ball [--cue X,Y] (--dir DX,DY | --at X,Y) --power P [--spin SX,SY]\n"
@@ -103,8 +102,8 @@ int runShot(const SimArgs& args)
     if (!(len > 0.0f) || !std::isfinite(len))
         return badArgs("the aim direction has no length");
 
-    engine.applyForce(0, args.power * dx / len, args.power * dy / len, args.spinX * kSpinToTip,
-                      args.spinY * kSpinToTip);
+    engine.applyForce(0, args.power * dx / len, args.power * dy / len, args.spinX * GameEngine::SPIN_TO_TIP,
+                      args.spinY * GameEngine::SPIN_TO_TIP);
     Json::Value out(Json::objectValue);
     out["steps"] = table.runShot(kMaxShotSteps);
 

@@ -116,7 +116,9 @@ std::string ReplayScene::playerName(int player) const
     const std::string& recorded = m_table->record().players[player ? 1 : 0];
     if (!recorded.empty())
         return recorded;
-    return player == 0 ? "1Player" : "2Player";
+    // A quest stage's record names nobody: the names the two-player screens use.
+    const std::string name = text(player == 0 ? "player1" : "player2");
+    return name.empty() ? (player == 0 ? "Player 1" : "Player 2") : name;
 }
 
 engine::Label* ReplayScene::addLabel(float x, float y, float size, float anchorX)

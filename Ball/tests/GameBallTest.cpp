@@ -1,4 +1,5 @@
 #include "match/tests/MatchTestAccess.h"
+#include "Ball/BallTableHost.h"
 #include "Ball/GameBall.h"
 #include "Ball/Md2Model.h"
 
@@ -34,40 +35,12 @@ constexpr float ROLL = 30.5f * 0.017453292f; // radians per tick at 1 m/s
 
 // A thin play scene: the three layers, ball nodes from the ball presentation,
 // and a record of what the balls ask of it.
-class BallHost : public MatchHost {
+class BallHost : public BallTableHost {
 public:
-    BallHost()
-    {
-        for (engine::Node** layer : {&cueLayer, &shadowLayer, &ballLayer}) {
-            *layer = engine::Node::create();
-            (*layer)->retain();
-        }
-    }
-    ~BallHost() override
-    {
-        for (engine::Node** layer : {&cueLayer, &shadowLayer, &ballLayer})
-            engine::releaseAndClear(*layer);
-    }
-    BallHost(const BallHost&) = delete;
-    BallHost& operator=(const BallHost&) = delete;
-
-    engine::Node* getCueLayer() override { return cueLayer; }
-    engine::Node* getShadowLayer() override { return shadowLayer; }
-    engine::Node* getBallLayer() override { return ballLayer; }
-    MatchBall* createBall(GameManager& owner, int index) override
-    {
-        GameBall* ball = GameBall::create(&owner, index);
-        if (ball)
-            ball->retain();
-        return ball;
-    }
     bool isTouchEnabled() override { return touchEnabled; }
     // Each switch of the spin input the ball's touches cause.
     void spinInputChanged(bool) override { ++spinEnds; }
 
-    engine::Node* cueLayer = nullptr;
-    engine::Node* shadowLayer = nullptr;
-    engine::Node* ballLayer = nullptr;
     bool touchEnabled = true;
     int spinEnds = 0;
 };

@@ -6,6 +6,7 @@
 //
 // RESOURCE_DIR is the generated resource tree (default: the build's);
 // pictures go to OUTPUT_DIR/ball-preview-NNN.png (default: the current folder).
+#include "Ball/BallTableHost.h"
 #include "Ball/GameBall.h"
 
 #include "engine/Application.h"
@@ -24,31 +25,6 @@
 #include <string>
 
 namespace {
-
-class PreviewHost : public MatchHost {
-public:
-    explicit PreviewHost(engine::Node* scene)
-    {
-        for (engine::Node** layer : {&shadowLayer, &ballLayer, &cueLayer}) {
-            *layer = engine::Node::create();
-            scene->addChild(*layer);
-        }
-    }
-    engine::Node* getCueLayer() override { return cueLayer; }
-    engine::Node* getShadowLayer() override { return shadowLayer; }
-    engine::Node* getBallLayer() override { return ballLayer; }
-    MatchBall* createBall(GameManager& owner, int index) override
-    {
-        GameBall* ball = GameBall::create(&owner, index);
-        if (ball)
-            ball->retain();
-        return ball;
-    }
-
-    engine::Node* shadowLayer = nullptr; // children of the scene
-    engine::Node* ballLayer = nullptr;
-    engine::Node* cueLayer = nullptr;
-};
 
 class Preview : public engine::ApplicationDelegate {
 public:
@@ -74,7 +50,7 @@ public:
             table->setAnchorPoint(engine::Vec2(0, 0));
             scene->addChild(table);
         }
-        m_host = new PreviewHost(scene);
+        m_host = new BallTableHost(scene);
         m_manager = new GameManager(m_host, MODE_TWO_PLAYER, 0);
         m_manager->initGame();
         engine::Director::getInstance()->getScheduler()->schedule(
@@ -111,7 +87,7 @@ private:
     engine::Application& m_app;
     std::string m_resources;
     std::string m_output;
-    PreviewHost* m_host = nullptr;
+    BallTableHost* m_host = nullptr;
     GameManager* m_manager = nullptr;
     int m_frame = 0;
 };

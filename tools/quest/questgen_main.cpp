@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -68,6 +69,14 @@ void report(const char* what, std::vector<double> times, double wall)
 
 int generate(const std::string& dir, int count, int threads, int budget)
 {
+    // The folder is made first: an hour of solving must not end in a failed write.
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    if (made || !std::filesystem::is_directory(dir))
+    {
+        std::fprintf(stderr, "pocketpool-questgen: cannot make the folder %s\n", dir.c_str());
+        return 1;
+    }
     std::vector<std::string> entries(static_cast<size_t>(count));
     std::vector<std::vector<QuestShot>> solutions(static_cast<size_t>(count));
     std::vector<double> times(static_cast<size_t>(count));

@@ -231,6 +231,9 @@ protected:
     void enterState(int32_t next) { m_state = next; }
     // Tells the scene of the state just entered.
     void announceState();
+    // Aiming (cue shown) or the 8-ball's pocket choice (chooser up, cue hidden):
+    // the cue aimed at the target ball and the step's time started.
+    void enterAimOrPocketChoice(int32_t next);
 
     engine::Node* cueLayer = nullptr;
     engine::Node* shadowLayer = nullptr;

@@ -65,38 +65,12 @@ void GameManager::confirmBallInHand()
     if (gameMode == MODE_ONLINE)
         sendMsg_BallPos(0, engine->getBallPosX(0) * GameEngine::PX_PER_METRE,
                         engine->getBallPosY(0) * GameEngine::PX_PER_METRE);
-    GamePlayer* player = getCurrentTurnPlayer();
-    enterState(next);
-    float seconds = AIM_TIME;
-    if (next == GST_AIM)
-    {
-        if (player)
-            player->showCue();
-    }
-    else
-    {
-        if (scene)
-            scene->showPocketChooser();
-        if (player)
-        {
-            player->hideCue();
-            player->showTargetBallInfo();
-        }
-        seconds = POCKET_TIME;
-    }
-    if (GameCue* cue = getCurrentCue())
-        cue->setAng(getTargetBall());
-    resetGameTime(seconds);
+    enterAimOrPocketChoice(next);
 }
 
 void GameManager::endPocketChoice()
 {
-    enterState(GST_AIM);
-    if (GamePlayer* player = getCurrentTurnPlayer())
-        player->showCue();
-    if (GameCue* cue = getCurrentCue())
-        cue->setAng(getTargetBall());
-    resetGameTime(AIM_TIME);
+    enterAimOrPocketChoice(GST_AIM);
     if (scene)
         scene->pocketChoiceEnded(engine->ruleStates[turnIndex].calledPocket);
 }

@@ -197,6 +197,29 @@ void GameManager::aimCurrentCueAtTarget()
         cue->setAng(getTargetBall());
 }
 
+void GameManager::enterAimOrPocketChoice(int32_t next)
+{
+    enterState(next);
+    GamePlayer* shooter = getCurrentTurnPlayer();
+    if (next == GST_AIM)
+    {
+        if (shooter)
+            shooter->showCue();
+    }
+    else
+    {
+        if (scene)
+            scene->showPocketChooser();
+        if (shooter)
+        {
+            shooter->hideCue();
+            shooter->showTargetBallInfo();
+        }
+    }
+    aimCurrentCueAtTarget();
+    resetGameTime(next == GST_AIM ? AIM_TIME : POCKET_TIME);
+}
+
 void GameManager::changeTurn(bool turnPasses, bool foul)
 {
     coarseAim = true;
@@ -222,31 +245,13 @@ void GameManager::changeTurn(bool turnPasses, bool foul)
     const bool onBlack = onBlackForNewShooter();
     if (!foul)
     {
-        enterState(GST_AIM);
         if (onBlack)
         {
-            enterState(GST_CHOOSE_POCKET);
             if (scene)
-            {
-                scene->showPocketChooser();
                 text += "|" + scene->getString("choicepocket");
-            }
             announce = true;
-            if (shooter)
-            {
-                shooter->hideCue();
-                shooter->showTargetBallInfo();
-            }
-            aimCurrentCueAtTarget();
-            resetGameTime(POCKET_TIME);
         }
-        else
-        {
-            if (shooter)
-                shooter->showCue();
-            aimCurrentCueAtTarget();
-            resetGameTime(AIM_TIME);
-        }
+        enterAimOrPocketChoice(onBlack ? GST_CHOOSE_POCKET : GST_AIM);
     }
     else
     {

@@ -1,6 +1,8 @@
 // Writes small MD2 files for the tests, and a temporary folder for them.
 #pragma once
 
+#include "engine/tests/PngHeader.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -127,22 +129,10 @@ inline std::string writeMd2(const Md2Description& d)
     return bytes;
 }
 
-// The start of a PNG of the given size: what the headless texture cache reads.
+// The start of a PNG of the given size, with a little data after its header.
 inline std::string pngHeader(uint32_t width, uint32_t height)
 {
-    std::string bytes("\x89PNG\r\n\x1a\n", 8);
-    auto be32 = [&bytes](uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(char((v >> shift) & 0xFF));
-    };
-    be32(13);
-    bytes += "IHDR";
-    be32(width);
-    be32(height);
-    bytes += std::string("\x08\x06\x00\x00\x00", 5);
-    be32(0);
-    bytes += "IDATxxxx";
-    return bytes;
+    return ::testPngHeader(width, height, "IDATxxxx");
 }
 
 class TempFolder {

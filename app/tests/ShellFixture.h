@@ -3,6 +3,8 @@
 // application manager, and touch helpers in design units.
 #pragma once
 
+#include "engine/tests/PngHeader.h"
+
 #include "app/AppFlags.h"
 #include "app/AppManager.h"
 #include "app/AppScenes.h"
@@ -103,21 +105,7 @@ protected:
     void writePicture(const std::string& name, int w, int h) const { writeFile(resPath(name), pngBytes(w, h)); }
 
     // The start of a PNG file of w x h pixels.
-    static std::string pngBytes(int w, int h)
-    {
-        std::string bytes = "\x89PNG\r\n\x1a\n";
-        auto be32 = [&bytes](uint32_t v) {
-            for (int shift = 24; shift >= 0; shift -= 8)
-                bytes += static_cast<char>((v >> shift) & 0xff);
-        };
-        be32(13);
-        bytes += "IHDR";
-        be32(static_cast<uint32_t>(w));
-        be32(static_cast<uint32_t>(h));
-        bytes += std::string("\x08\x06\x00\x00\x00", 5);
-        be32(0);
-        return bytes;
-    }
+    static std::string pngBytes(int w, int h) { return testPngHeader(static_cast<uint32_t>(w), static_cast<uint32_t>(h)); }
 
     // A property-list dictionary of string values in the resource folder.
     void writeStringPlist(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) const

@@ -1,3 +1,5 @@
+#include "engine/tests/PngHeader.h"
+
 #include "IoTempFolder.h"
 #include "RecordingRenderBackend.h"
 #include "SceneTestSupport.h"
@@ -12,21 +14,9 @@
 namespace engine::test {
 namespace {
 
-// Signature and IHDR of a PNG of the given size: all the headless texture reads.
 std::string pngOfSize(uint32_t width, uint32_t height)
 {
-    std::string bytes("\x89PNG\r\n\x1a\n", 8);
-    auto be32 = [&bytes](uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
-    };
-    be32(13);
-    bytes += "IHDR";
-    be32(width);
-    be32(height);
-    bytes += std::string("\x08\x06\x00\x00\x00", 5);
-    be32(0);
-    return bytes;
+    return ::testPngHeader(width, height);
 }
 
 class SpriteTest : public SceneTest {

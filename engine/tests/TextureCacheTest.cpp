@@ -1,3 +1,5 @@
+#include "engine/tests/PngHeader.h"
+
 #include "engine/FileUtils.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/Texture2D.h"
@@ -10,23 +12,10 @@
 namespace engine {
 namespace {
 
-// The start of a PNG: signature, IHDR chunk with the given size, its CRC
-// (not checked) and a little trailing data.
+// A PNG header with a little trailing data.
 std::string pngHeader(uint32_t width, uint32_t height)
 {
-    std::string bytes("\x89PNG\r\n\x1a\n", 8);
-    auto be32 = [&bytes](uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
-    };
-    be32(13);
-    bytes += "IHDR";
-    be32(width);
-    be32(height);
-    bytes += std::string("\x08\x06\x00\x00\x00", 5);
-    be32(0);
-    bytes += "IDATxxxx";
-    return bytes;
+    return ::testPngHeader(width, height, "IDATxxxx");
 }
 
 class TextureCacheTest : public ::testing::Test {

@@ -195,6 +195,8 @@ public:
     bool isRetryWatchRunning() const;
 
     int32_t pocketedThisTurn = 0;
+    // The groups were set by the shot being judged; told once, when the shooter stays on.
+    bool groupsJustSet = false;
     bool spinUsed = false;
     bool angleModeUsed = false;
     int32_t gameMode = MODE_TWO_PLAYER;
@@ -225,6 +227,9 @@ protected:
     void showTurnToast(std::string text, bool show);
     std::string turnName(int index) const;
     bool onBlackForNewShooter() const;
+    // The toast lines of a shooter who stays at the table: the group just set, if any, then
+    // the turn kept.
+    std::string keptTurnText();
     void stopAckWatch();
     void stopRetryWatch();
     // The one writer of the match state.

@@ -183,6 +183,28 @@ bool GameManager::onBlackForNewShooter() const
     return gameMode != MODE_ONLINE || turnIndex == 0;
 }
 
+std::string GameManager::keptTurnText()
+{
+    const std::string name = turnName(turnIndex);
+    std::string text;
+    if (groupsJustSet && turnIndex >= 0 && turnIndex <= 1)
+    {
+        const TargetBallKind kind = engine->ruleStates[turnIndex].targetKind;
+        const std::string group = scene->getString(kind == KIND_STRIPE ? "stripes" : "solids");
+        std::string line = scene->getString("groupassigned");
+        utils::ReplaceString(line, "{player}", name.c_str());
+        utils::ReplaceString(line, "{group}", group.c_str());
+        if (!line.empty() && !group.empty())
+            text = line + "\n";
+    }
+    groupsJustSet = false;
+    std::string kept = scene->getString("turnkept");
+    utils::ReplaceString(kept, "{player}", name.c_str());
+    if (!kept.empty())
+        text += kept + "\n";
+    return text;
+}
+
 void GameManager::showTurnToast(std::string text, bool show)
 {
     if (!show || scene == nullptr)
@@ -240,6 +262,11 @@ void GameManager::changeTurn(bool turnPasses, bool foul)
         setTurnIndex(turnIndex ^ 1);
         text = turnName(turnIndex) + (scene ? scene->getString("turn") : std::string()) + "\n";
         announce = true;
+    }
+    else if (!foul && scene)
+    {
+        text = keptTurnText();
+        announce = !text.empty();
     }
     GamePlayer* shooter = getCurrentTurnPlayer();
     const bool onBlack = onBlackForNewShooter();
@@ -564,6 +591,7 @@ void GameManager::OnTargetBallDetermined(TargetBallKind current, TargetBallKind 
 {
     if (scene == nullptr)
         return;
+    groupsJustSet = current != KIND_NONE && players.size() == 2;
     if (players.size() < 2)
         scene->setTargetBall(current, -1);
     else if (turnIndex == 0)

@@ -280,6 +280,8 @@ public:
     engine::Sprite* getSpinPoint() const { return m_spinPoint; }
     engine::Sprite* getPocketMarker() const { return m_pocketMarker; }
     engine::Sprite* getTimerBar(int player) const;
+    // The halo behind the HUD panel of player 0 or 1; visible on that player's turn.
+    engine::Sprite* getTurnGlow(int player) const;
     engine::Node* getHint(int index) const;
     engine::Node* getBallRows() const { return m_ballRows; }
     engine::Node* getBallIcon(int ball) const;
@@ -335,6 +337,8 @@ protected:
     bool buttonDue(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const;
     void placeHandle(float y);
     static int powerFor(float y);
+    // Lights the HUD panel of the player on turn.
+    void showActivePanel();
     void refreshTimer(int player, bool& warnFlag, int& soundId, const char* key, void (PlayScene::*cb)(float));
     void fadeTo(engine::Scene* next, float seconds);
     // The result screens' map buttons: click sound, touches off, adverts away, fade to the stage map.
@@ -362,6 +366,7 @@ protected:
     engine::Sprite* m_hints[2] = {};
     engine::Sprite* m_pocketMarker = nullptr;
     engine::Sprite* m_timerBars[2] = {};
+    engine::Sprite* m_turnGlows[2] = {};
     engine::Sprite* m_flags[2] = {};
     engine::Label* m_counters[4] = {}; // my wins, opp wins, my losses, opp losses
     TiledSprite* m_pingIcon = nullptr; // online only

@@ -201,6 +201,11 @@ void PlayScene::buildTwoPlayerHud()
         sendTrackerInfo("PLAY", "GAME", "START", "2PLAYER", 1);
 
     for (int side = 0; side < 2; ++side) {
+        // Added before the panel so it shows only around the panel's edge.
+        m_turnGlows[side] = picture("game/ui_info_glow.png");
+        m_turnGlows[side]->setPosition(side == 0 ? 120.0f : 360.0f, 760.0f);
+        m_turnGlows[side]->setVisible(false);
+        background->addChild(m_turnGlows[side]);
         engine::Sprite* panel = picture("game/ui_info000.png");
         panel->setPosition(side == 0 ? 120.0f : 360.0f, 760.0f);
         background->addChild(panel);
@@ -316,6 +321,11 @@ engine::Vec2 PlayScene::pocketCentre(int pocket)
 TouchSprite* PlayScene::getPocketButton(int pocket) const
 {
     return (pocket >= 0 && pocket < 6) ? m_pocketButtons[pocket] : nullptr;
+}
+
+engine::Sprite* PlayScene::getTurnGlow(int player) const
+{
+    return (player == 0 || player == 1) ? m_turnGlows[player] : nullptr;
 }
 
 engine::Sprite* PlayScene::getTimerBar(int player) const
@@ -616,10 +626,19 @@ void PlayScene::checkTimer()
 {
     if (m_gamemode == MODE_QUEST || !manager)
         return;
+    showActivePanel();
     refreshTimer(0, m_myTimeWarn, m_myWarnSound, WARN_MY_KEY, &PlayScene::timewarnMyCB);
     if (manager->getPlayers().size() < 2)
         return;
     refreshTimer(1, m_oppTimeWarn, m_oppWarnSound, WARN_OPP_KEY, &PlayScene::timewarnOppCB);
+}
+
+void PlayScene::showActivePanel()
+{
+    const bool running = manager && !manager->gameOver;
+    for (int side = 0; side < 2; ++side)
+        if (m_turnGlows[side])
+            m_turnGlows[side]->setVisible(running && manager->turnIndex == side);
 }
 
 void PlayScene::timewarnMyCB(float) { playSound("TIME_WARN"); }

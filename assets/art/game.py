@@ -333,6 +333,16 @@ def ui_info_frame(ctx, w, h, info):
     kit.fill_stroke(ctx, kit.vgrad(0, h, [(0, kit.rgb("#3b2414")), (1, kit.rgb("#24150a"))]), kit.rgb("#c58a3e"), 2)
 
 
+def ui_info_glow(ctx, w, h, info):
+    """Soft gold halo laid behind the panel of the player whose turn it is."""
+    for i in range(6):
+        inset = 1 + i * 1.6
+        kit.rrect(ctx, inset, inset, w - 2 * inset, h - 2 * inset, 16 - i)
+        ctx.set_source_rgba(1.0, 0.81, 0.28, 0.14 + 0.15 * i)
+        ctx.set_line_width(2.2)
+        ctx.stroke()
+
+
 def ui_info_inner(ctx, w, h, info):
     kit.rrect(ctx, 1, 1, w - 2, h - 2, 9)
     kit.fill_stroke(ctx, kit.vgrad(0, h, [(0, kit.rgb("#1c3346")), (1, kit.rgb("#0e1c28"))]), (1, 1, 1, 0.15), 1)

@@ -11,6 +11,8 @@
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
+
+#include <map>
 #include "physics/GameEngine.h"
 
 #include <box2d/b2_body.h>
@@ -33,6 +35,8 @@ struct HostRecords
     bool firstBreak = true;
     std::vector<std::string> sounds;
     std::vector<std::string> toasts;
+    // Texts getString gives for these keys; any other key reads "<key>".
+    std::map<std::string, std::string> texts;
     std::vector<int> checkedStates;
     std::vector<std::pair<int, int>> groups;
     std::vector<Counts> savedCounts;
@@ -94,7 +98,11 @@ public:
     engine::Node* getShadowLayer() override { return shadowLayer; }
     engine::Node* getBallLayer() override { return ballLayer; }
     void playSound(const char* key) override { sounds.emplace_back(key); }
-    std::string getString(const char* key) override { return std::string("<") + key + ">"; }
+    std::string getString(const char* key) override
+    {
+        const auto given = texts.find(key);
+        return given != texts.end() ? given->second : std::string("<") + key + ">";
+    }
     void showToast(const std::string& text) override { toasts.push_back(text); }
     PlayerDataInfo* getMyPlayerData() override { return my; }
     PlayerDataInfo* getOppPlayerData() override { return opp; }

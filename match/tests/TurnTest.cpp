@@ -527,6 +527,43 @@ TEST_F(TurnTest, CapturedBallsMoveBetweenLayers)
     EXPECT_EQ(manager->pocketedThisTurn, 1);
 }
 
+TEST_F(TurnTest, AShooterWhoStaysOnIsToldSoAndOfTheGroupJustSet)
+{
+    struct Case
+    {
+        const char* name;
+        int shooter;
+        bool groupsSet;  // before the shot: player 0 solids, player 1 stripes
+        int firstHit;
+        std::vector<Capture> captures;
+        std::string toast;  // the last toast
+    };
+    const Case cases[] = {
+        {"player 0 pots a solid on the open table", 0, false, 3, {{3, 4}}, "<player1>: <solids>\n<player1> again\n"},
+        {"player 1 pots a stripe on the open table", 1, false, 10, {{12, 4}}, "<player2>: <stripes>\n<player2> again\n"},
+        {"groups set: only the turn kept", 0, true, 2, {{3, 4}}, "<player1> again\n"},
+        {"nothing potted: the turn passes", 0, false, 2, {}, "<player2><turn>\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        prepare(c.shooter);
+        host.texts = {{"groupassigned", "{player}: {group}"}, {"turnkept", "{player} again"}};
+        if (c.groupsSet)
+        {
+            for (int p = 0; p < 2; ++p)
+            {
+                table()->ruleStates[p].groupAssigned = true;
+                table()->ruleStates[p].targetKind = p == 0 ? KIND_SOLID : KIND_STRIPE;
+            }
+        }
+        finishShot(c.firstHit, c.captures);
+        EXPECT_EQ(host.toasts.empty() ? "" : host.toasts.back(), c.toast);
+        host.texts.clear();
+        restart();
+    }
+}
+
 TEST_F(TurnTest, GroupsAreShownFromPlayerZerosSide)
 {
     struct Case

@@ -204,6 +204,26 @@ TEST_F(PlaySceneTest, TurnTimerWarnsBelowThreeTenthsAndRepeatsEverySecond)
     EXPECT_NEAR(play->getTimerBar(1 - index)->getTextureRect().size.width, 216.0f, 0.01f);
 }
 
+TEST_F(PlaySceneTest, ThePanelOfThePlayerOnTurnIsLit)
+{
+    startAiming();
+    const int index = shooter()->playerIndex;
+    ASSERT_NE(play->getTurnGlow(0), nullptr);
+    ASSERT_NE(play->getTurnGlow(1), nullptr);
+    EXPECT_TRUE(play->getTurnGlow(index)->isVisible());
+    EXPECT_FALSE(play->getTurnGlow(1 - index)->isVisible());
+    // The turn passes: the light follows at the next timer refresh.
+    manager->setTurnIndex(1 - index);
+    play->checkTimer();
+    EXPECT_FALSE(play->getTurnGlow(index)->isVisible());
+    EXPECT_TRUE(play->getTurnGlow(1 - index)->isVisible());
+    // Nobody is on turn once the match is decided.
+    manager->gameOver = true;
+    play->checkTimer();
+    EXPECT_FALSE(play->getTurnGlow(0)->isVisible());
+    EXPECT_FALSE(play->getTurnGlow(1)->isVisible());
+}
+
 TEST_F(PlaySceneTest, PocketChoiceCallsThePocketAndMarksIt)
 {
     startAiming();
@@ -648,6 +668,7 @@ TEST_F(PlaySceneModeTest, QuestModeHasNoTimersNoBallRowsAndShowsTheCovers)
 {
     startIn(MODE_QUEST);
     EXPECT_EQ(play->getTimerBar(0), nullptr);
+    EXPECT_EQ(play->getTurnGlow(0), nullptr);
     EXPECT_EQ(play->getBallRows(), nullptr);
     EXPECT_TRUE(play->getLayer(PlayScene::LAYER_POCKET_COVERS)->isVisible());
     play->checkTimer();

@@ -5,6 +5,8 @@ Each recipe (an INI file, see assets/sound/README.md) names one sound key, its f
 under mfx/ and the voices mixed into it. Every recipe is read and rendered before
 anything is written; a bad recipe fails with its file name and leaves the tree as it was.
 Output: mfx/<file> (16-bit mono PCM WAV) and raw/SoundEffects.plist (key -> file).
+A recipe with "loop = yes" is a music track: it has no key, is not listed (the game
+plays it by file name) and is rendered so that its end runs on into its start.
 """
 
 import argparse
@@ -22,10 +24,11 @@ import wave
 RATE = 44100
 SOUND_LIST = "raw/SoundEffects.plist"
 MIN_LENGTH, MAX_LENGTH = 0.02, 3.0
+MAX_LOOP_LENGTH = 30.0
 WAVES = ("sine", "triangle", "square", "saw", "noise")
 VOICE_OPTIONS = {"wave", "freq", "notes", "partials", "start", "duration", "attack", "decay",
                  "release", "level", "lowpass", "highpass", "seed"}
-SOUND_OPTIONS = {"key", "file", "length", "peak"}
+SOUND_OPTIONS = {"key", "file", "length", "peak", "loop"}
 NOTE_RE = re.compile(r"^([A-G])(#|b)?(-?\d)$")
 SEMITONES = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
 
@@ -40,6 +43,7 @@ class Recipe:
         self.key = self.file = None
         self.length = 0.0
         self.peak = 0.89
+        self.loop = False
         self.voices = []  # (section name, options dict)
 
 
@@ -77,16 +81,24 @@ def load_recipe(path):
     unknown = set(sound) - SOUND_OPTIONS
     if unknown:
         raise RecipeError("%s: [sound] unknown option %r" % (path, sorted(unknown)[0]))
-    for name in ("key", "file", "length"):
+    loop = sound.get("loop", "no").strip()
+    if loop not in ("yes", "no"):
+        raise RecipeError("%s: [sound] loop is yes or no, not %r" % (path, loop))
+    r.loop = loop == "yes"
+    if r.loop and "key" in sound:
+        raise RecipeError("%s: [sound] a loop is music, played by file name: it takes no key" % path)
+    for name in ("file", "length") if r.loop else ("key", "file", "length"):
         if not sound.get(name, "").strip():
             raise RecipeError("%s: [sound] needs %r" % (path, name))
-    r.key = sound["key"].strip()
-    if not re.match(r"^[A-Za-z0-9_]+$", r.key):
-        raise RecipeError("%s: [sound] bad key %r" % (path, r.key))
+    if not r.loop:
+        r.key = sound["key"].strip()
+        if not re.match(r"^[A-Za-z0-9_]+$", r.key):
+            raise RecipeError("%s: [sound] bad key %r" % (path, r.key))
     r.file = sound["file"].strip()
     if not re.match(r"^[a-z0-9_]+\.wav$", r.file):
         raise RecipeError("%s: [sound] file must be NAME.wav in lower case, not %r" % (path, r.file))
-    r.length = _number(path, "sound", "length", sound["length"], MIN_LENGTH, MAX_LENGTH)
+    r.length = _number(path, "sound", "length", sound["length"], MIN_LENGTH,
+                       MAX_LOOP_LENGTH if r.loop else MAX_LENGTH)
     if "peak" in sound:
         r.peak = _number(path, "sound", "peak", sound["peak"], 0.1, 0.99)
     for section in parser.sections():
@@ -96,13 +108,14 @@ def load_recipe(path):
         unknown = set(opts) - VOICE_OPTIONS
         if unknown:
             raise RecipeError("%s: [%s] unknown option %r" % (path, section, sorted(unknown)[0]))
-        r.voices.append((section, _parse_voice(path, section, opts, r.length)))
+        r.voices.append((section, _parse_voice(path, section, opts, r.length,
+                                                MAX_LOOP_LENGTH if r.loop else MAX_LENGTH)))
     if not r.voices:
         raise RecipeError("%s: no voice sections" % path)
     return r
 
 
-def _parse_voice(path, section, opts, length):
+def _parse_voice(path, section, opts, length, max_length):
     v = {}
     v["wave"] = opts.get("wave", "sine").strip()
     if v["wave"] not in WAVES:
@@ -110,10 +123,10 @@ def _parse_voice(path, section, opts, length):
     num = lambda name, default, low, high: (
         _number(path, section, name, opts[name], low, high) if name in opts else default)
     v["start"] = num("start", 0.0, 0.0, length)
-    v["duration"] = num("duration", length - v["start"], 0.001, MAX_LENGTH)
-    v["attack"] = num("attack", 0.002, 0.0, MAX_LENGTH)
+    v["duration"] = num("duration", length - v["start"], 0.001, max_length)
+    v["attack"] = num("attack", 0.002, 0.0, max_length)
     v["decay"] = num("decay", 0.0, 0.0, 60.0)  # time constant of the fall; 0 holds the level
-    v["release"] = num("release", 0.005, 0.0, MAX_LENGTH)
+    v["release"] = num("release", 0.005, 0.0, max_length)
     v["level"] = num("level", 1.0, 0.0, 4.0)
     v["lowpass"] = num("lowpass", 0.0, 20.0, RATE / 2)
     v["highpass"] = num("highpass", 0.0, 20.0, RATE / 2)
@@ -136,7 +149,7 @@ def _parse_voice(path, section, opts, length):
                 name, sep, dur = item.partition(":")
                 if not sep:
                     raise RecipeError("%s: [%s] note %r is not NAME:SECONDS" % (path, section, item))
-                d = _number(path, section, "notes", dur, 0.001, MAX_LENGTH)
+                d = _number(path, section, "notes", dur, 0.001, max_length)
                 if name == "-":
                     v["notes"].append((None, None, d))
                     continue
@@ -230,19 +243,30 @@ def _filter(samples, v):
             samples[i] = x - y
 
 
+def _voice_end(v):
+    """The sample after a voice's last, with a little room for its filters to settle."""
+    length = sum(d for _, _, d in v["notes"]) if v["notes"] else v["duration"]
+    return int(round((v["start"] + length + 0.05) * RATE))
+
+
 def render(recipe):
     """Mixes the voices and returns 16-bit little-endian PCM bytes, peak-normalised."""
     total = int(round(recipe.length * RATE))
+    # A loop renders each voice on past its length and folds the overhang back onto
+    # the start, so notes ringing over the seam go on ringing after it.
     mix = [0.0] * total
     for _, v in recipe.voices:
-        for i, s in enumerate(_render_voice(v, total)):
-            mix[i] += s
+        rendered = max(total, _voice_end(v)) if recipe.loop else total
+        for i, s in enumerate(_render_voice(v, rendered)):
+            if s:
+                mix[i % total] += s
     peak = max(abs(s) for s in mix)
     if peak < 1e-6:
         raise RecipeError("%s: renders silence" % recipe.path)
-    fade = min(total, int(0.003 * RATE))  # no click when the sound is cut at its length
-    for i in range(fade):
-        mix[total - 1 - i] *= i / fade
+    if not recipe.loop:
+        fade = min(total, int(0.003 * RATE))  # no click when the sound is cut at its length
+        for i in range(fade):
+            mix[total - 1 - i] *= i / fade
     gain = recipe.peak / peak * 32767.0
     return struct.pack("<%dh" % total, *(int(round(s * gain)) for s in mix))
 
@@ -277,7 +301,7 @@ def generate(recipe_paths, out_root):
     recipes, keys, files = [], {}, {}
     for path in recipe_paths:
         r = load_recipe(path)
-        if r.key in keys:
+        if r.key is not None and r.key in keys:
             raise RecipeError("%s: key %r is already made by %s" % (path, r.key, keys[r.key]))
         if r.file in files:
             raise RecipeError("%s: file %r is already written by %s" % (path, r.file, files[r.file]))
@@ -288,7 +312,8 @@ def generate(recipe_paths, out_root):
     rendered = [(r, render(r)) for r in recipes]
     for r, pcm in rendered:
         _write_wav(os.path.join(out_root, "mfx", r.file), pcm)
-    data = plistlib.dumps({r.key: r.file for r in recipes}, fmt=plistlib.FMT_XML, sort_keys=False)
+    data = plistlib.dumps({r.key: r.file for r in recipes if not r.loop}, fmt=plistlib.FMT_XML,
+                          sort_keys=False)
 
     def write_list(tmp):
         with open(tmp, "wb") as f:

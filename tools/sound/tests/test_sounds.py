@@ -24,6 +24,8 @@ PLAYED = {"BTN_CLICK", "POP_WARN", "TIME_WARN", "TURN_CHANGE", "CUE_COLLIDE_S", 
           "HOLE_IN", "BLOCK_COLLIDE", "POWER_CANCEL", "SND_normal_button", "WIN"}
 # Effects are preloaded and fired often: short, but long enough to be heard.
 MIN_SECONDS, MAX_SECONDS = 0.03, 2.0
+# The music the title and the stage map loop, by file name.
+MENU_MUSIC = "menu_music.wav"
 
 
 def read_wav(path):
@@ -80,6 +82,19 @@ class BuiltSounds(unittest.TestCase):
                 data.setdefault(f.read(), []).append(key)
         self.assertEqual([keys for keys in data.values() if len(keys) > 1], [])
 
+    def test_menu_music_is_a_quiet_seamless_loop_kept_off_the_effect_list(self):
+        self.assertNotIn(MENU_MUSIC, self.sounds.values(), "music would be preloaded as an effect")
+        channels, width, rate, samples = read_wav(os.path.join(RES, "mfx", MENU_MUSIC))
+        self.assertEqual((channels, width), (1, 2))
+        self.assertGreaterEqual(len(samples) / rate, 8.0, "a short loop is heard repeating")
+        peak = max(abs(s) for s in samples)
+        # It sits under the effects, which peak near full scale.
+        self.assertLess(peak, 0.4 * 32767)
+        self.assertGreater(peak, 0.1 * 32767)
+        steps = sorted(abs(b - a) for a, b in zip(samples, samples[1:]))
+        # From the last sample back to the first is no bigger a step than a usual one inside.
+        self.assertLessEqual(abs(samples[0] - samples[-1]), steps[len(steps) // 2])
+
 
 def _load_tool():
     found = importlib.util.spec_from_file_location("gen_sounds", TOOL)
@@ -135,6 +150,38 @@ class Synthesiser(unittest.TestCase):
         with open(os.path.join(self.out, "raw/SoundEffects.plist"), "rb") as f:
             self.assertEqual(plistlib.load(f), {"TEST_KEY": "test.wav"})
 
+    def test_loop_folds_its_overhang_onto_the_start_and_is_not_listed(self):
+        loop = self.recipe("loop.txt", """[sound]
+file = loop.wav
+length = 0.5
+loop = yes
+
+[held]
+wave = sine
+freq = 100
+attack = 0.1
+release = 0.1
+
+[over]
+wave = sine
+start = 0.4
+freq = 1000
+duration = 0.3
+attack = 0.005
+release = 0.005
+""")
+        effect = self.recipe("good.txt", GOOD)
+        self.assertEqual(run_tool(self.out, [effect, loop]).returncode, 0)
+        _, _, rate, samples = read_wav(os.path.join(self.out, "mfx/loop.wav"))
+        self.assertEqual(len(samples), round(0.5 * rate))
+        # The 1 kHz tone that starts 0.1 s before the end goes on for 0.2 s after the start.
+        head = samples[round(0.05 * rate):round(0.15 * rate)]
+        crossings = sum(1 for a, b in zip(head, head[1:]) if (a < 0) != (b < 0))
+        self.assertAlmostEqual(crossings / 2 / 0.1, 1000, delta=60)
+        self.assertLess(abs(samples[0] - samples[-1]), 0.2 * 32767)
+        with open(os.path.join(self.out, "raw/SoundEffects.plist"), "rb") as f:
+            self.assertEqual(plistlib.load(f), {"TEST_KEY": "test.wav"})
+
     def test_rendering_is_repeatable(self):
         noisy = self.recipe("noisy.txt", GOOD + "\n[hiss]\nwave = noise\nlowpass = 2000\ndecay = 0.02\n")
         results = []
@@ -156,6 +203,10 @@ class Synthesiser(unittest.TestCase):
             ("not a number", GOOD.replace("length = 0.1", "length = short")),
             ("silent", GOOD.replace("decay = 0.05", "level = 0")),
             ("no voices", GOOD.split("[tone]")[0]),
+            ("loop with a key", GOOD.replace("length = 0.1", "length = 0.1\nloop = yes")),
+            ("loop neither yes nor no", GOOD.replace("length = 0.1", "length = 0.1\nloop = maybe")),
+            ("loop too long", GOOD.replace("key = TEST_KEY\n", "").replace("length = 0.1",
+                                                                          "length = 31\nloop = yes")),
             ("not an INI file", "just some words\n"),
         ]
         for name, text in cases:

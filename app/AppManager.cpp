@@ -139,7 +139,14 @@ AppManager::~AppManager()
 // --- Settings ---
 
 bool AppManager::getMusicOn() const { return settings()->getBoolForKey(KEY_MUSIC_ON, true); }
-void AppManager::setMusicOn(bool on) { settings()->setBoolForKey(KEY_MUSIC_ON, on); settings()->flush(); }
+void AppManager::setMusicOn(bool on)
+{
+    settings()->setBoolForKey(KEY_MUSIC_ON, on);
+    settings()->flush();
+    // Switched on, the music starts again where a scene asks for it.
+    if (!on)
+        stopBackgroundTrack();
+}
 bool AppManager::getSoundOn() const { return settings()->getBoolForKey(KEY_SOUND_ON, true); }
 void AppManager::setSoundOn(bool on) { settings()->setBoolForKey(KEY_SOUND_ON, on); settings()->flush(); }
 bool AppManager::getAgree() const { return settings()->getBoolForKey(KEY_AGREE, false); }

@@ -48,6 +48,8 @@ public:
 
     static constexpr const char* SOUND_LIST_FILE = "raw/SoundEffects.plist";
     static constexpr const char* SOUND_FOLDER = "mfx/";
+    // The quiet loop under the title and the stage map.
+    static constexpr const char* MENU_MUSIC = "mfx/menu_music.wav";
     // Pictures downloaded into the writable path, listed for removal at exit.
     static constexpr const char* DOWNLOAD_LIST_FILE = "kdownlist.lst";
     // Device UTC plus this many seconds is the clock until the server's time arrives.
@@ -90,8 +92,11 @@ public:
     // The effect id, or 0 when nothing played (sound off, unknown key).
     unsigned int playSoundEffect(const char* key);
     void stopSoundEffect(unsigned int id);
-    // Plays "mfx/" + name looping when music is on.
+    // Plays "mfx/" + name looping when music is on; the same track already
+    // playing goes on without a restart (the title and the map share one).
     void playBackgroundTrack(const char* name);
+    // The menu music, as playBackgroundTrack.
+    void playMenuMusic();
     void stopBackgroundTrack();
     void soundResume();
     void vibrate(int64_t ms);
@@ -219,6 +224,7 @@ private:
     std::map<std::string, std::string> m_sounds; // key -> file name
     bool m_soundsLoaded = false;
     std::map<std::string, bool> m_soundLoaded;
+    void playTrackFile(const std::string& path); // a path under the resource root
     VxLayer* m_mainLayer = nullptr;
     LayerListener* m_mainLayerListener = nullptr;
     std::vector<VxPlayGameListener*> m_listeners;

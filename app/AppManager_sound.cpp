@@ -81,12 +81,26 @@ void AppManager::stopSoundEffect(unsigned int id)
 
 void AppManager::playBackgroundTrack(const char* name)
 {
-    if (!name)
-        return;
+    if (name)
+        playTrackFile(soundPath(name));
+}
+
+void AppManager::playMenuMusic()
+{
+    playTrackFile(MENU_MUSIC);
+}
+
+void AppManager::playTrackFile(const std::string& path)
+{
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-    if (audio->isBackgroundMusicPlaying())
+    if (audio->isBackgroundMusicPlaying()) {
+        const std::string playing = audio->getBackgroundMusicPath();
+        const bool same = playing.size() >= path.size() &&
+                          playing.compare(playing.size() - path.size(), path.size(), path) == 0;
+        if (same && getMusicOn())
+            return;
         audio->stopBackgroundMusic(false);
-    std::string path = soundPath(name);
+    }
     audio->preloadBackgroundMusic(path);
     if (getMusicOn())
         audio->playBackgroundMusic(path, true);

@@ -291,6 +291,9 @@ void PlayScene::visit(engine::RenderBackend& backend, const engine::AffineTransf
 void PlayScene::onEnter()
 {
     VxLayer::onEnter();
+    // A match is heard through its effects alone.
+    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+        app->stopBackgroundTrack();
     if (manager && !manager->isRunning())
         manager->onEnter();
 }

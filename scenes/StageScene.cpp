@@ -128,6 +128,13 @@ std::string StageScene::heartText(int hearts, int64_t msToNextHeart)
 
 // --- Building ---
 
+void StageScene::onEnter()
+{
+    VxLayer::onEnter();
+    if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+        manager->playMenuMusic();
+}
+
 bool StageScene::init()
 {
     if (!VxLayer::init())

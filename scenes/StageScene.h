@@ -61,6 +61,8 @@ public:
     static engine::Scene* scene();
     static StageScene* create();
     bool init() override;
+    // Keeps the menu music going (or starts it) while the map is on stage.
+    void onEnter() override;
 
     // Centre of stage `index`'s button on the board.
     static engine::Vec2 stagePosition(int index);

@@ -283,8 +283,10 @@ void TitleScene::onEnter()
         m_onStage = true;
         ++s_titlesOnStage;
     }
-    if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+    if (AppManager* manager = AppManager::sharedAppManagerIfExists()) {
         manager->titleShowing = true;
+        manager->playMenuMusic();
+    }
     checkVarVersion();
     showAd(0);
 }

@@ -335,6 +335,7 @@ void TitleScene::soundOn()
     AppManager* manager = AppManager::sharedAppManager();
     manager->setSoundOn(true);
     manager->setMusicOn(true);
+    manager->playMenuMusic();
     showSoundBar();
     playClick();
 }

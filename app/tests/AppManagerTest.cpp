@@ -138,6 +138,10 @@ TEST_F(AppManagerSoundTest, BackgroundTrackLoopsOnlyWithMusicOn)
     EXPECT_TRUE(audio->isBackgroundMusicLooping());
     manager->stopBackgroundTrack();
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    // Switching music off silences a track already playing.
+    manager->playBackgroundTrack("win.wav");
+    manager->setMusicOn(false);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
 struct LanguageCase {

@@ -10,6 +10,7 @@
 
 #include "match/GameSt.h"
 
+#include "engine/AudioEngine.h"
 #include "engine/BackKeyDispatcher.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
@@ -73,7 +74,10 @@ protected:
         engine::Scene* scene = StageScene::scene();
         if (!scene)
             return nullptr;
-        director()->runWithScene(scene);
+        if (director()->getRunningScene())
+            director()->replaceScene(scene);
+        else
+            director()->runWithScene(scene);
         frames(1);
         map = running<StageScene>();
         return map;
@@ -400,6 +404,28 @@ TEST_F(StageSceneTest, AnOpenStageSpendsAHeartAndStartsTheQuestGame)
     frames(40);
     EXPECT_EQ(titlesBuilt(), 0);
     EXPECT_EQ(save->getHeartCnt(), 9);
+}
+
+TEST_F(StageSceneTest, TheMapLoopsTheMenuMusicOnlyWithMusicOnAndTheMatchStopsIt)
+{
+    writeFile(resPath(AppManager::MENU_MUSIC), "RIFF");
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    app->setMusicOn(false);
+    ASSERT_NE(start(), nullptr);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+
+    app->setMusicOn(true);
+    setProgress(5, 4, 10);
+    ASSERT_NE(start(), nullptr);
+    ASSERT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_TRUE(audio->isBackgroundMusicLooping());
+    EXPECT_EQ(audio->getBackgroundMusicPath(), resPath(AppManager::MENU_MUSIC));
+
+    tapNode(button(2));
+    for (int i = 0; i < 60 && !running<PlayScene>(); ++i)
+        frames(1);
+    ASSERT_NE(running<PlayScene>(), nullptr);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
 TEST_F(StageSceneTest, WithoutAHeartAStageDoesNotStart)

@@ -15,6 +15,7 @@
 
 #include "match/GameSt.h"
 
+#include "engine/AudioEngine.h"
 #include "engine/BackKeyDispatcher.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
@@ -385,6 +386,31 @@ TEST_F(TitleSceneTest, OptionPanelShowsTheSavedRecord)
     save->setWin(4);
     press(title, TitleScene::TAG_OPTION);
     EXPECT_EQ(title->getRecordLabel()->getString(), "W 4 L 12\nP 41");
+}
+
+TEST_F(TitleSceneTest, TheMenuMusicFollowsTheMusicSettingAndTheSoundSwitch)
+{
+    writeFile(resPath(AppManager::MENU_MUSIC), "RIFF");
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    auto menuMusicPlaying = [this, audio] {
+        return audio->isBackgroundMusicPlaying() && audio->isBackgroundMusicLooping() &&
+               audio->getBackgroundMusicPath() == resPath(AppManager::MENU_MUSIC);
+    };
+    manager->setMusicOn(false);
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+
+    manager->setMusicOn(true);
+    title = start();
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(menuMusicPlaying());
+
+    press(title, TitleScene::TAG_OPTION);
+    press(title, TitleScene::TAG_SOUND_ON_BAR);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    press(title, TitleScene::TAG_SOUND_OFF_BAR);
+    EXPECT_TRUE(menuMusicPlaying());
 }
 
 TEST_F(TitleSceneTest, OptionPanelOpensClosesAndSwitchesSound)

@@ -96,6 +96,8 @@ GameManager::~GameManager()
 void GameManager::setUp()
 {
     wrongPocket = false;
+    whyKey.clear();
+    aimTimedOut = false;
     setTurnIndex(0);
     inputMode = 0;
     pocketedThisTurn = 0;
@@ -157,6 +159,8 @@ void GameManager::initGame()
 {
     stopRetryWatch();
     wrongPocket = false;
+    whyKey.clear();
+    aimTimedOut = false;
     turnEndReceived = false;
     coarseAim = true;
     gameOver = false;

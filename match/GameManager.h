@@ -276,4 +276,9 @@ public:
     int32_t stateAfterBallInHand = 0;
     int32_t stateBeforePause = GST_NONE;
     bool wrongPocket = false;
+    // The string key saying why the last shot was a foul or ended the match or
+    // the stage ("why_cuepotted", ...); empty when nothing went wrong.
+    std::string whyKey;
+    // The aim time ran out and the shot was struck for the player.
+    bool aimTimedOut = false;
 };

@@ -38,6 +38,7 @@ void GameManager::resultShown()
 
 void GameManager::declareResult(bool localWin)
 {
+    whyKey.clear();  // no shot decided it
     localWon = localWin;
     gameOver = true;
     enterState(GST_MATCH_OVER);

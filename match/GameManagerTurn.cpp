@@ -9,6 +9,7 @@
 #include "match/MatchBall.h"
 #include "match/MatchHost.h"
 #include "match/MatchRecorder.h"
+#include "match/ShotWhy.h"
 #include "app/PlayerDataInfo.h"
 
 #include "app/utils.h"
@@ -123,10 +124,21 @@ void GameManager::checkTurn()
 {
     const int r = engine->checkTurnResult();
     recorder->shotEvaluated(r);
+    whyKey = shotWhyKey(engine->lastReason);
+    // A shot struck by the aim timer touches nothing: the time is the reason.
+    if (aimTimedOut && engine->lastReason == REASON_NO_HIT)
+        whyKey = "why_timeout";
+    aimTimedOut = false;
     if (gameMode == MODE_QUEST)
     {
+        const int shotsLeft = scene ? scene->questShotsLeft() : 1;
         const QuestShotOutcome outcome =
-            scene ? questShotOutcome(r, scene->questShotsLeft(), wrongPocket) : QUEST_SHOT_GOES_ON;
+            scene ? questShotOutcome(r, shotsLeft, wrongPocket) : QUEST_SHOT_GOES_ON;
+        // The same order as the quest rule: a covered pocket, the rule, the shots.
+        if (wrongPocket)
+            whyKey = "why_coveredpocket";
+        else if (outcome == QUEST_STAGE_FAILED && r != QUEST_STAGE_FAILED)
+            whyKey = "why_shotsout";
         if (outcome == QUEST_SHOT_GOES_ON)
             changeTurn(false, false);
         else
@@ -287,6 +299,8 @@ void GameManager::changeTurn(bool turnPasses, bool foul)
         if (scene)
         {
             announceState();
+            if (!whyKey.empty())
+                text += "|" + scene->getString(whyKey.c_str());
             text += "|" + scene->getString("freeball");
         }
         announce = true;
@@ -351,6 +365,7 @@ void GameManager::setTimeOver(TIMEOVERKIND kind)
     {
         if (gameMode == MODE_ONLINE && turnIndex == 0)
             sendMsg_TimeOver();
+        aimTimedOut = true;
         GameCue* cue = getCurrentCue();
         const float side = cue ? cue->spinX * GameCue::SPIN_SCALE : 0.0f;
         const float vert = cue ? cue->spinY * GameCue::SPIN_SCALE : 0.0f;
@@ -372,7 +387,10 @@ void GameManager::setTimeOver(TIMEOVERKIND kind)
         if (gameMode == MODE_ONLINE)
             sendMsg_TargetHole(0);
         if (scene)
+        {
             endPocketChoice();
+            scene->showToast(scene->getString("why_pocketchosen"));
+        }
         break;
     }
 }
@@ -450,6 +468,7 @@ void GameManager::setOppRetryCheckTimer(float)
 
 void GameManager::setMyGiveup()
 {
+    whyKey.clear();  // no shot decided it
     stopGame();
     gameOver = true;
     localWon = false;
@@ -464,6 +483,7 @@ void GameManager::setMyGiveup()
 
 void GameManager::setGiveup(bool b)
 {
+    whyKey.clear();  // no shot decided it
     oppGaveUp = b;
     if (!b)
         return;

@@ -4,6 +4,7 @@
 #include "physics/GameEngineListener.h"
 #include "physics/PenaltyBlock.h"
 #include "physics/PlayerRuleState.h"
+#include "physics/ShotReason.h"
 #include "physics/StepSettings.h"
 #include "physics/TargetBallKind.h"
 
@@ -193,8 +194,16 @@ public:
     std::vector<b2Body*> penaltyBodies;    // obstacle bodies
     std::vector<b2Body*> doomedBlocks;     // obstacles to destroy after the current step
     PlayerRuleState ruleStates[2];
+    // Why the last evaluated shot was a foul or a loss; REASON_NONE otherwise.
+    ShotReason lastReason = REASON_NONE;
 
 private:
+    // Records the reason and passes the result code through.
+    int because(ShotReason reason, int result)
+    {
+        lastReason = reason;
+        return result;
+    }
     void createTable();
     void createRailBox();
     BallData* ballDataOf(b2Body* body) const;

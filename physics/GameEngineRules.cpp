@@ -19,6 +19,7 @@ int GameEngine::checkTurnResult()
     if (!validPlayer(currentPlayer))
         return -100;
     ruleStates[currentPlayer].respotNine = false;
+    lastReason = REASON_NONE;
     if (gameKind == 0)
         return checkTurnResult_8Ball();
     if (gameKind == 1)

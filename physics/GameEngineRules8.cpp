@@ -92,14 +92,14 @@ int GameEngine::checkBreakShotResult_8Ball()
             turn.push_back(data->index);
 
     if (ruleStates[currentPlayer].firstHitBall == 0)
-        return -1;
+        return because(REASON_NO_HIT, -1);
     if (holds(turn, 8))
     {
         breakShot = true;
         return -3;
     }
     if (holds(turn, 0))
-        return -1;
+        return because(REASON_CUE_POTTED, -1);
     return turn.empty() ? 0 : 1;
 }
 
@@ -118,18 +118,18 @@ int GameEngine::checkEndFoulResult_8Ball()
         {
         case 0:
             if (holds(turn, 0))
-                return 20;
+                return because(REASON_CUE_POTTED, 20);
             return getAllKill() ? 10 : 0;
         case 1:
             if (holds(turn, 0))
-                return 20;
+                return because(REASON_CUE_POTTED, 20);
             if (holds(turn, 8))
-                return n == 1 ? 10 : 20;
-            return n >= 1 ? 20 : 0;
+                return n == 1 ? 10 : because(REASON_FORBIDDEN_BALL, 20);
+            return n >= 1 ? because(REASON_FORBIDDEN_BALL, 20) : 0;
         case 2:
         {
             if (holds(turn, 0))
-                return 20;
+                return because(REASON_CUE_POTTED, 20);
             if (n == 0)
                 return 0;
             int expected = 1;
@@ -141,7 +141,7 @@ int GameEngine::checkEndFoulResult_8Ball()
             for (int ball : turn)
             {
                 if (ball != expected)
-                    return 20;
+                    return because(REASON_FORBIDDEN_BALL, 20);
                 ++expected;
             }
             return getAllKill() ? 10 : 0;
@@ -163,29 +163,29 @@ int GameEngine::checkEndFoulResult_8Ball()
     const bool cueIn = holds(turn, 0);
 
     if (firstHit == 0)
-        return -1;
+        return because(REASON_NO_HIT, -1);
     if (rule.onFinalBall)
     {
         if (rule.groupAssigned && firstHit != 8)
-            return eightIn ? 20 : -1;
+            return because(REASON_WRONG_FIRST, eightIn ? 20 : -1);
         if (eightIn)
         {
             if (cueIn)
-                return 20;
+                return because(REASON_EIGHT_WITH_CUE, 20);
             const BallData* eight = getBallData(8);
             if (eight == nullptr || rule.calledPocket != eight->pocket)
-                return 20;
+                return because(REASON_EIGHT_WRONG_POCKET, 20);
             return 10;
         }
-        return cueIn ? -1 : 0;
+        return cueIn ? because(REASON_CUE_POTTED, -1) : 0;
     }
     if (eightIn)
-        return 20;
+        return because(REASON_EIGHT_EARLY, 20);
     if (firstHit == 8)
-        return -1;
+        return because(REASON_WRONG_FIRST, -1);
     if (rule.groupAssigned && !getSameKind8Ball(rule.targetKind, firstHit))
-        return -1;
+        return because(REASON_WRONG_FIRST, -1);
     if (cueIn)
-        return -1;
+        return because(REASON_CUE_POTTED, -1);
     return 0;
 }

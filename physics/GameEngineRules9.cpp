@@ -56,7 +56,7 @@ int GameEngine::checkBreakShotResult_9Ball()
     const int firstHit = rule.firstHitBall;
 
     if (firstHit == 0)
-        return -1;
+        return because(REASON_NO_HIT, -1);
     if (nineIn && cueIn)
     {
         breakShot = true;
@@ -67,10 +67,12 @@ int GameEngine::checkBreakShotResult_9Ball()
         if (firstHit == 1)
             return 10;
         rule.respotNine = true;
-        return -2;
+        return because(REASON_WRONG_FIRST, -2);
     }
-    if (cueIn || firstHit != 1)
-        return -1;
+    if (cueIn)
+        return because(REASON_CUE_POTTED, -1);
+    if (firstHit != 1)
+        return because(REASON_WRONG_FIRST, -1);
     return turn.empty() ? 0 : 1;
 }
 
@@ -90,7 +92,7 @@ int GameEngine::checkEndFoulResult_9Ball()
     const int lowest = nineTarget;
 
     if (firstHit == 0)
-        return -1;
+        return because(REASON_NO_HIT, -1);
     if (rule.onFinalBall)
     {
         if (nineIn && !cueIn)
@@ -98,18 +100,20 @@ int GameEngine::checkEndFoulResult_9Ball()
         if (nineIn)
         {
             rule.respotNine = true;
-            return -2;
+            return because(REASON_CUE_POTTED, -2);
         }
-        return cueIn ? -1 : 0;
+        return cueIn ? because(REASON_CUE_POTTED, -1) : 0;
     }
     if (nineIn)
     {
         if (!cueIn && firstHit == lowest)
             return 10;
         rule.respotNine = true;
-        return -2;
+        return because(cueIn ? REASON_CUE_POTTED : REASON_WRONG_FIRST, -2);
     }
-    if (cueIn || firstHit != lowest)
-        return -1;
+    if (cueIn)
+        return because(REASON_CUE_POTTED, -1);
+    if (firstHit != lowest)
+        return because(REASON_WRONG_FIRST, -1);
     return 0;
 }

@@ -295,6 +295,11 @@ public:
     TouchSprite* getStageNextButton() const { return m_stageNext; }
     // The clear screen's line on what the clear earned.
     engine::Label* getStageClearInfo() const { return m_clearInfo; }
+    // Why the shot was a foul (foul banner), the stage failed (game over) or
+    // the match ended (player result); empty when there is nothing to explain.
+    engine::Label* getFoulWhy() const { return m_foulWhy; }
+    engine::Label* getOverWhy() const { return m_overWhy; }
+    engine::Label* getResultWhy() const { return m_resultWhy; }
     PauseLayer* getPauseLayer() const { return m_pauseLayer; }
     TiledSprite* getPingIcon() const { return m_pingIcon; }
     ProgressTimerProc* getProgressTimerProc() const { return m_progress; }
@@ -382,6 +387,9 @@ protected:
     TouchSprite* m_shareButton = nullptr;
     TouchSprite* m_stageNext = nullptr;
     engine::Label* m_clearInfo = nullptr; // child of the clear layer
+    engine::Label* m_foulWhy = nullptr;   // child of the banner layer
+    engine::Label* m_overWhy = nullptr;   // child of the game-over layer
+    engine::Label* m_resultWhy = nullptr; // child of the player result layer
     PauseLayer* m_pauseLayer = nullptr; // retained
     ProgressTimerProc* m_progress = nullptr;
     QuestData m_questData;

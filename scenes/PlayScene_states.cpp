@@ -41,6 +41,18 @@ constexpr const char* PING_KEY = "pingTick";
 constexpr const char* PAUSE_WATCH_KEY = "pauseWatch";
 constexpr int POPUP_Z = 0;
 
+// A centred line of the result screens saying why; empty until shown.
+engine::Label* addWhyLabel(engine::Node* layer, float y)
+{
+    engine::Label* label = engine::Label::create("", "", 22.0f, 440.0f, engine::TextHAlignment::CENTER);
+    if (!label)
+        return nullptr;
+    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    label->setPosition(240.0f, y);
+    layer->addChild(label);
+    return label;
+}
+
 std::string withCounter(const char* pattern, int value)
 {
     char text[64];
@@ -78,10 +90,12 @@ void PlayScene::buildEffectLayers()
     addDimmer(banner);
     m_startText = centred(banner, "game/text_start.png", 206.0f, 360.0f);
     m_foulText = centred(banner, "game/text_foul.png", 206.0f, 360.0f);
+    m_foulWhy = addWhyLabel(banner, 290.0f);
 
     engine::Node* over = m_layers[LAYER_GAME_OVER];
     addDimmer(over);
     centred(over, "game/text_over.png", 240.0f, 240.0f);
+    m_overWhy = addWhyLabel(over, 335.0f);
     addButton(over, "game/small_world.png", 120.0f, 135.0f, click_selector(PlayScene::OnClick_gameover_worldmap));
     addButton(over, "game/small_retry.png", 360.0f, 135.0f, click_selector(PlayScene::OnClick_gameover_retry));
 
@@ -114,6 +128,7 @@ void PlayScene::buildEffectLayers()
     }
     m_resultMenu = addButton(result, "game/small_menu.png", 120.0f, 335.0f,
                              click_selector(PlayScene::OnClick_playerresult_menu));
+    m_resultWhy = addWhyLabel(result, 385.0f);
     m_resultRetry = addButton(result, "game/small_retry.png", 360.0f, 335.0f,
                               click_selector(PlayScene::OnClick_playerresult_retry));
 }
@@ -238,12 +253,19 @@ void PlayScene::hideEffectLayer(float)
 void PlayScene::showEffectLayer(int kind, int variant)
 {
     hideEffectLayer();
+    // The manager's reason for the shot just judged, on whichever screen shows now.
+    const std::string why = manager && !manager->whyKey.empty() ? getString(manager->whyKey.c_str()) : "";
+    for (engine::Label* label : {m_foulWhy, m_overWhy, m_resultWhy})
+        if (label)
+            label->setString("");
     switch (kind) {
     case 0:
         m_layers[LAYER_BANNER]->setVisible(true);
         if (variant == 0 || variant == 1) {
             m_startText->setVisible(variant == 0);
             m_foulText->setVisible(variant == 1);
+            if (variant == 1 && m_foulWhy)
+                m_foulWhy->setString(why);
             for (engine::Sprite* hint : m_hints)
                 if (hint)
                     hint->setVisible(true);
@@ -254,6 +276,8 @@ void PlayScene::showEffectLayer(int kind, int variant)
         break;
     case 1:
         m_layers[LAYER_GAME_OVER]->setVisible(true);
+        if (m_overWhy)
+            m_overWhy->setString(why);
         hideAd();
         showMidAd(0);
         break;
@@ -282,6 +306,8 @@ void PlayScene::showEffectLayer(int kind, int variant)
         hideMidAd();
         showAd(0);
         m_layers[LAYER_PLAYER_RESULT]->setVisible(true);
+        if (m_resultWhy)
+            m_resultWhy->setString(why);
         if (variant < 0 || variant > 3)
             break;
         if (variant <= 1)

@@ -126,20 +126,21 @@ struct BreakCase8
     std::vector<Pot> pocketed;
     int expected;
     bool breakAgain;
+    ShotReason why;  // what the messages say
 };
 
 TEST_F(RulesTest, EightBallBreakFollowsTheBreakTable)
 {
     const BreakCase8 cases[] = {
-        {0, {}, -1, false},
-        {0, {{8, 1}}, -1, false},              // nothing hit beats the 8
-        {1, {{8, 1}}, -3, true},
-        {1, {{8, 1}, {0, 3}}, -3, true},       // the 8 and the cue ball: still a re-rack
-        {1, {{0, 3}, {8, 1}}, -3, true},
-        {1, {{5, 2}, {0, 3}}, -1, false},
-        {1, {{0, 3}}, -1, false},
-        {1, {{3, 0}, {12, 5}}, 1, false},
-        {1, {}, 0, false},
+        {0, {}, -1, false, REASON_NO_HIT},
+        {0, {{8, 1}}, -1, false, REASON_NO_HIT},              // nothing hit beats the 8
+        {1, {{8, 1}}, -3, true, REASON_NONE},
+        {1, {{8, 1}, {0, 3}}, -3, true, REASON_NONE},       // the 8 and the cue ball: still a re-rack
+        {1, {{0, 3}, {8, 1}}, -3, true, REASON_NONE},
+        {1, {{5, 2}, {0, 3}}, -1, false, REASON_CUE_POTTED},
+        {1, {{0, 3}}, -1, false, REASON_CUE_POTTED},
+        {1, {{3, 0}, {12, 5}}, 1, false, REASON_NONE},
+        {1, {}, 0, false, REASON_NONE},
     };
     for (int player : {0, 1})
         for (const BreakCase8& c : cases)
@@ -154,6 +155,7 @@ TEST_F(RulesTest, EightBallBreakFollowsTheBreakTable)
             pots(c.pocketed, player);
 
             EXPECT_EQ(engine->checkTurnResult(), c.expected);
+            EXPECT_EQ(engine->lastReason, c.why);
             EXPECT_EQ(engine->breakShot, c.breakAgain);
             for (const PlayerRuleState& rule : engine->ruleStates)
             {
@@ -176,39 +178,40 @@ struct ShotCase8
     int firstHit;
     std::vector<Pot> pocketed;
     int expected;
+    ShotReason why;  // what the messages say
 };
 
 TEST_F(RulesTest, EightBallShotFollowsTheFoulTable)
 {
     const ShotCase8 cases[] = {
-        {"nothing hit, even with the 8 down", true, KIND_SOLID, 2, 0, {{8, 2}}, -1},
-        {"nothing hit on an open table", false, KIND_NONE, -1, 0, {{3, 1}}, -1},
-        {"final ball, own ball hit first, 8 down", true, KIND_SOLID, 2, 3, {{8, 2}}, 20},
-        {"final ball, own ball hit first", true, KIND_SOLID, 2, 3, {}, -1},
-        {"final ball, opponent ball hit first", true, KIND_SOLID, 2, 12, {{12, 0}}, -1},
-        {"final ball, 8 and cue ball down", true, KIND_SOLID, 2, 8, {{8, 2}, {0, 5}}, 20},
-        {"final ball, 8 in the wrong pocket", true, KIND_STRIPE, 2, 8, {{8, 4}}, 20},
-        {"final ball, 8 without a called pocket", true, KIND_SOLID, -1, 8, {{8, 0}}, 20},
-        {"final ball, 8 in the called pocket", true, KIND_SOLID, 2, 8, {{8, 2}}, 10},
-        {"final ball, 8 in called pocket 0", true, KIND_STRIPE, 0, 8, {{8, 0}}, 10},
-        {"final ball, 8 down with an opponent ball", true, KIND_SOLID, 3, 8, {{12, 1}, {8, 3}}, 10},
-        {"final ball, cue ball down", true, KIND_SOLID, 2, 8, {{0, 1}}, -1},
-        {"final ball, nothing down", true, KIND_SOLID, 2, 8, {}, 0},
-        {"8 down with an own ball", false, KIND_SOLID, -1, 3, {{3, 0}, {8, 1}}, 20},
-        {"8 down on an open table", false, KIND_NONE, -1, 12, {{8, 5}}, 20},
-        {"8 down after the cue ball", false, KIND_STRIPE, -1, 12, {{0, 1}, {8, 5}}, 20},
-        {"8 hit first on an open table", false, KIND_NONE, -1, 8, {{3, 0}}, -1},
-        {"8 hit first and potted", false, KIND_SOLID, -1, 8, {{8, 1}}, 20},
-        {"8 hit first with groups", false, KIND_STRIPE, -1, 8, {}, -1},
-        {"opponent ball hit first", false, KIND_SOLID, -1, 12, {{3, 0}}, -1},
-        {"opponent ball hit first, stripes", false, KIND_STRIPE, -1, 7, {}, -1},
-        {"own ball hit first, cue ball down", false, KIND_SOLID, -1, 3, {{3, 0}, {0, 2}}, -1},
-        {"open table, cue ball down", false, KIND_NONE, -1, 12, {{0, 2}}, -1},
-        {"open table, nothing down", false, KIND_NONE, -1, 12, {}, 0},
-        {"own ball hit first, nothing down", false, KIND_SOLID, -1, 3, {}, 0},
-        {"own ball down", false, KIND_SOLID, -1, 3, {{3, 0}}, 1},
-        {"only an opponent ball down", false, KIND_SOLID, -1, 3, {{12, 0}}, 0},
-        {"opponent ball then own ball down", false, KIND_STRIPE, -1, 9, {{3, 0}, {14, 4}}, 1},
+        {"nothing hit, even with the 8 down", true, KIND_SOLID, 2, 0, {{8, 2}}, -1, REASON_NO_HIT},
+        {"nothing hit on an open table", false, KIND_NONE, -1, 0, {{3, 1}}, -1, REASON_NO_HIT},
+        {"final ball, own ball hit first, 8 down", true, KIND_SOLID, 2, 3, {{8, 2}}, 20, REASON_WRONG_FIRST},
+        {"final ball, own ball hit first", true, KIND_SOLID, 2, 3, {}, -1, REASON_WRONG_FIRST},
+        {"final ball, opponent ball hit first", true, KIND_SOLID, 2, 12, {{12, 0}}, -1, REASON_WRONG_FIRST},
+        {"final ball, 8 and cue ball down", true, KIND_SOLID, 2, 8, {{8, 2}, {0, 5}}, 20, REASON_EIGHT_WITH_CUE},
+        {"final ball, 8 in the wrong pocket", true, KIND_STRIPE, 2, 8, {{8, 4}}, 20, REASON_EIGHT_WRONG_POCKET},
+        {"final ball, 8 without a called pocket", true, KIND_SOLID, -1, 8, {{8, 0}}, 20, REASON_EIGHT_WRONG_POCKET},
+        {"final ball, 8 in the called pocket", true, KIND_SOLID, 2, 8, {{8, 2}}, 10, REASON_NONE},
+        {"final ball, 8 in called pocket 0", true, KIND_STRIPE, 0, 8, {{8, 0}}, 10, REASON_NONE},
+        {"final ball, 8 down with an opponent ball", true, KIND_SOLID, 3, 8, {{12, 1}, {8, 3}}, 10, REASON_NONE},
+        {"final ball, cue ball down", true, KIND_SOLID, 2, 8, {{0, 1}}, -1, REASON_CUE_POTTED},
+        {"final ball, nothing down", true, KIND_SOLID, 2, 8, {}, 0, REASON_NONE},
+        {"8 down with an own ball", false, KIND_SOLID, -1, 3, {{3, 0}, {8, 1}}, 20, REASON_EIGHT_EARLY},
+        {"8 down on an open table", false, KIND_NONE, -1, 12, {{8, 5}}, 20, REASON_EIGHT_EARLY},
+        {"8 down after the cue ball", false, KIND_STRIPE, -1, 12, {{0, 1}, {8, 5}}, 20, REASON_EIGHT_EARLY},
+        {"8 hit first on an open table", false, KIND_NONE, -1, 8, {{3, 0}}, -1, REASON_WRONG_FIRST},
+        {"8 hit first and potted", false, KIND_SOLID, -1, 8, {{8, 1}}, 20, REASON_EIGHT_EARLY},
+        {"8 hit first with groups", false, KIND_STRIPE, -1, 8, {}, -1, REASON_WRONG_FIRST},
+        {"opponent ball hit first", false, KIND_SOLID, -1, 12, {{3, 0}}, -1, REASON_WRONG_FIRST},
+        {"opponent ball hit first, stripes", false, KIND_STRIPE, -1, 7, {}, -1, REASON_WRONG_FIRST},
+        {"own ball hit first, cue ball down", false, KIND_SOLID, -1, 3, {{3, 0}, {0, 2}}, -1, REASON_CUE_POTTED},
+        {"open table, cue ball down", false, KIND_NONE, -1, 12, {{0, 2}}, -1, REASON_CUE_POTTED},
+        {"open table, nothing down", false, KIND_NONE, -1, 12, {}, 0, REASON_NONE},
+        {"own ball hit first, nothing down", false, KIND_SOLID, -1, 3, {}, 0, REASON_NONE},
+        {"own ball down", false, KIND_SOLID, -1, 3, {{3, 0}}, 1, REASON_NONE},
+        {"only an opponent ball down", false, KIND_SOLID, -1, 3, {{12, 0}}, 0, REASON_NONE},
+        {"opponent ball then own ball down", false, KIND_STRIPE, -1, 9, {{3, 0}, {14, 4}}, 1, REASON_NONE},
     };
     for (int player : {0, 1})
         for (const ShotCase8& c : cases)
@@ -235,6 +238,7 @@ TEST_F(RulesTest, EightBallShotFollowsTheFoulTable)
             pots(c.pocketed, player);
 
             EXPECT_EQ(engine->checkTurnResult(), c.expected);
+            EXPECT_EQ(engine->lastReason, c.why);
             EXPECT_FALSE(engine->breakShot);
             EXPECT_EQ(rule.targetKind, c.group) << "groups are only fixed on an open table";
             EXPECT_TRUE(listener.groups.empty());
@@ -428,39 +432,40 @@ struct Case9
     int expected;
     bool breakAgain;
     bool nineBack;
+    ShotReason why;  // what the messages say
 };
 
 TEST_F(RulesTest, NineBallFollowsTheBreakAndFoulTables)
 {
     const Case9 cases[] = {
         // The break.
-        {"break, nothing hit", true, false, 1, 0, {{9, 2}}, -1, false, false},
-        {"break, 9 and cue ball", true, false, 1, 1, {{9, 2}, {0, 3}}, -3, true, false},
-        {"break off another ball, cue ball and 9", true, false, 1, 4, {{0, 3}, {9, 2}}, -3, true, false},
-        {"break on the 1 drops the 9", true, false, 1, 1, {{9, 2}}, 10, false, false},
-        {"break on the 1 drops a ball and the 9", true, false, 1, 1, {{5, 0}, {9, 2}}, 10, false, false},
-        {"break off another ball drops the 9", true, false, 1, 3, {{9, 2}}, -2, false, true},
-        {"break, cue ball down", true, false, 1, 1, {{0, 3}}, -1, false, false},
-        {"break off another ball", true, false, 1, 3, {}, -1, false, false},
-        {"break off another ball drops one", true, false, 1, 3, {{4, 0}}, -1, false, false},
-        {"break on the 1 drops one", true, false, 1, 1, {{4, 0}}, 1, false, false},
-        {"break on the 1, nothing down", true, false, 1, 1, {}, 0, false, false},
+        {"break, nothing hit", true, false, 1, 0, {{9, 2}}, -1, false, false, REASON_NO_HIT},
+        {"break, 9 and cue ball", true, false, 1, 1, {{9, 2}, {0, 3}}, -3, true, false, REASON_NONE},
+        {"break off another ball, cue ball and 9", true, false, 1, 4, {{0, 3}, {9, 2}}, -3, true, false, REASON_NONE},
+        {"break on the 1 drops the 9", true, false, 1, 1, {{9, 2}}, 10, false, false, REASON_NONE},
+        {"break on the 1 drops a ball and the 9", true, false, 1, 1, {{5, 0}, {9, 2}}, 10, false, false, REASON_NONE},
+        {"break off another ball drops the 9", true, false, 1, 3, {{9, 2}}, -2, false, true, REASON_WRONG_FIRST},
+        {"break, cue ball down", true, false, 1, 1, {{0, 3}}, -1, false, false, REASON_CUE_POTTED},
+        {"break off another ball", true, false, 1, 3, {}, -1, false, false, REASON_WRONG_FIRST},
+        {"break off another ball drops one", true, false, 1, 3, {{4, 0}}, -1, false, false, REASON_WRONG_FIRST},
+        {"break on the 1 drops one", true, false, 1, 1, {{4, 0}}, 1, false, false, REASON_NONE},
+        {"break on the 1, nothing down", true, false, 1, 1, {}, 0, false, false, REASON_NONE},
         // Regular shots.
-        {"nothing hit, 9 down", false, false, 3, 0, {{9, 2}}, -1, false, false},
-        {"final ball potted", false, true, 9, 9, {{9, 2}}, 10, false, false},
-        {"final ball and cue ball", false, true, 9, 9, {{9, 2}, {0, 1}}, -2, false, true},
-        {"final ball, cue ball down", false, true, 9, 9, {{0, 1}}, -1, false, false},
-        {"final ball missed", false, true, 9, 9, {}, 0, false, false},
-        {"lowest ball knocks in the 9", false, false, 3, 3, {{9, 2}}, 10, false, false},
-        {"lowest ball, a ball and the 9", false, false, 3, 3, {{4, 0}, {9, 2}}, 10, false, false},
-        {"wrong ball first, 9 down", false, false, 3, 5, {{9, 2}}, -2, false, true},
-        {"lowest ball, 9 and cue ball", false, false, 3, 3, {{9, 2}, {0, 5}}, -2, false, true},
-        {"lowest ball, cue ball down", false, false, 3, 3, {{0, 5}}, -1, false, false},
-        {"lowest ball, a ball and the cue ball", false, false, 3, 3, {{4, 0}, {0, 5}}, -1, false, false},
-        {"wrong ball first", false, false, 3, 5, {}, -1, false, false},
-        {"wrong ball first drops one", false, false, 3, 5, {{4, 0}}, -1, false, false},
-        {"lowest ball, nothing down", false, false, 3, 3, {}, 0, false, false},
-        {"lowest ball drops one", false, false, 3, 3, {{4, 0}}, 1, false, false},
+        {"nothing hit, 9 down", false, false, 3, 0, {{9, 2}}, -1, false, false, REASON_NO_HIT},
+        {"final ball potted", false, true, 9, 9, {{9, 2}}, 10, false, false, REASON_NONE},
+        {"final ball and cue ball", false, true, 9, 9, {{9, 2}, {0, 1}}, -2, false, true, REASON_CUE_POTTED},
+        {"final ball, cue ball down", false, true, 9, 9, {{0, 1}}, -1, false, false, REASON_CUE_POTTED},
+        {"final ball missed", false, true, 9, 9, {}, 0, false, false, REASON_NONE},
+        {"lowest ball knocks in the 9", false, false, 3, 3, {{9, 2}}, 10, false, false, REASON_NONE},
+        {"lowest ball, a ball and the 9", false, false, 3, 3, {{4, 0}, {9, 2}}, 10, false, false, REASON_NONE},
+        {"wrong ball first, 9 down", false, false, 3, 5, {{9, 2}}, -2, false, true, REASON_WRONG_FIRST},
+        {"lowest ball, 9 and cue ball", false, false, 3, 3, {{9, 2}, {0, 5}}, -2, false, true, REASON_CUE_POTTED},
+        {"lowest ball, cue ball down", false, false, 3, 3, {{0, 5}}, -1, false, false, REASON_CUE_POTTED},
+        {"lowest ball, a ball and the cue ball", false, false, 3, 3, {{4, 0}, {0, 5}}, -1, false, false, REASON_CUE_POTTED},
+        {"wrong ball first", false, false, 3, 5, {}, -1, false, false, REASON_WRONG_FIRST},
+        {"wrong ball first drops one", false, false, 3, 5, {{4, 0}}, -1, false, false, REASON_WRONG_FIRST},
+        {"lowest ball, nothing down", false, false, 3, 3, {}, 0, false, false, REASON_NONE},
+        {"lowest ball drops one", false, false, 3, 3, {{4, 0}}, 1, false, false, REASON_NONE},
     };
     for (int player : {0, 1})
         for (const Case9& c : cases)
@@ -478,6 +483,7 @@ TEST_F(RulesTest, NineBallFollowsTheBreakAndFoulTables)
             pots(c.pocketed, player);
 
             EXPECT_EQ(engine->checkTurnResult(), c.expected);
+            EXPECT_EQ(engine->lastReason, c.why);
             EXPECT_EQ(engine->breakShot, c.breakAgain);
             expectProcessed(player);
             if (c.nineBack)
@@ -549,38 +555,39 @@ struct QuestCase
     std::vector<int> leftOnTable;  // object balls still in play after the shot
     std::vector<Pot> pocketed;
     int expected;
+    ShotReason why;  // what the messages say
 };
 
 TEST_F(RulesTest, QuestMissionsJudgeEveryShot)
 {
     const std::vector<int> many = {4, 5, 6, 7, 8};
     const QuestCase cases[] = {
-        {"clear: cue ball down", 0, {}, many, {{0, 1}}, 20},
-        {"clear: last ball and the cue ball", 0, {}, {}, {{3, 0}, {0, 1}}, 20},
-        {"clear: last ball potted", 0, {}, {}, {{3, 0}}, 10},
-        {"clear: table cleared on an 8", 0, {}, {}, {{8, 0}}, 10},
-        {"clear: balls left", 0, {}, many, {{3, 0}}, 0},
-        {"clear: nothing potted", 0, {}, many, {}, 0},
-        {"eight: cue ball down", 1, {}, many, {{0, 1}}, 20},
-        {"eight: 8 and the cue ball", 1, {}, {4}, {{8, 2}, {0, 1}}, 20},
-        {"eight: 8 alone", 1, {}, many, {{8, 2}}, 10},
-        {"eight: 8 with another", 1, {}, {4}, {{8, 2}, {3, 0}}, 20},
-        {"eight: another then the 8", 1, {}, {4}, {{3, 0}, {8, 2}}, 20},
-        {"eight: another ball alone", 1, {}, many, {{3, 0}}, 20},
-        {"eight: nothing potted", 1, {}, many, {}, 0},
-        {"order: 3 then 5 after 1 and 2", 2, {1, 2}, many, {{3, 0}, {5, 1}}, 20},
-        {"order: 4 first after 1 and 2", 2, {1, 2}, many, {{4, 0}}, 20},
-        {"order: 3 after 1 and 2", 2, {1, 2}, many, {{3, 0}}, 0},
-        {"order: 3 was the last ball", 2, {1, 2}, {}, {{3, 0}}, 10},
-        {"order: 3 and 4 in order", 2, {1, 2}, {5}, {{3, 0}, {4, 4}}, 0},
-        {"order: 4 then 3", 2, {1, 2}, {5}, {{4, 4}, {3, 0}}, 20},
-        {"order: 1 on an empty rail", 2, {}, many, {{1, 0}}, 0},
-        {"order: 2 on an empty rail", 2, {}, many, {{2, 0}}, 20},
-        {"order: 1, 2, 3 clears the table", 2, {}, {}, {{1, 0}, {2, 0}, {3, 1}}, 10},
-        {"order: right ball and the cue ball", 2, {1, 2}, many, {{3, 0}, {0, 1}}, 20},
-        {"order: nothing potted", 2, {1, 2}, many, {}, 0},
-        {"unknown mission: a ball", 7, {}, many, {{3, 0}}, 0},
-        {"unknown mission: cue ball", 7, {}, many, {{0, 1}}, 0},
+        {"clear: cue ball down", 0, {}, many, {{0, 1}}, 20, REASON_CUE_POTTED},
+        {"clear: last ball and the cue ball", 0, {}, {}, {{3, 0}, {0, 1}}, 20, REASON_CUE_POTTED},
+        {"clear: last ball potted", 0, {}, {}, {{3, 0}}, 10, REASON_NONE},
+        {"clear: table cleared on an 8", 0, {}, {}, {{8, 0}}, 10, REASON_NONE},
+        {"clear: balls left", 0, {}, many, {{3, 0}}, 0, REASON_NONE},
+        {"clear: nothing potted", 0, {}, many, {}, 0, REASON_NONE},
+        {"eight: cue ball down", 1, {}, many, {{0, 1}}, 20, REASON_CUE_POTTED},
+        {"eight: 8 and the cue ball", 1, {}, {4}, {{8, 2}, {0, 1}}, 20, REASON_CUE_POTTED},
+        {"eight: 8 alone", 1, {}, many, {{8, 2}}, 10, REASON_NONE},
+        {"eight: 8 with another", 1, {}, {4}, {{8, 2}, {3, 0}}, 20, REASON_FORBIDDEN_BALL},
+        {"eight: another then the 8", 1, {}, {4}, {{3, 0}, {8, 2}}, 20, REASON_FORBIDDEN_BALL},
+        {"eight: another ball alone", 1, {}, many, {{3, 0}}, 20, REASON_FORBIDDEN_BALL},
+        {"eight: nothing potted", 1, {}, many, {}, 0, REASON_NONE},
+        {"order: 3 then 5 after 1 and 2", 2, {1, 2}, many, {{3, 0}, {5, 1}}, 20, REASON_FORBIDDEN_BALL},
+        {"order: 4 first after 1 and 2", 2, {1, 2}, many, {{4, 0}}, 20, REASON_FORBIDDEN_BALL},
+        {"order: 3 after 1 and 2", 2, {1, 2}, many, {{3, 0}}, 0, REASON_NONE},
+        {"order: 3 was the last ball", 2, {1, 2}, {}, {{3, 0}}, 10, REASON_NONE},
+        {"order: 3 and 4 in order", 2, {1, 2}, {5}, {{3, 0}, {4, 4}}, 0, REASON_NONE},
+        {"order: 4 then 3", 2, {1, 2}, {5}, {{4, 4}, {3, 0}}, 20, REASON_FORBIDDEN_BALL},
+        {"order: 1 on an empty rail", 2, {}, many, {{1, 0}}, 0, REASON_NONE},
+        {"order: 2 on an empty rail", 2, {}, many, {{2, 0}}, 20, REASON_FORBIDDEN_BALL},
+        {"order: 1, 2, 3 clears the table", 2, {}, {}, {{1, 0}, {2, 0}, {3, 1}}, 10, REASON_NONE},
+        {"order: right ball and the cue ball", 2, {1, 2}, many, {{3, 0}, {0, 1}}, 20, REASON_CUE_POTTED},
+        {"order: nothing potted", 2, {1, 2}, many, {}, 0, REASON_NONE},
+        {"unknown mission: a ball", 7, {}, many, {{3, 0}}, 0, REASON_NONE},
+        {"unknown mission: cue ball", 7, {}, many, {{0, 1}}, 0, REASON_NONE},
     };
     for (const QuestCase& c : cases)
     {
@@ -600,6 +607,7 @@ TEST_F(RulesTest, QuestMissionsJudgeEveryShot)
         pots(c.pocketed, 0);
 
         EXPECT_EQ(engine->checkTurnResult(), c.expected);
+        EXPECT_EQ(engine->lastReason, c.why);
         for (const PlayerRuleState& rule : engine->ruleStates)
             EXPECT_FALSE(rule.groupAssigned);
         EXPECT_TRUE(listener.groups.empty());

@@ -2,6 +2,7 @@
 #include "scenes/tests/PlaySceneFixture.h"
 
 #include "app/AppManager.h"
+#include "physics/GameEngine.h"
 #include "app/PlayerDataInfo.h"
 #include "app/SaveData.h"
 
@@ -285,6 +286,100 @@ TEST_F(PlaySceneTest, FoulBannerThenBallInHandConfirmedByTheButton)
         TearDown();
         SetUp();
     }
+}
+
+// The judged shot's reason reaches the foul toast and banner or the result
+// screen; a shot that ends well explains nothing.
+TEST_F(PlaySceneTest, FoulsAndLossesSayWhy)
+{
+    struct Case
+    {
+        const char* name;
+        int firstHit;
+        std::vector<int> potted;  // captured this turn, in order, all in pocket 2
+        bool onEight;
+        int calledPocket;
+        int state;        // entered after the shot
+        const char* why;  // the English text shown, "" for none
+    };
+    const Case cases[] = {
+        {"nothing hit", 0, {}, false, -1, GST_FOUL_SHOWN, "No ball hit"},
+        {"cue ball down", 3, {0}, false, -1, GST_FOUL_SHOWN, "Cue ball potted"},
+        {"the 8 hit first", 8, {}, false, -1, GST_FOUL_SHOWN, "Wrong ball hit first"},
+        {"the 8 before its time", 3, {8}, false, -1, GST_RESULT, "The 8 went in too early"},
+        {"the 8 in another pocket", 8, {8}, true, 4, GST_RESULT, "The 8 went in the wrong pocket"},
+        {"the 8 in the called pocket", 8, {8}, true, 2, GST_RESULT, ""},
+        {"a legal miss", 3, {}, false, -1, GST_AIM, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAiming();
+        m_host->toasts.clear();
+        GameEngine* table = manager->getEngine();
+        const int shooter = manager->turnIndex;
+        table->breakShot = false;
+        PlayerRuleState& rule = table->ruleStates[shooter];
+        rule.groupAssigned = table->ruleStates[1 - shooter].groupAssigned = true;
+        rule.targetKind = KIND_SOLID;
+        table->ruleStates[1 - shooter].targetKind = KIND_STRIPE;
+        rule.onFinalBall = c.onEight;
+        rule.calledPocket = c.calledPocket;
+        rule.firstHitBall = c.firstHit;
+        for (int ball : c.potted) {
+            table->getBallData(ball)->onTable = false;
+            table->getBallData(ball)->pocket = 2;
+            table->turnPocketed[shooter].push_back(table->getBallBody(ball));
+        }
+        manager->checkTurn();
+        // Two players on one device: the result goes up once the shot is settled.
+        if (manager->state == GST_MATCH_OVER)
+            play->checkGameSt();
+        EXPECT_EQ(manager->state, c.state);
+        const std::string why = c.why;
+        if (c.state == GST_FOUL_SHOWN) {
+            EXPECT_EQ(play->getFoulWhy()->getString(), why);
+            ASSERT_FALSE(m_host->toasts.empty());
+            EXPECT_NE(m_host->toasts.back().text.find("\n" + why + "\n"), std::string::npos)
+                << m_host->toasts.back().text;
+        } else if (c.state == GST_RESULT) {
+            EXPECT_TRUE(play->getLayer(PlayScene::LAYER_PLAYER_RESULT)->isVisible());
+            EXPECT_EQ(play->getResultWhy()->getString(), why);
+        }
+        // A rematch starts with nothing to explain.
+        if (c.state == GST_RESULT) {
+            tapNode(play->getResultRetryButton());
+            EXPECT_EQ(manager->whyKey, "");
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The aim timer strikes for the player: the foul says the time ran out. The
+// pocket choice running out says the pocket was chosen for the player.
+TEST_F(PlaySceneTest, TimeOutsSayWhatHappened)
+{
+    startAiming();
+    m_host->toasts.clear();
+    manager->getEngine()->breakShot = false;
+    manager->setTimeOver(TIMEOVER_AIM);
+    for (int i = 0; i < 600 && manager->state == GST_SHOT; ++i)
+        frames(1);
+    ASSERT_EQ(manager->state, GST_FOUL_SHOWN);
+    EXPECT_EQ(play->getFoulWhy()->getString(), "Time out");
+    ASSERT_FALSE(m_host->toasts.empty());
+    EXPECT_NE(m_host->toasts.back().text.find("Time out"), std::string::npos);
+
+    TearDown();
+    SetUp();
+    startAiming();
+    MatchTestAccess::enterState(*manager, GST_CHOOSE_POCKET);
+    play->showPocketChooser();
+    m_host->toasts.clear();
+    manager->setTimeOver(TIMEOVER_POCKET);
+    EXPECT_EQ(manager->state, GST_AIM);
+    ASSERT_FALSE(m_host->toasts.empty());
+    EXPECT_EQ(m_host->toasts.back().text, "Time out: a pocket was chosen for you");
 }
 
 TEST_F(PlaySceneTest, PauseFreezesTheMatchAndContinueRestoresIt)

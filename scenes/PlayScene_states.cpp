@@ -41,14 +41,14 @@ constexpr const char* PING_KEY = "pingTick";
 constexpr const char* PAUSE_WATCH_KEY = "pauseWatch";
 constexpr int POPUP_Z = 0;
 
-// A centred line of the result screens saying why; empty until shown.
-engine::Label* addWhyLabel(engine::Node* layer, float y)
+// A line centred on x saying why; empty until shown.
+engine::Label* addWhyLabel(engine::Node* layer, float x, float y)
 {
     engine::Label* label = engine::Label::create("", "", 22.0f, 440.0f, engine::TextHAlignment::CENTER);
     if (!label)
         return nullptr;
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    label->setPosition(240.0f, y);
+    label->setPosition(x, y);
     layer->addChild(label);
     return label;
 }
@@ -90,12 +90,12 @@ void PlayScene::buildEffectLayers()
     addDimmer(banner);
     m_startText = centred(banner, "game/text_start.png", 206.0f, 360.0f);
     m_foulText = centred(banner, "game/text_foul.png", 206.0f, 360.0f);
-    m_foulWhy = addWhyLabel(banner, 290.0f);
+    m_foulWhy = addWhyLabel(banner, 206.0f, 290.0f);
 
     engine::Node* over = m_layers[LAYER_GAME_OVER];
     addDimmer(over);
     centred(over, "game/text_over.png", 240.0f, 240.0f);
-    m_overWhy = addWhyLabel(over, 335.0f);
+    m_overWhy = addWhyLabel(over, 240.0f, 335.0f);
     addButton(over, "game/small_world.png", 120.0f, 135.0f, click_selector(PlayScene::OnClick_gameover_worldmap));
     addButton(over, "game/small_retry.png", 360.0f, 135.0f, click_selector(PlayScene::OnClick_gameover_retry));
 
@@ -128,7 +128,7 @@ void PlayScene::buildEffectLayers()
     }
     m_resultMenu = addButton(result, "game/small_menu.png", 120.0f, 335.0f,
                              click_selector(PlayScene::OnClick_playerresult_menu));
-    m_resultWhy = addWhyLabel(result, 385.0f);
+    m_resultWhy = addWhyLabel(result, 240.0f, 385.0f);
     m_resultRetry = addButton(result, "game/small_retry.png", 360.0f, 335.0f,
                               click_selector(PlayScene::OnClick_playerresult_retry));
 }

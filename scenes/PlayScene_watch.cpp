@@ -17,10 +17,30 @@
 
 namespace {
 constexpr float WATCH_Y = 22.0f;        // on the bottom rail, between the corner pockets
-constexpr float WATCH_X = 122.0f;
-constexpr float SLOW_X = 292.0f;
+constexpr float WATCH_X = 97.0f;
+constexpr float SLOW_X = 243.0f;
 constexpr float WATCH_SCALE = 0.72f;    // of the 58 px HUD buttons
+constexpr float LABEL_GAP = 24.0f;      // from a button's centre to its label
+constexpr float RAIL_END = 335.0f;      // where the bottom right corner pocket begins
+constexpr float BUTTON_HALF = 21.0f;    // half a scaled button
 constexpr float SLOW_PACE = 0.25f;
+
+// Each button's words stand right of it, in a slot of their own; a language
+// whose words are longer than the slot is shrunk to fit it.
+engine::Label* makeWatchLabel(const std::string& text, float buttonX, float slotEnd)
+{
+    const float slot = slotEnd - (buttonX + LABEL_GAP);
+    engine::Label* label = engine::Label::create(text, "", 15.0f);
+    if (!label)
+        return nullptr;
+    label->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+    label->setPosition(buttonX + LABEL_GAP, WATCH_Y);
+    const float width = label->getContentSize().width;
+    if (width > slot)
+        label->setScale(slot / width);
+    label->setVisible(false);
+    return label;
+}
 } // namespace
 
 void PlayScene::buildWatchButtons()
@@ -36,18 +56,10 @@ void PlayScene::buildWatchButtons()
         m_watchButtons[i]->setScale(WATCH_SCALE);
         m_watchButtons[i]->setVisible(false);
     }
-    if ((m_watchLabel = engine::Label::create(getString("watchagain"), "", 15.0f))) {
-        m_watchLabel->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-        m_watchLabel->setPosition(WATCH_X + 26.0f, WATCH_Y);
-        m_watchLabel->setVisible(false);
+    if ((m_watchLabel = makeWatchLabel(getString("watchagain"), WATCH_X, SLOW_X - BUTTON_HALF - 4.0f)))
         addChild(m_watchLabel, Z_HUD);
-    }
-    if ((m_slowLabel = engine::Label::create(getString("watchslow"), "", 13.0f))) {
-        m_slowLabel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
-        m_slowLabel->setPosition(SLOW_X - 26.0f, WATCH_Y);
-        m_slowLabel->setVisible(false);
+    if ((m_slowLabel = makeWatchLabel(getString("watchslow"), SLOW_X, RAIL_END)))
         addChild(m_slowLabel, Z_HUD);
-    }
 }
 
 bool PlayScene::canWatchAgain() const

@@ -34,11 +34,16 @@ engine::UserDefault* settings()
     return engine::UserDefault::getInstance();
 }
 
-std::string achievementKey(int achievement)
+std::string numberedKey(const char* format, int number)
 {
     char key[64] = {};
-    std::snprintf(key, sizeof key, AppManager::KEY_ACHIEVEMENT_FORMAT, achievement);
+    std::snprintf(key, sizeof key, format, number);
     return key;
+}
+
+std::string achievementKey(int achievement)
+{
+    return numberedKey(AppManager::KEY_ACHIEVEMENT_FORMAT, achievement);
 }
 
 } // namespace
@@ -182,6 +187,24 @@ int AppManager::getReviewPlayCnt() const { return settings()->getIntegerForKey(K
 void AppManager::setReviewPlayCnt(int count)
 {
     settings()->setIntegerForKey(KEY_REVIEW_PLAY_COUNT, count);
+    settings()->flush();
+}
+
+bool AppManager::getHintSeen(int hint) const
+{
+    return settings()->getBoolForKey(numberedKey(KEY_HINT_SEEN_FORMAT, hint), false);
+}
+
+void AppManager::setHintSeen(int hint, bool seen)
+{
+    settings()->setBoolForKey(numberedKey(KEY_HINT_SEEN_FORMAT, hint), seen);
+    settings()->flush();
+}
+
+void AppManager::resetHintsSeen(int count)
+{
+    for (int hint = 0; hint < count; ++hint)
+        settings()->setBoolForKey(numberedKey(KEY_HINT_SEEN_FORMAT, hint), false);
     settings()->flush();
 }
 

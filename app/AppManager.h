@@ -44,6 +44,8 @@ public:
     static constexpr const char* KEY_REVIEW_CLICKED = "reviewclick";
     static constexpr const char* KEY_YOUTUBE_SHOWN = "ytbshwn";
     static constexpr const char* KEY_REVIEW_PLAY_COUNT = "reviewplay";
+    // One flag per first-time hint of the play scene (FirstHints::Hint), set once it was shown.
+    static constexpr const char* KEY_HINT_SEEN_FORMAT = "hint_seen%d";
     static constexpr const char* KEY_APP_NAME = "CDN_CROSS_NOTION_KOAPPNAME";
 
     static constexpr const char* SOUND_LIST_FILE = "raw/SoundEffects.plist";
@@ -85,6 +87,10 @@ public:
     void setYoutubeShowOn(bool on);
     int getReviewPlayCnt() const;
     void setReviewPlayCnt(int count);
+    bool getHintSeen(int hint) const;
+    void setHintSeen(int hint, bool seen);
+    // Clears the seen flags of hints 0 .. count-1, so each shows once more.
+    void resetHintsSeen(int count);
 
     // --- Sound ---
     bool soundLoad();

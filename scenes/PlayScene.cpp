@@ -1,5 +1,6 @@
 #include "scenes/PlayScene.h"
 
+#include "scenes/FirstHints.h"
 #include "scenes/PauseLayer.h"
 #include "scenes/ReplayTable.h"
 
@@ -102,6 +103,11 @@ bool PlayScene::init()
 
     buildEffectLayers();
     buildWatchButtons();
+    // Over the HUD and the banners; it watches the match state itself.
+    m_firstHints = FirstHints::create([this] { return manager ? int(manager->state) : int(GST_NONE); },
+                                      [this] { return manager && !manager->isRemoteTurn(); });
+    if (m_firstHints)
+        addChild(m_firstHints, Z_EFFECT_LAYERS);
 
     m_pauseLayer = PauseLayer::create();
     if (m_pauseLayer) {

@@ -28,6 +28,7 @@ class Sprite;
 class Touch;
 } // namespace engine
 
+class FirstHints;
 class PauseLayer;
 class PopLayer;
 class ReplayTable;
@@ -301,6 +302,7 @@ public:
     engine::Label* getOverWhy() const { return m_overWhy; }
     engine::Label* getResultWhy() const { return m_resultWhy; }
     PauseLayer* getPauseLayer() const { return m_pauseLayer; }
+    FirstHints* getFirstHints() const { return m_firstHints; }
     TiledSprite* getPingIcon() const { return m_pingIcon; }
     ProgressTimerProc* getProgressTimerProc() const { return m_progress; }
     bool isMyTimeWarning() const { return m_myTimeWarn; }
@@ -391,6 +393,7 @@ protected:
     engine::Label* m_overWhy = nullptr;   // child of the game-over layer
     engine::Label* m_resultWhy = nullptr; // child of the player result layer
     PauseLayer* m_pauseLayer = nullptr; // retained
+    FirstHints* m_firstHints = nullptr; // child
     ProgressTimerProc* m_progress = nullptr;
     QuestData m_questData;
     bool m_invited = false;

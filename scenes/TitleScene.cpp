@@ -26,7 +26,8 @@ namespace {
 
 constexpr const char* CROSS_IMAGE = "title/callhome.png";
 constexpr float OPTION_WIDTH = 400.0f;
-constexpr float OPTION_HEIGHT = 450.0f;
+// Tall enough for the hints button above the sound bar.
+constexpr float OPTION_HEIGHT = 530.0f;
 // The record line's width, centred on the option panel clear of its close button.
 constexpr float RECORD_WIDTH = 290.0f;
 constexpr int Z_BACKDROP = 50;
@@ -250,6 +251,8 @@ void TitleScene::buildOptionPanel()
     if (TouchSprite* posting = addButton(m_optionPanel, "title/postingon.png", 200.0f, 90.0f, TAG_POSTING, option))
         if (engine::Sprite* off = engine::Sprite::create("title/postingoff.png"))
             posting->setDisabledImage(off);
+    if (TouchSprite* hints = addButton(m_optionPanel, "title/bar_hints.png", 200.0f, 430.0f, TAG_HINTS_AGAIN, option))
+        hints->setDisabledImage(greyedCopy("title/bar_hints.png"));
 
     std::string version = std::string(VERSION_TEXT) + std::string(BUILD_TAG).substr(1, 2);
     m_versionLabel = engine::Label::create(version, "", 18.0f);

@@ -69,6 +69,7 @@ public:
         TAG_SOCIAL_SIGN_IN,
         TAG_SOCIAL_SIGN_OUT,
         TAG_POSTING,
+        TAG_HINTS_AGAIN,
     };
 
     // Side panel x when closed (off screen) and open; its y is fixed.
@@ -130,6 +131,10 @@ public:
     // The option panel's line with the saved wins, losses and balls potted.
     void refreshRecord();
     engine::Label* getRecordLabel() const { return m_recordLabel; }
+    // The first-time hints of the play scene show once more; the button greys
+    // out until one of them has been seen again.
+    void showHintsAgain();
+    void refreshHintsButton();
     void showGplus();
     void hideGplus();
 

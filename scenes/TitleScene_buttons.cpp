@@ -220,6 +220,9 @@ void TitleScene::performAction(int tag)
     case TAG_POSTING:
         facebookPost();
         break;
+    case TAG_HINTS_AGAIN:
+        showHintsAgain();
+        break;
     case TAG_BACKDROP:
         if (m_sideBarShown)
             hideGplus();

@@ -1,6 +1,8 @@
 // TitleScene: the side panel's slide and swipe to close, and the option panel.
 #include "scenes/TitleScene.h"
 
+#include "scenes/FirstHints.h"
+
 #include "ui/TouchSprite.h"
 
 #include "app/AppManager.h"
@@ -73,6 +75,7 @@ void TitleScene::showOption()
 {
     m_optionShown = true;
     refreshRecord();
+    refreshHintsButton();
     if (m_backdropButton)
         m_backdropButton->setVisible(true);
     if (m_optionPanel) {
@@ -93,6 +96,25 @@ void TitleScene::refreshRecord()
     utils::ReplaceString(text, "{potted}", std::to_string(save->getHoleInCnt()).c_str());
     utils::ReplaceString(text, "|", "\n");
     m_recordLabel->setString(text);
+}
+
+void TitleScene::showHintsAgain()
+{
+    if (AppManager* manager = AppManager::sharedAppManagerIfExists())
+        manager->resetHintsSeen(FirstHints::HINT_COUNT);
+    refreshHintsButton();
+}
+
+void TitleScene::refreshHintsButton()
+{
+    TouchSprite* button = getButton(TAG_HINTS_AGAIN);
+    AppManager* manager = AppManager::sharedAppManagerIfExists();
+    if (!button || !manager)
+        return;
+    bool anySeen = false;
+    for (int hint = 0; hint < FirstHints::HINT_COUNT; ++hint)
+        anySeen = anySeen || manager->getHintSeen(hint);
+    button->setEnabled(anySeen);
 }
 
 void TitleScene::hideOption()

@@ -76,7 +76,8 @@ public:
     bool signIn()
     {
         send("googlelogin");
-        return waitUntil([this] { return count("googlelogin", "0") > 0; }, 8000);
+        // Generous: a loaded machine running the sanitizer build signs in slowly.
+        return waitUntil([this] { return count("googlelogin", "0") > 0; }, 20000);
     }
     // Events with this command (and ret_code, when given).
     int count(const std::string& command, const std::string& code = "") const
@@ -506,8 +507,19 @@ TEST(OnlineService, AMatchGoesOnOverBrokerAndDaemonRestarts)
     a.sendMessage("no daemon needed");
     EXPECT_TRUE(waitUntil([&] { return b.texts("onmessage").size() == 4; }));
     ASSERT_TRUE(stack.startDaemon());
+    // The queued score and the query are commands whose order the service does
+    // not keep, so the query is asked again until the score is in.
     a.send("googleleaderboard");
-    EXPECT_TRUE(waitUntil([&] { return !a.service->leaderboard().isNull(); }));
+    int polls = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (a.service->leaderboard()["me"]["wins"] == 4)
+                return true;
+            if (++polls % 50 == 0) // every half second
+                a.send("googleleaderboard");
+            return false;
+        },
+        15000));
     EXPECT_EQ(a.service->leaderboard()["me"]["wins"], 4);
     EXPECT_EQ(a.roomEvents(), (std::vector<std::string> {"setmy", "setopp"}));
     EXPECT_EQ(b.roomEvents(), (std::vector<std::string> {"setmy", "setopp"}));

@@ -208,6 +208,27 @@ void AppManager::resetHintsSeen(int count)
     settings()->flush();
 }
 
+MatchChoice AppManager::getMatchChoice() const
+{
+    MatchChoice choice;
+    const int opponent = settings()->getIntegerForKey(KEY_MATCH_OPPONENT, choice.opponent);
+    const int game = settings()->getIntegerForKey(KEY_MATCH_GAME, choice.gameKind);
+    if (MatchChoice::validOpponent(opponent))
+        choice.opponent = opponent;
+    if (MatchChoice::validGameKind(game))
+        choice.gameKind = game;
+    return choice;
+}
+
+void AppManager::setMatchChoice(const MatchChoice& choice)
+{
+    if (MatchChoice::validOpponent(choice.opponent))
+        settings()->setIntegerForKey(KEY_MATCH_OPPONENT, choice.opponent);
+    if (MatchChoice::validGameKind(choice.gameKind))
+        settings()->setIntegerForKey(KEY_MATCH_GAME, choice.gameKind);
+    settings()->flush();
+}
+
 // --- Main layer ---
 
 void AppManager::setMainLayer(VxLayer* layer, LayerListener* listener)

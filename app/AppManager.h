@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MatchChoice.h"
 #include "app/TimeData.h"
 #include "app/VxPlayGameListener.h"
 
@@ -46,6 +47,9 @@ public:
     static constexpr const char* KEY_REVIEW_PLAY_COUNT = "reviewplay";
     // One flag per first-time hint of the play scene (FirstHints::Hint), set once it was shown.
     static constexpr const char* KEY_HINT_SEEN_FORMAT = "hint_seen%d";
+    // The last pick of the title's chooser: the opponent (MatchOpponent) and the game kind.
+    static constexpr const char* KEY_MATCH_OPPONENT = "match_opponent";
+    static constexpr const char* KEY_MATCH_GAME = "match_game";
     static constexpr const char* KEY_APP_NAME = "CDN_CROSS_NOTION_KOAPPNAME";
 
     static constexpr const char* SOUND_LIST_FILE = "raw/SoundEffects.plist";
@@ -91,6 +95,10 @@ public:
     void setHintSeen(int hint, bool seen);
     // Clears the seen flags of hints 0 .. count-1, so each shows once more.
     void resetHintsSeen(int count);
+    // The last pick of the chooser; a value that is absent or out of range
+    // (an edited or damaged settings file) reads as the default of its half.
+    MatchChoice getMatchChoice() const;
+    void setMatchChoice(const MatchChoice& choice);
 
     // --- Sound ---
     bool soundLoad();

@@ -30,6 +30,7 @@
 int32_t PlayScene::m_gamemode = MODE_TWO_PLAYER;
 int32_t PlayScene::m_gamekind = 0;
 int32_t PlayScene::m_stageidx = 0;
+int32_t PlayScene::m_opponent = OPPONENT_FRIEND;
 
 namespace {
 
@@ -48,6 +49,7 @@ engine::Scene* PlayScene::twoPlayerScene()
 {
     m_gamemode = MODE_TWO_PLAYER;
     m_gamekind = 0;
+    m_opponent = OPPONENT_FRIEND;
     return scene();
 }
 

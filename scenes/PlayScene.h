@@ -8,6 +8,7 @@
 #include "ui/ClickEvent.h"
 #include "ui/VxLayer.h"
 
+#include "app/MatchChoice.h"
 #include "app/VxPlayGameListener.h"
 #include "match/GameSt.h"
 #include "match/MatchHost.h"
@@ -44,6 +45,9 @@ public:
     static int32_t m_gamemode; // MODE_QUEST, MODE_TWO_PLAYER or MODE_ONLINE
     static int32_t m_gamekind; // 0 8-ball, 1 9-ball
     static int32_t m_stageidx; // quest: 0-based stage index
+    // MODE_TWO_PLAYER: who plays player 1 (MatchOpponent: a friend on this
+    // device, or the computer at a level).
+    static int32_t m_opponent;
     // The folder of match records under the data folder.
     static constexpr const char* RECORD_FOLDER = "replays";
 
@@ -78,7 +82,7 @@ public:
 
     // A scene holding a new play scene, registered as the main layer; null on failure.
     static engine::Scene* scene();
-    // A two-player 8-ball match (sets the class-wide settings first).
+    // A two-player 8-ball match between two people (sets the class-wide settings first).
     static engine::Scene* twoPlayerScene();
     static PlayScene* create();
     bool init() override;

@@ -12,11 +12,12 @@ TitleDestinations::Factory defaultStageMap()
     return [] { return StageScene::scene(); };
 }
 
-TitleDestinations::Factory defaultTwoPlayerGame()
+TitleDestinations::MatchFactory defaultTwoPlayerGame()
 {
-    return [] {
+    return [](const MatchChoice& choice) {
         PlayScene::m_gamemode = MODE_TWO_PLAYER;
-        PlayScene::m_gamekind = 0; // 8-ball
+        PlayScene::m_gamekind = choice.gameKind;
+        PlayScene::m_opponent = choice.opponent;
         return PlayScene::scene();
     };
 }
@@ -29,9 +30,9 @@ TitleDestinations::Factory& TitleDestinations::stageMap()
     return factory;
 }
 
-TitleDestinations::Factory& TitleDestinations::twoPlayerGame()
+TitleDestinations::MatchFactory& TitleDestinations::twoPlayerGame()
 {
-    static Factory factory = defaultTwoPlayerGame();
+    static MatchFactory factory = defaultTwoPlayerGame();
     return factory;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/ClickEvent.h"
 #include "ui/VxLayer.h"
 
+#include "app/MatchChoice.h"
 #include "app/VxPlayGameListener.h"
 
 #include "engine/Types.h"
@@ -200,7 +201,10 @@ protected:
     bool clickDue(int tag, tagCLICK_EVENT_ID phase, bool inside, bool& result);
     void performAction(int tag);
     void startQuest();
-    void startTwoPlayer();
+    // 2 PLAYERS: the chooser of the opponent and the game, from the last pick.
+    void showMatchChooser();
+    // The chooser's PLAY: the pick is remembered, the game starts.
+    void startTwoPlayer(const MatchChoice& choice);
     void startOnline(bool fromSidePanel);
     void gameServiceAction(int tag);
     void moreGames();

@@ -1,6 +1,7 @@
 // TitleScene: which buttons may act under the panels, and what each does.
 #include "scenes/TitleScene.h"
 
+#include "scenes/MatchChooser.h"
 #include "scenes/TitleDestinations.h"
 #include "scenes/TitleSettings.h"
 
@@ -141,7 +142,7 @@ void TitleScene::performAction(int tag)
         startQuest();
         break;
     case TAG_TWO_PLAYER:
-        startTwoPlayer();
+        showMatchChooser();
         break;
     case TAG_ONLINE:
         startOnline(false);
@@ -244,12 +245,22 @@ void TitleScene::startQuest()
     replaceWith(factory ? factory() : nullptr);
 }
 
-void TitleScene::startTwoPlayer()
+void TitleScene::showMatchChooser()
 {
+    AppManager* manager = AppManager::sharedAppManager();
+    MatchChooser* chooser =
+        MatchChooser::create(manager->getMatchChoice(), [this](const MatchChoice& choice) { startTwoPlayer(choice); });
+    if (chooser)
+        addLayer(chooser, true, POPUP_Z);
+}
+
+void TitleScene::startTwoPlayer(const MatchChoice& choice)
+{
+    AppManager::sharedAppManager()->setMatchChoice(choice);
     trackMain("MAIN_GAME_2PLAYER");
     setTouchEnabled(false);
-    const TitleDestinations::Factory& factory = TitleDestinations::twoPlayerGame();
-    replaceWith(factory ? factory() : nullptr);
+    const TitleDestinations::MatchFactory& factory = TitleDestinations::twoPlayerGame();
+    replaceWith(factory ? factory(choice) : nullptr);
 }
 
 void TitleScene::startOnline(bool fromSidePanel)

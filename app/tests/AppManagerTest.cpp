@@ -354,4 +354,63 @@ TEST_F(AppManagerTest, PlainFileNames)
         EXPECT_EQ(AppManager::isPlainFileName(c.name), c.plain) << c.name;
 }
 
+TEST_F(AppManagerTest, TheChooserPickIsRememberedAcrossAStoreReload)
+{
+    AppManager* manager = AppManager::sharedAppManager();
+    // Nothing chosen yet: a friend, 8-ball.
+    EXPECT_EQ(manager->getMatchChoice(), MatchChoice());
+    EXPECT_EQ(manager->getMatchChoice().computerLevel(), -1);
+
+    MatchChoice hard9;
+    hard9.opponent = OPPONENT_COMPUTER_HARD;
+    hard9.gameKind = MatchChoice::GAME_9_BALL;
+    manager->setMatchChoice(hard9);
+    engine::UserDefault::getInstance()->reloadFromPath(dataPath(engine::UserDefault::FILE_NAME));
+    EXPECT_EQ(manager->getMatchChoice(), hard9);
+    EXPECT_EQ(manager->getMatchChoice().computerLevel(), 2);
+
+    // A pick out of range is not stored; the last good one stays.
+    MatchChoice bad;
+    bad.opponent = OPPONENT_COUNT;
+    bad.gameKind = 2;
+    manager->setMatchChoice(bad);
+    EXPECT_EQ(manager->getMatchChoice(), hard9);
+}
+
+TEST_F(AppManagerTest, ADamagedChooserSettingReadsAsItsDefault)
+{
+    struct Case {
+        const char* file;
+        int opponent;
+        int gameKind;
+    } cases[] = {
+        // Each half falls back on its own.
+        {"<userDefaultRoot><item key=\"match_opponent\">7</item><item key=\"match_game\">1</item></userDefaultRoot>",
+         OPPONENT_FRIEND, MatchChoice::GAME_9_BALL},
+        {"<userDefaultRoot><item key=\"match_opponent\">2</item><item key=\"match_game\">-1</item></userDefaultRoot>",
+         OPPONENT_COMPUTER_MEDIUM, MatchChoice::GAME_8_BALL},
+        {"<userDefaultRoot><item key=\"match_opponent\">hard</item><item key=\"match_game\">9</item>"
+         "</userDefaultRoot>",
+         OPPONENT_FRIEND, MatchChoice::GAME_8_BALL},
+        {"<userDefaultRoot><item key=\"match_opponent\">99999999999</item></userDefaultRoot>", OPPONENT_FRIEND,
+         MatchChoice::GAME_8_BALL},
+        // A file that does not parse at all.
+        {"\x01\x02<userDefaultRoot><item key=\"match_opp", OPPONENT_FRIEND, MatchChoice::GAME_8_BALL},
+    };
+    AppManager* manager = AppManager::sharedAppManager();
+    for (const Case& c : cases) {
+        writeFile(dataPath(engine::UserDefault::FILE_NAME), c.file);
+        engine::UserDefault::getInstance()->reloadFromPath(dataPath(engine::UserDefault::FILE_NAME));
+        const MatchChoice choice = manager->getMatchChoice();
+        EXPECT_EQ(choice.opponent, c.opponent) << c.file;
+        EXPECT_EQ(choice.gameKind, c.gameKind) << c.file;
+    }
+    // And the next pick writes a good file again.
+    MatchChoice easy;
+    easy.opponent = OPPONENT_COMPUTER_EASY;
+    manager->setMatchChoice(easy);
+    engine::UserDefault::getInstance()->reloadFromPath(dataPath(engine::UserDefault::FILE_NAME));
+    EXPECT_EQ(manager->getMatchChoice(), easy);
+}
+
 } // namespace

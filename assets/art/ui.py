@@ -318,6 +318,20 @@ def _i_home(ctx):
     ctx.fill()
 
 
+def _i_computer(ctx):
+    """A screen on a stand: the computer as the second player."""
+    kit.rrect(ctx, -0.8, -0.7, 1.6, 1.05, 0.14)
+    ctx.fill()
+    ctx.set_source_rgba(0.12, 0.38, 0.66, 1)
+    kit.rrect(ctx, -0.62, -0.54, 1.24, 0.72, 0.06)
+    ctx.fill()
+    ctx.set_source_rgba(1, 1, 1, 1)
+    kit.polygon(ctx, [(-0.16, 0.35), (0.16, 0.35), (0.26, 0.62), (-0.26, 0.62)])
+    ctx.fill()
+    kit.rrect(ctx, -0.5, 0.6, 1.0, 0.16, 0.06)
+    ctx.fill()
+
+
 _ICONS = {n[3:]: f for n, f in dict(globals()).items() if n.startswith("_i_")}
 
 
@@ -332,6 +346,36 @@ def icon_word_button(ctx, w, h, info):
     """Word plate with an icon; argument "icon,scheme"."""
     name, _, scheme = info.arg.partition(",")
     kit.label_plate(ctx, w, h, info, scheme or "gold", icon=_icon(name))
+
+
+def ball_word_button(ctx, w, h, info):
+    """Word plate with a numbered ball on the left; argument "ball,scheme"."""
+    number, _, scheme = info.arg.partition(",")
+
+    def ball(ctx, cx, cy, s):
+        # Drawn at its real size: the number must be large enough to set.
+        kit.ball_top(ctx, cx, cy, s * 0.5, int(number))
+
+    kit.label_plate(ctx, w, h, info, scheme or "gold", icon=ball)
+
+
+def level_button(ctx, w, h, info):
+    """A computer level: words over a row of 1-3 stars; argument "stars,scheme"."""
+    stars, _, scheme = info.arg.partition(",")
+    scheme = scheme or "blue"
+    drop = 3
+    cy = kit.plate(ctx, 0, 0, w, h, scheme, drop=drop)
+    face = h - drop
+    outline = kit.PLATES[scheme][3]
+    kit.text(ctx, info.lang, info.text, w / 2.0, cy - face * 0.14, w - 16, face * 0.5, face * 0.36,
+             kit.WHITE, outline, 2.0)
+    n = int(stars)
+    r = face * 0.11
+    gap = r * 2.5
+    for i in range(n):
+        x = w / 2.0 + (i - (n - 1) / 2.0) * gap
+        kit.star(ctx, x, cy + face * 0.25, r, r * 0.45)
+        kit.fill_stroke(ctx, kit.GOLD if scheme != "gold" else kit.WHITE, outline, 1.2)
 
 
 # ---------------------------------------------------------------- title screen

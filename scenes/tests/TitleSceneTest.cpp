@@ -1,6 +1,7 @@
 #include "app/tests/LoopbackHttp.h"
 #include "app/tests/ShellFixture.h"
 
+#include "scenes/MatchChooser.h"
 #include "scenes/PlayScene.h"
 #include "scenes/StageScene.h"
 #include "scenes/TitleDestinations.h"
@@ -63,6 +64,14 @@ const Picture PICTURES[] = {
     {"title/bar_info.png", 300, 66},       {"title/login.png", 300, 66},
     {"title/logout.png", 300, 66},         {"title/postingon.png", 300, 66},
     {"title/postingoff.png", 300, 66},
+    {"title/pick_friend.png", 180, 62},    {"title/pick_friend_on.png", 180, 62},
+    {"title/pick_computer.png", 180, 62},  {"title/pick_computer_on.png", 180, 62},
+    {"title/pick_easy.png", 112, 58},      {"title/pick_easy_on.png", 112, 58},
+    {"title/pick_medium.png", 112, 58},    {"title/pick_medium_on.png", 112, 58},
+    {"title/pick_hard.png", 112, 58},      {"title/pick_hard_on.png", 112, 58},
+    {"title/pick_8ball.png", 180, 62},     {"title/pick_8ball_on.png", 180, 62},
+    {"title/pick_9ball.png", 180, 62},     {"title/pick_9ball_on.png", 180, 62},
+    {"title/pick_play.png", 220, 66},
 };
 
 class TitleSceneTest : public ShellFixture
@@ -77,7 +86,9 @@ protected:
                                               {"nogooglelogin", "Sign in|first"},
                                               {"optionupdatecheck", "A new version|is out"},
                                               {"versionerror_update", "Update|required"},
-                                              {"option_record", "W {win} L {lose}|P {potted}"}});
+                                              {"option_record", "W {win} L {lose}|P {potted}"},
+                                              {"choose_opponent", "Play against"},
+                                              {"choose_game", "Game"}});
         m_host->language = "en";
         m_host->gameServiceReply = [this](const std::string& text) {
             Json::Value value;
@@ -134,6 +145,28 @@ protected:
     {
         engine::Vec2 at = popup->getPanel()->convertToWorldSpace(engine::Vec2(x, y));
         tap(at.x, at.y);
+    }
+
+    // The chooser that 2 PLAYERS opened, or null.
+    MatchChooser* chooser(TitleScene* title) { return dynamic_cast<MatchChooser*>(title->getTopPopup()); }
+
+    void pick(MatchChooser* chooser, int tag)
+    {
+        TouchSprite* button = chooser->getButton(tag);
+        ASSERT_NE(button, nullptr) << tag;
+        engine::Vec2 at = centre(button);
+        tap(at.x, at.y);
+    }
+
+    // 2 PLAYERS, the picks in order, then PLAY.
+    void playWith(TitleScene* title, std::initializer_list<int> picks)
+    {
+        press(title, TitleScene::TAG_TWO_PLAYER);
+        MatchChooser* popup = chooser(title);
+        ASSERT_NE(popup, nullptr);
+        for (int tag : picks)
+            pick(popup, tag);
+        pick(popup, MatchChooser::TAG_PLAY);
     }
 
     void openSidePanel(TitleScene* title)
@@ -856,17 +889,27 @@ TEST_F(TitleSceneTest, ATitleReplacingATitleKeepsTheTitleShowing)
     EXPECT_EQ(std::count(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(first)), 0);
 }
 
-TEST_F(TitleSceneTest, TwoPlayerStartsTheGameThroughAFade)
+TEST_F(TitleSceneTest, TwoPlayerOpensTheChooserAndPlayStartsTheGameThroughAFade)
 {
     int made = 0;
-    TitleDestinations::twoPlayerGame() = [&made] {
+    TitleDestinations::twoPlayerGame() = [&made](const MatchChoice&) {
         ++made;
         return engine::Scene::create();
     };
     TitleScene* title = start();
     ASSERT_NE(title, nullptr);
     press(title, TitleScene::TAG_TWO_PLAYER);
+    MatchChooser* popup = chooser(title);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(made, 0);
+    // The title's own buttons wait below the popup.
+    EXPECT_FALSE(title->isTouchEnabled());
+    EXPECT_EQ(popup->getHeading(0)->getString(), "Play against");
+    EXPECT_EQ(popup->getHeading(1)->getString(), "Game");
+
+    pick(popup, MatchChooser::TAG_PLAY);
     EXPECT_EQ(made, 1);
+    EXPECT_EQ(title->getTopPopup(), nullptr);
     EXPECT_FALSE(title->isTouchEnabled());
     EXPECT_EQ(eventItems().back(), "MAIN_GAME_2PLAYER");
     frames(1);
@@ -877,15 +920,102 @@ TEST_F(TitleSceneTest, TwoPlayerStartsTheGameThroughAFade)
     EXPECT_EQ(std::find(listeners.begin(), listeners.end(), static_cast<VxPlayGameListener*>(title)), listeners.end());
 }
 
-TEST_F(TitleSceneTest, TwoPlayerAsksThePlaySceneForEightBallBetweenTwoPlayers)
+TEST_F(TitleSceneTest, TheChoosersPicksReachThePlaySceneAndAreRemembered)
 {
-    PlayScene::m_gamemode = MODE_ONLINE;
-    PlayScene::m_gamekind = 1;
+    using C = MatchChooser;
+    struct Case {
+        const char* name;
+        std::initializer_list<int> picks;
+        int opponent;
+        int gameKind;
+    } cases[] = {
+        {"nothing touched", {}, OPPONENT_FRIEND, 0},
+        {"9-ball", {C::TAG_9_BALL}, OPPONENT_FRIEND, 1},
+        {"the computer starts at Easy", {C::TAG_COMPUTER}, OPPONENT_COMPUTER_EASY, 0},
+        {"a level picks the computer", {C::TAG_HARD}, OPPONENT_COMPUTER_HARD, 0},
+        {"the computer keeps its last level", {C::TAG_MEDIUM, C::TAG_FRIEND, C::TAG_COMPUTER},
+         OPPONENT_COMPUTER_MEDIUM, 0},
+        {"the last game tapped", {C::TAG_9_BALL, C::TAG_EASY, C::TAG_8_BALL}, OPPONENT_COMPUTER_EASY, 0},
+        {"back to a friend", {C::TAG_HARD, C::TAG_9_BALL, C::TAG_FRIEND}, OPPONENT_FRIEND, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case from a fresh settings store: the chooser opens on the defaults.
+        engine::UserDefault::getInstance()->reloadFromPath("");
+        PlayScene::m_gamemode = MODE_ONLINE;
+        PlayScene::m_gamekind = 1 - c.gameKind;
+        PlayScene::m_opponent = -1;
+        int made = 0;
+        MatchChoice seen;
+        TitleDestinations::reset();
+        const TitleDestinations::MatchFactory real = TitleDestinations::twoPlayerGame();
+        TitleDestinations::twoPlayerGame() = [&](const MatchChoice& choice) {
+            ++made;
+            seen = choice;
+            real(choice); // sets the play scene's class-wide settings
+            return engine::Scene::create();
+        };
+        TitleScene* title = start();
+        ASSERT_NE(title, nullptr);
+        playWith(title, c.picks);
+        ASSERT_EQ(made, 1);
+        EXPECT_EQ(seen.opponent, c.opponent);
+        EXPECT_EQ(seen.gameKind, c.gameKind);
+        EXPECT_EQ(PlayScene::m_gamemode, MODE_TWO_PLAYER);
+        EXPECT_EQ(PlayScene::m_gamekind, c.gameKind);
+        EXPECT_EQ(PlayScene::m_opponent, c.opponent);
+        EXPECT_EQ(manager->getMatchChoice(), seen);
+        frames(40);
+
+        // The next visit opens on that pick.
+        TitleScene* again = start();
+        ASSERT_NE(again, nullptr);
+        press(again, TitleScene::TAG_TWO_PLAYER);
+        MatchChooser* popup = chooser(again);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->getChoice(), seen);
+        EXPECT_EQ(popup->isPicked(C::TAG_FRIEND), c.opponent == OPPONENT_FRIEND);
+        EXPECT_EQ(popup->isPicked(C::TAG_COMPUTER), c.opponent != OPPONENT_FRIEND);
+        EXPECT_EQ(popup->isPicked(C::TAG_HARD), c.opponent == OPPONENT_COMPUTER_HARD);
+        EXPECT_EQ(popup->isPicked(C::TAG_9_BALL), c.gameKind == 1);
+        EXPECT_EQ(popup->isPicked(C::TAG_8_BALL), c.gameKind == 0);
+        // Levels stay a tap away but quiet while a friend is picked.
+        EXPECT_EQ(popup->getButton(C::TAG_EASY)->getOpacity(),
+                  c.opponent == OPPONENT_FRIEND ? C::QUIET_OPACITY : 255);
+        popup->OnClick_Hide_End();
+    }
+}
+
+TEST_F(TitleSceneTest, TheChoosersCloseButtonAndTheBackKeyLeaveWithoutAGame)
+{
+    int made = 0;
+    TitleDestinations::twoPlayerGame() = [&made](const MatchChoice&) {
+        ++made;
+        return engine::Scene::create();
+    };
     TitleScene* title = start();
     ASSERT_NE(title, nullptr);
-    press(title, TitleScene::TAG_TWO_PLAYER);
-    EXPECT_EQ(PlayScene::m_gamemode, MODE_TWO_PLAYER);
-    EXPECT_EQ(PlayScene::m_gamekind, 0);
+    for (bool backKey : {false, true}) {
+        SCOPED_TRACE(backKey ? "back key" : "close button");
+        press(title, TitleScene::TAG_TWO_PLAYER);
+        MatchChooser* popup = chooser(title);
+        ASSERT_NE(popup, nullptr);
+        pick(popup, MatchChooser::TAG_HARD);
+        pick(popup, MatchChooser::TAG_9_BALL);
+        if (backKey) {
+            director()->getBackKeyDispatcher()->dispatchBackKey();
+        } else {
+            engine::Vec2 at = centre(popup->getCloseButton());
+            tap(at.x, at.y);
+        }
+        frames(1);
+        EXPECT_EQ(title->getTopPopup(), nullptr);
+        EXPECT_EQ(made, 0);
+        EXPECT_TRUE(title->isTouchEnabled());
+        EXPECT_FALSE(title->isQuitShown());
+        // Nothing is remembered from a chooser left without playing.
+        EXPECT_EQ(manager->getMatchChoice(), MatchChoice());
+    }
 }
 
 TEST_F(TitleSceneTest, WithoutADestinationTheTitleStaysUsable)
@@ -895,7 +1025,7 @@ TEST_F(TitleSceneTest, WithoutADestinationTheTitleStaysUsable)
     TitleScene* title = start();
     ASSERT_NE(title, nullptr);
     press(title, TitleScene::TAG_QUEST);
-    press(title, TitleScene::TAG_TWO_PLAYER);
+    playWith(title, {});
     frames(40);
     EXPECT_EQ(running<TitleScene>(), title);
     EXPECT_TRUE(title->isTouchEnabled());

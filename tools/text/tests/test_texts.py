@@ -41,6 +41,7 @@ LOOKED_UP = {
     "watchagain", "watchslow",
     "replayshot", "replaynext", "replayend", "solids", "stripes", "replayagain", "replaypass", "replayfoul", "replaywin", "replaylose", "replayrerack",
     "why_cuepotted", "why_wrongfirst", "why_nohit", "why_timeout", "why_eightearly", "why_eightpocket", "why_eightcue", "why_forbidden", "why_coveredpocket", "why_shotsout", "why_pocketchosen",
+    "choose_opponent", "choose_game", "hitfirst", "why_nineback", "why_ninewin",
 }
 # Shown as they stand: the code does not turn "|" into a line break in these.
 SHOWN_AS_IS = {"appname", "quitMessage", "giftreceived", "pausegametimeerror", "gameretry",

@@ -9,6 +9,7 @@
 #include "match/MatchHost.h"
 
 #include "engine/Label.h"
+#include "physics/CueStrike.h"
 #include "physics/GameEngine.h"
 
 #include <algorithm>
@@ -23,7 +24,6 @@ constexpr float HORIZONTAL_DIVISOR = 315.0f;  // px
 constexpr float VERTICAL_DIVISOR = 638.0f;    // px
 constexpr float SPIN_MARKER_X = 66.0f;
 constexpr float SPIN_MARKER_Y = 85.0f;
-constexpr float UNIT_TOLERANCE = 1e-6f;  // a few rounding steps of a float near 1
 }  // namespace
 
 bool GameManager::isRemoteTurn() const
@@ -163,14 +163,8 @@ void GameManager::strike(int power, bool send)
         return;
     if (send && gameMode == MODE_ONLINE && turnIndex == 0)
         sendMsg_Control(cue->dirX, cue->dirY, cue->cueAng, cue->spinX, cue->spinY, power);
-    b2Vec2 u(cue->dirX, cue->dirY);
-    // A quest shot whose direction is already of unit length is struck as it
-    // stands, as the stage tools strike it: normalising it again can move it by a
-    // rounding step, and a stored solution then misses.
-    if (!(gameMode == MODE_QUEST && std::fabs(u.Length() - 1.0f) <= UNIT_TOLERANCE))
-        u.Normalize();
-    const float p = static_cast<float>(power);
-    engine->applyForce(0, p * u.x, p * u.y, cue->spinX * GameCue::SPIN_SCALE, cue->spinY * GameCue::SPIN_SCALE);
+    strikeCue(*engine, CueStrike{cue->dirX, cue->dirY, power, cue->spinX, cue->spinY},
+              gameMode == MODE_QUEST ? UnitAim::AS_GIVEN : UnitAim::RENORMALISED);
     if (scene)
         scene->playSound("CUE_COLLIDE_S");
     enterState(GST_SHOT);

@@ -3,6 +3,8 @@
 #include "quest/QuestLayout.h"
 #include "quest/QuestRule.h"
 
+#include "physics/CueStrike.h"
+
 QuestTable::QuestTable(const QuestData& stage)
     : data(stage), table(std::make_unique<GameEngine>(0, this))
 {
@@ -77,9 +79,7 @@ int QuestTable::shoot(const QuestShot& shot)
         return -1;
     pocketed = 0;
     wrongPocket = false;
-    const float power = float(shot.power < 0 ? 0 : (shot.power > 100 ? 100 : shot.power));
-    table->applyForce(0, power * shot.dirX, power * shot.dirY, shot.spinX * GameEngine::SPIN_TO_TIP,
-                      shot.spinY * GameEngine::SPIN_TO_TIP);
+    strikeCue(*table, CueStrike{shot.dirX, shot.dirY, shot.power, shot.spinX, shot.spinY});
     --shots;
     int steps = 0;
     while (table->shotRunning && steps < MAX_SHOT_STEPS)

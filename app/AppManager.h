@@ -205,6 +205,14 @@ public:
 
     void onLoginInvited() override;
     void onInvited() override;
+    // Room events: the local record on "setmy"; a new opponent's record and
+    // this player's record sent to it on "setopp"; the merge on "checksavedata".
+    void onSetData(std::string data) override;
+    // Raises every saved counter that the record (a JSON text with "win",
+    // "lose", "qidx", "cqidx", "hlcnt", "shlcnt", "ahlcnt") holds higher, unless
+    // the cloud-reset setting is on, then hands the record to the host. False,
+    // with nothing changed or sent, when the text is not a JSON object.
+    bool mergeSavedRecord(const std::string& value);
 
     bool playPaused = false;
     bool crossButtonOn = false;

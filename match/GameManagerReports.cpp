@@ -45,6 +45,27 @@ void GameManager::declareResult(bool localWin)
     announceState();
 }
 
+bool GameManager::oppLeft()
+{
+    if (state == GST_WAIT_ACK)
+    {
+        ackReceived = true;
+        checkTurnEndAck(0.0f);
+    }
+    if (!gameRunning)
+        return false;
+    whyKey.clear();  // no shot decided it
+    stopGame();
+    stopRetryWatch();
+    gameOver = true;
+    gameRunning = false;
+    localWon = true;
+    gamePlayed = true;
+    setResult(true);
+    enterState(GST_RESULT);
+    return true;
+}
+
 void GameManager::endQuest(bool cleared)
 {
     localWon = cleared;

@@ -525,6 +525,8 @@ void GameManager::checkAndSendPause()
 
 void GameManager::checkAndSendResume()
 {
+    if (scene)
+        scene->stopPauseWatch();
     if (gameMode == MODE_ONLINE)
         sendMsg_Resume();
 }

@@ -71,6 +71,8 @@ public:
     virtual void OnFirstBallCollide(int ball, float x, float y, float z) {}
     // The error exit (back to the title scene).
     virtual void onErrorEndClicked() {}
+    // Online: play resumes, so the watch on a long pause stops.
+    virtual void stopPauseWatch() {}
     // The power the cue drag sets, 0-100 (0: nothing pulled, the handle rests);
     // the scene places its power handle from it.
     virtual void aimPowerChanged(float power) {}

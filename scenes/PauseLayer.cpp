@@ -25,7 +25,7 @@ PauseLayer* PauseLayer::create()
 
 PauseLayer::~PauseLayer()
 {
-    unschedule(PAUSE_WATCH_KEY);
+    stopPauseWatch();
 }
 
 bool PauseLayer::init()
@@ -163,13 +163,36 @@ void PauseLayer::OnClick_Hide_End()
 {
     // The scene removes this layer from its stack; keep it alive meanwhile.
     retain();
-    unschedule(PAUSE_WATCH_KEY);
+    stopPauseWatch();
     if (m_playScene) {
         m_playScene->setPaues(false);
         m_playScene->removeLayer(this);
     }
     hideAd();
     release();
+}
+
+void PauseLayer::startPauseWatch()
+{
+    schedule([this](float dt) { pauseCheckTimer(dt); }, PAUSE_WATCH_S, PAUSE_WATCH_KEY);
+}
+
+void PauseLayer::stopPauseWatch() { unschedule(PAUSE_WATCH_KEY); }
+
+bool PauseLayer::isPauseWatchRunning() const { return isScheduled(PAUSE_WATCH_KEY); }
+
+void PauseLayer::pauseCheckTimer(float)
+{
+    stopPauseWatch();
+    if (!m_playScene || PlayScene::m_gamemode != MODE_ONLINE)
+        return;
+    std::string text;
+    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+        text = app->getstringData("pausegametimeerror");
+    utils::ReplaceString(text, "|", "\n");
+    toast(text.c_str());
+    // The play scene sends "leavematch", turns its touches off and fades to the title.
+    m_playScene->OnClick_Quit_End();
 }
 
 void PauseLayer::quitToTitle()

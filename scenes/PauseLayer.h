@@ -30,6 +30,15 @@ public:
     void gameRetry();
     // Yes of the give-up question: leave for the title.
     void quitToTitle();
+
+    // Seconds an online match may stay paused.
+    static constexpr float PAUSE_WATCH_S = 40.0f;
+    // The watch of an online pause: pauseCheckTimer once PAUSE_WATCH_S have passed.
+    void startPauseWatch();
+    void stopPauseWatch();
+    bool isPauseWatchRunning() const;
+    // The pause lasted too long: online, a toast, "leavematch" and back to the title.
+    void pauseCheckTimer(float dt);
     bool onBackKey() override;
 
     TouchSprite* getSoundOnButton() const { return m_soundOn; }

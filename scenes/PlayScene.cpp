@@ -31,11 +31,11 @@ int32_t PlayScene::m_gamemode = MODE_TWO_PLAYER;
 int32_t PlayScene::m_gamekind = 0;
 int32_t PlayScene::m_stageidx = 0;
 int32_t PlayScene::m_opponent = OPPONENT_FRIEND;
+int PlayScene::s_playsOnStage = 0;
 
 namespace {
 
 constexpr const char* QUEST_FILE = "raw/tarsel_data.dat";
-constexpr const char* PING_KEY = "pingTick";
 constexpr const char* FRAME_KEY = "playFrame";
 
 } // namespace
@@ -65,9 +65,7 @@ bool PlayScene::init()
     setTouchEnabled(true);
     setBackKeyEnabled(true);
     manager = nullptr;
-    m_pingIndex = 4;
-    m_pingCount = 0;
-    m_pingFlag = true;
+    m_ping = PingWatch();
     m_invited = false;
     m_progress = ProgressTimerProc::create();
 
@@ -132,7 +130,7 @@ bool PlayScene::init()
     if (AppManager* app = AppManager::sharedAppManagerIfExists())
         app->addVxPlayGameListener(this);
     if (manager && manager->gameMode == MODE_ONLINE)
-        schedule([this](float dt) { pingTick(dt); }, 5.0f, PING_KEY);
+        startPingTick();
     sendTrackerScreenInfo("PLAY");
     return true;
 }
@@ -299,9 +297,15 @@ void PlayScene::visit(engine::RenderBackend& backend, const engine::AffineTransf
 void PlayScene::onEnter()
 {
     VxLayer::onEnter();
+    if (!m_onStage) {
+        m_onStage = true;
+        ++s_playsOnStage;
+    }
     // A match is heard through its effects alone.
-    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+    if (AppManager* app = AppManager::sharedAppManagerIfExists()) {
+        app->playShowing = true;
         app->stopBackgroundTrack();
+    }
     if (manager && !manager->isRunning())
         manager->onEnter();
 }
@@ -320,6 +324,12 @@ void PlayScene::onExit()
     VxLayer::onExit();
     if (manager && manager->isRunning())
         manager->onExit();
-    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+    if (m_onStage) {
+        m_onStage = false;
+        --s_playsOnStage;
+    }
+    if (AppManager* app = AppManager::sharedAppManagerIfExists()) {
         app->removeVxPlayGameListener(this);
+        app->playShowing = s_playsOnStage > 0;
+    }
 }

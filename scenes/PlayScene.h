@@ -12,6 +12,7 @@
 #include "app/VxPlayGameListener.h"
 #include "match/GameSt.h"
 #include "match/MatchHost.h"
+#include "match/PingWatch.h"
 
 #include "quest/QuestData.h"
 #include "replay/MatchReplay.h"
@@ -213,8 +214,21 @@ public:
     static void sendMultiAngleHoleInPorgressAchievement(int);
     void savePocketCounts(int pocketed, bool spinUsed, bool angleModeUsed) override;
 
-    // Online ping tick (filled in by the liveness check).
-    void pingTick(float dt) {}
+    // --- Online liveness (PlayScene_liveness.cpp) ---
+    // The repeating ping callback, every PingWatch::INTERVAL_S while online.
+    void pingTick(float dt);
+    // A ping to the peer, or, after too many unanswered ones, the connection popup.
+    void sendPingMessage();
+    void sendPingAckMessage();
+    // The peer's "pingack": the round trip sets the icon's level.
+    void checkPingAckMessage();
+    bool isPingTickRunning() const;
+    const PingWatch& getPingWatch() const { return m_ping; }
+    // The liveness messages "ping" and "pingack" (command compared whole,
+    // ignoring case); false for any other command.
+    bool onLivenessMessage(const std::string& command);
+    // Stops the pause layer's 40 s watch of an online pause.
+    void stopPauseWatch() override;
 
     // --- Game-service listener ---
     void onLoginSuccess() override {}
@@ -225,7 +239,10 @@ public:
     void onInvited() override { m_invited = true; }
     void onError(std::string message) override;
     void onMessage(std::string message) override {}
-    void onSetData(std::string data) override {}
+    // Room events while on stage: "disconroom" and "oppout" popups whose OK
+    // leaves the match; "oppout" in a running game credits the local player's win.
+    void onSetData(std::string data) override;
+    void onRoomEventEnd();
 
     // --- Match host ---
     void attachManager(GameManager* match) override { manager = match; }
@@ -352,6 +369,12 @@ protected:
     void showActivePanel();
     void refreshTimer(int player, bool& warnFlag, int& soundId, const char* key, void (PlayScene::*cb)(float));
     void fadeTo(engine::Scene* next, float seconds);
+    void startPingTick();
+    // The popup after unanswered pings: Yes waits on, No leaves the match.
+    void showPingErrorPopup();
+    // An online game's result: the result screen, the saved and the local
+    // record, the host's copy, and for a win its reports and sound.
+    void recordOnlineResult(bool won);
     // The result screens' map buttons: click sound, touches off, adverts away, fade to the stage map.
     void leaveForStageMap();
     PopLayer* makePopup(const char* key);
@@ -423,7 +446,8 @@ protected:
     engine::Label* m_slowLabel = nullptr;
     ReplayTable* m_watch = nullptr; // retained while showing
     ShotCheck m_watchCheck;
-    int m_pingIndex = 4;
-    int m_pingCount = 0;
-    bool m_pingFlag = true;
+    PingWatch m_ping;
+    // Between onEnter and onExit; s_playsOnStage counts such scenes.
+    bool m_onStage = false;
+    static int s_playsOnStage;
 };

@@ -268,7 +268,7 @@ void PlayScene::buildTwoPlayerHud()
                                          "game/ping4.png", nullptr);
         if (m_pingIcon) {
             m_pingIcon->setPosition(240.0f, 787.0f);
-            m_pingIcon->setTileIndex(m_pingIndex);
+            m_pingIcon->setTileIndex(m_ping.level());
             background->addChild(m_pingIcon);
         }
     }

@@ -37,8 +37,6 @@ namespace {
 
 constexpr const char* BANNER_KEY = "changeGameSt";
 constexpr const char* HIDE_KEY = "hideEffectLayer";
-constexpr const char* PING_KEY = "pingTick";
-constexpr const char* PAUSE_WATCH_KEY = "pauseWatch";
 constexpr int POPUP_Z = 0;
 
 // A line centred on x saying why; empty until shown.
@@ -158,30 +156,7 @@ void PlayScene::checkGameSt()
     case GST_MATCH_OVER:
         manager->resultShown();
         if (m_gamemode == MODE_ONLINE) {
-            SaveData* save = app ? app->getSaveData() : nullptr;
-            PlayerDataInfo* mine = app ? app->getMyInfo() : nullptr;
-            if (manager->localWon) {
-                showEffectLayer(3, 2);
-                if (save)
-                    save->setWin(utils::saturatingAdd(save->getWin(), 1));
-                if (mine)
-                    mine->winCount = utils::saturatingAdd(mine->winCount, 1);
-            } else {
-                showEffectLayer(3, 3);
-                if (save)
-                    save->setLose(utils::saturatingAdd(save->getLose(), 1));
-                if (mine)
-                    mine->loseCount = utils::saturatingAdd(mine->loseCount, 1);
-            }
-            if (app) {
-                app->saveSaveData();
-                app->setMyWinLose();
-            }
-            if (manager->localWon) {
-                sendLeaderBoardScore();
-                sendMultiWinProgressAchievement(0);
-                playSound("WIN");
-            }
+            recordOnlineResult(manager->localWon);
             if (app)
                 app->sendMyWinLose();
             batttle_winlose_reset();
@@ -221,6 +196,35 @@ void PlayScene::checkGameSt()
         break;
     default:
         break;
+    }
+}
+
+void PlayScene::recordOnlineResult(bool won)
+{
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    SaveData* save = app ? app->getSaveData() : nullptr;
+    PlayerDataInfo* mine = app ? app->getMyInfo() : nullptr;
+    if (won) {
+        showEffectLayer(3, 2);
+        if (save)
+            save->setWin(utils::saturatingAdd(save->getWin(), 1));
+        if (mine)
+            mine->winCount = utils::saturatingAdd(mine->winCount, 1);
+    } else {
+        showEffectLayer(3, 3);
+        if (save)
+            save->setLose(utils::saturatingAdd(save->getLose(), 1));
+        if (mine)
+            mine->loseCount = utils::saturatingAdd(mine->loseCount, 1);
+    }
+    if (app) {
+        app->saveSaveData();
+        app->setMyWinLose();
+    }
+    if (won) {
+        sendLeaderBoardScore();
+        sendMultiWinProgressAchievement(0);
+        playSound("WIN");
     }
 }
 
@@ -496,7 +500,7 @@ void PlayScene::setPaues(bool pause)
         if (m_pauseLayer)
             addLayer(m_pauseLayer, true, 0);
         if (m_gamemode == MODE_ONLINE && m_pauseLayer)
-            m_pauseLayer->schedule([](float) {}, 40.0f, PAUSE_WATCH_KEY); // the liveness check's pause watch
+            m_pauseLayer->startPauseWatch();
         hideMidAd();
         showAd(0);
         return;
@@ -612,13 +616,6 @@ void PlayScene::onErrorEndClicked()
 {
     setTouchEnabled(false);
     fadeTo(AppScenes::make(AppScenes::title()), 1.0f);
-}
-
-void PlayScene::onPingErrorEndNoClicked() { onErrorEndClicked(); }
-
-void PlayScene::onPingErrorEndYesClicked()
-{
-    schedule([this](float dt) { pingTick(dt); }, 5.0f, PING_KEY);
 }
 
 void PlayScene::sendGiveup()

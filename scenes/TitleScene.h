@@ -115,6 +115,8 @@ public:
     void onLoginInvited() override {}
     void onInvited() override;
     void onError(std::string message) override;
+    // Room events while on stage: "oppout" and "disconroom" popups (OK closes them).
+    void onSetData(std::string data) override;
 
     // Refreshes the sign-in dependent buttons and, without a modal layer above,
     // switches touches on.

@@ -6,6 +6,7 @@
 #include "ui/TouchSprite.h"
 
 #include "app/AppManager.h"
+#include "app/RoomEvent.h"
 #include "app/VarList.h"
 #include "app/utils.h"
 
@@ -340,5 +341,20 @@ void TitleScene::onError(std::string message)
     setTouchEnabled(true);
     PopLayer* popup = openPopup("\n[" + message + "]", false);
     if (popup)
+        popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, BUTTON_Y, nullptr, nullptr);
+}
+
+void TitleScene::onSetData(std::string data)
+{
+    AppManager* manager = AppManager::sharedAppManagerIfExists();
+    if (!manager || !manager->titleShowing || !m_onStage)
+        return;
+    RoomEvent event;
+    if (!event.parse(data))
+        return;
+    const char* key = event.is("oppout") ? "oppout" : event.is("disconroom") ? "roomdisconnected" : nullptr;
+    if (!key)
+        return;
+    if (PopLayer* popup = openPopup(withLineBreaks(tableString(key)), false))
         popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, BUTTON_Y, nullptr, nullptr);
 }

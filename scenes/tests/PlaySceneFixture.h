@@ -101,6 +101,10 @@ protected:
                                               {"why_pocketchosen", "Time out: a pocket was chosen for you"},
                                               {"why_shotsout", "No shots left"},
                                               {"questloaderror", "No stage|here"},
+                                              {"pingerror", "No answer|Wait?"},
+                                              {"oppout", "Opponent left|the game"},
+                                              {"roomdisconnected", "Room lost"},
+                                              {"pausegametimeerror", "Paused too long"},
                                               {"stageclear_earned", "Stage {stage} cleared with {shots} shots left|"
                                                                     "Stage {next} is open"},
                                               {"stageclear_last", "Stage {stage} cleared with {shots} shots left|"

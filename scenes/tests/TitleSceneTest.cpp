@@ -12,6 +12,7 @@
 #include "ui/TouchSprite.h"
 
 #include "app/BuildConstants.h"
+#include "app/PlayerDataInfo.h"
 #include "app/SaveData.h"
 
 #include "match/GameSt.h"
@@ -88,7 +89,9 @@ protected:
                                               {"versionerror_update", "Update|required"},
                                               {"option_record", "W {win} L {lose}|P {potted}"},
                                               {"choose_opponent", "Play against"},
-                                              {"choose_game", "Game"}});
+                                              {"choose_game", "Game"},
+                                              {"oppout", "Opponent left|the game"},
+                                              {"roomdisconnected", "Room lost"}});
         m_host->language = "en";
         m_host->gameServiceReply = [this](const std::string& text) {
             Json::Value value;
@@ -1047,6 +1050,50 @@ TEST_F(TitleSceneTest, QuestGoesToTheStageMapAndItsBackKeyReturns)
     EXPECT_NE(waitFor<TitleScene>(), nullptr);
     frames(40);
     EXPECT_TRUE(manager->titleShowing);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TitleSceneTest, RoomEndsShowAPopupAndChangeNoRecord)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+    };
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    frames(40);
+    manager->getSaveData()->setWin(7);
+    manager->getMyInfo()->winCount = 7;
+    for (const Case& c : {Case {"OppOut", "Opponent left\nthe game"}, Case {"disconroom", "Room lost"}}) {
+        SCOPED_TRACE(c.name);
+        Json::Value data(Json::objectValue);
+        data["setdatacom"] = c.name;
+        Json::Value event(Json::objectValue);
+        event["command"] = "onsetdata";
+        event["ret_code"] = "0";
+        event["ret_msg"] = Json::FastWriter().write(data);
+        AppManager::queueGameMessage(Json::FastWriter().write(event));
+        frames(3);
+        PopLayer* popup = title->getTopPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(message(popup), c.text);
+        EXPECT_EQ(manager->getSaveData()->getWin(), 7);
+        EXPECT_EQ(manager->getMyInfo()->winCount, 7);
+        EXPECT_FALSE(title->isTouchEnabled());
+        tapOnPanel(popup, popup->getPopSize().width / 2, 65.0f);
+        frames(1);
+        EXPECT_EQ(title->getTopPopup(), nullptr);
+        EXPECT_TRUE(title->isTouchEnabled());
+    }
+    // Off stage the title shows nothing.
+    manager->titleShowing = false;
+    title->onSetData(R"({"setdatacom":"oppout"})");
+    EXPECT_EQ(title->getTopPopup(), nullptr);
+    manager->titleShowing = true;
 }
 
 } // namespace

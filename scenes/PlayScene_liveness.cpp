@@ -1,0 +1,140 @@
+// The play scene's side of an online match's liveness: the ping every few
+// seconds with its connection icon and popup, the stop of the pause watch,
+// and the room events that end the match ("disconroom", "oppout").
+#include "scenes/PlayScene.h"
+
+#include "scenes/PauseLayer.h"
+
+#include "match/GameManager.h"
+
+#include "ui/PopLayer.h"
+#include "ui/TiledSprite.h"
+
+#include "app/AppManager.h"
+#include "app/RoomEvent.h"
+#include "app/utils.h"
+#include "app/vxPlayGameMessage.h"
+
+#include <json/json.h>
+
+namespace {
+
+constexpr const char* PING_KEY = "pingTick";
+constexpr float BUTTON_Y = 65.0f; // popup buttons, panel space
+
+// {"command": name} to the peer, inside the service's "sendmessage".
+void sendPeerCommand(const char* name)
+{
+    Json::Value message(Json::objectValue);
+    message["command"] = name;
+    Json::Value command(Json::objectValue);
+    command["command"] = "sendmessage";
+    command["ret_msg"] = Json::StyledWriter().write(message);
+    vxPlayGameMessage(command);
+}
+
+int64_t clockMs()
+{
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    return app ? app->getSvrTimeMs() : 0;
+}
+
+} // namespace
+
+void PlayScene::startPingTick()
+{
+    schedule([this](float dt) { pingTick(dt); }, PingWatch::INTERVAL_S, PING_KEY);
+}
+
+bool PlayScene::isPingTickRunning() const { return isScheduled(PING_KEY); }
+
+void PlayScene::pingTick(float) { sendPingMessage(); }
+
+void PlayScene::sendPingMessage()
+{
+    if (m_ping.tick(clockMs()) == PingWatch::Tick::GIVE_UP) {
+        unschedule(PING_KEY);
+        showPingErrorPopup();
+    } else {
+        sendPeerCommand("ping");
+    }
+    if (m_pingIcon && manager && manager->gameMode == MODE_ONLINE)
+        m_pingIcon->setTileIndex(m_ping.level());
+}
+
+void PlayScene::sendPingAckMessage() { sendPeerCommand("pingack"); }
+
+void PlayScene::checkPingAckMessage()
+{
+    // An answer to no ping (repeated, or never asked for) says nothing of the line.
+    if (!m_ping.answer(clockMs()))
+        return;
+    if (m_pingIcon && manager && manager->gameMode == MODE_ONLINE)
+        m_pingIcon->setTileIndex(m_ping.level());
+}
+
+bool PlayScene::onLivenessMessage(const std::string& command)
+{
+    if (utils::iequals(command, "ping")) {
+        sendPingAckMessage();
+        return true;
+    }
+    if (utils::iequals(command, "pingack")) {
+        checkPingAckMessage();
+        return true;
+    }
+    return false;
+}
+
+void PlayScene::showPingErrorPopup()
+{
+    PopLayer* popup = makePopup("pingerror");
+    if (!popup)
+        return;
+    popup->hide_Back_Btn();
+    const float w = popup->getPopSize().width;
+    popup->addYesBtn("common/small_yes.png", w * 0.75f, BUTTON_Y, this,
+                     callfunc_selector(PlayScene::onPingErrorEndYesClicked));
+    popup->addNoBtn("common/small_no.png", w * 0.25f, BUTTON_Y, this,
+                    callfunc_selector(PlayScene::onPingErrorEndNoClicked));
+    addLayer(popup, true, 0);
+    playSound("POP_WARN");
+}
+
+void PlayScene::onPingErrorEndYesClicked() { startPingTick(); }
+
+void PlayScene::onPingErrorEndNoClicked() { onErrorEndClicked(); }
+
+void PlayScene::stopPauseWatch()
+{
+    if (m_pauseLayer)
+        m_pauseLayer->stopPauseWatch();
+}
+
+void PlayScene::onSetData(std::string data)
+{
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    if (!app || !app->playShowing || !m_onStage || m_leaving)
+        return;
+    RoomEvent event;
+    if (!event.parse(data))
+        return;
+    const bool oppOut = event.is("oppout");
+    if (!oppOut && !event.is("disconroom"))
+        return;
+    if (PopLayer* popup = makePopup(oppOut ? "oppout" : "roomdisconnected")) {
+        popup->hide_Back_Btn();
+        popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, BUTTON_Y, this,
+                        callfunc_selector(PlayScene::onRoomEventEnd));
+        addLayer(popup, true, 0);
+        playSound("POP_WARN");
+    }
+    // The game is over for both: the one who left cannot lose it twice, the
+    // one who stayed is credited once, and nothing runs on under the popup.
+    if (oppOut && manager && manager->gameMode == MODE_ONLINE && manager->oppLeft()) {
+        recordOnlineResult(true);
+        batttle_winlose_reset();
+    }
+}
+
+void PlayScene::onRoomEventEnd() { OnClick_Quit_End(); }

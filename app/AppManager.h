@@ -205,8 +205,9 @@ public:
 
     void onLoginInvited() override;
     void onInvited() override;
-    // Room events: the local record on "setmy"; a new opponent's record and
-    // this player's record sent to it on "setopp"; the merge on "checksavedata".
+    // Room events: the local record on "setmy"; on "setopp" while the title
+    // is on stage a new opponent's record and this player's record sent to
+    // it (elsewhere the room is left); the merge on "checksavedata".
     void onSetData(std::string data) override;
     // Raises every saved counter that the record (a JSON text with "win",
     // "lose", "qidx", "cqidx", "hlcnt", "shlcnt", "ahlcnt") holds higher, unless

@@ -7,6 +7,7 @@
 #include "app/RoomEvent.h"
 #include "app/SaveData.h"
 #include "app/VarList.h"
+#include "app/vxPlayGameMessage.h"
 
 #include "engine/JsonText.h"
 
@@ -34,6 +35,15 @@ void AppManager::onSetData(std::string data)
         m_myInfo->playerId = event.stringField("id");
         m_myInfo->country = VarList::getInstance()->getSVR_VAR_Country();
     } else if (event.is("setopp")) {
+        // Only the title starts a match. A room that forms once the player
+        // has gone elsewhere is left at once, so the opponent hears of it
+        // instead of waiting for a record that never comes.
+        if (!titleShowing) {
+            Json::Value leave(Json::objectValue);
+            leave["command"] = "leavematch";
+            vxPlayGameMessage(leave);
+            return;
+        }
         // A new opponent: nothing of the last one's record may stay. Its id
         // comes with the room here, and the start handshake needs it to
         // break ties between equal records.

@@ -52,6 +52,9 @@ void PlayScene::pingTick(float) { sendPingMessage(); }
 
 void PlayScene::sendPingMessage()
 {
+    // A scene on its way out asks the player nothing more.
+    if (m_leaving)
+        return;
     if (m_ping.tick(clockMs()) == PingWatch::Tick::GIVE_UP) {
         unschedule(PING_KEY);
         showPingErrorPopup();

@@ -82,6 +82,7 @@ TEST_F(RoomEventsTest, SetoppStartsAFreshOpponentAndSendsTheLocalRecord)
     opp->realName = "Old";
     manager->getMyInfo()->winCount = 3;
     manager->getMyInfo()->loseCount = 2;
+    manager->titleShowing = true;
     manager->onSetData(R"({"setdatacom":"setopp","name":"Bob","id":"p456","room":"r1"})");
     EXPECT_EQ(opp->name, "Bob");
     EXPECT_EQ(opp->playerId, "p456");
@@ -100,9 +101,21 @@ TEST_F(RoomEventsTest, SetoppStartsAFreshOpponentAndSendsTheLocalRecord)
     EXPECT_EQ(message["country"].asString(), "DE");
 }
 
+TEST_F(RoomEventsTest, ARoomThatFormsAwayFromTheTitleIsLeft)
+{
+    manager->getOppInfo()->name = "Kept";
+    manager->titleShowing = false;
+    manager->onSetData(R"({"setdatacom":"setopp","name":"Bob","id":"p456","room":"r1"})");
+    EXPECT_EQ(manager->getOppInfo()->name, "Kept");
+    const std::vector<Json::Value> sent = takeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["command"].asString(), "leavematch");
+}
+
 TEST_F(RoomEventsTest, EventsOutsideTheTableChangeNothing)
 {
     manager->getOppInfo()->name = "Kept";
+    manager->titleShowing = true;
     for (const char* text : {R"({"setdatacom":"setoppx","name":"X"})", R"({"setdatacom":"set","name":"X"})",
                              R"({"setdatacom":"","name":"X"})", R"({"name":"X"})", R"(["setopp"])", "setopp",
                              R"({"setdatacom":"gamestart"})", R"({"setdatacom":7,"name":"X"})"}) {

@@ -222,6 +222,31 @@ TEST_F(OnlineLivenessTest, ResumeMessagesStopThePauseWatchAndTwoPlayerPausesHave
     EXPECT_EQ(titles, 0);
 }
 
+TEST_F(OnlineLivenessTest, AShotsTurnEndUnacknowledgedForSixtySecondsLeavesTheMatch)
+{
+    startOnline();
+    frames(120);
+    ASSERT_EQ(manager->state, GST_AIM);
+    ASSERT_FALSE(manager->isRemoteTurn());
+    gaugeBegin(300.0f);
+    gaugeMove(250.0f);
+    gaugeEnd(250.0f);
+    ASSERT_EQ(manager->state, GST_SHOT);
+    for (int i = 0; i < 60 * 40 && manager->state == GST_SHOT; ++i)
+        frames(1);
+    ASSERT_EQ(manager->state, GST_WAIT_ACK);
+    // The pings go unanswered too; the popup they bring does not stop the watch.
+    seconds(59.0f);
+    EXPECT_EQ(manager->state, GST_WAIT_ACK);
+    EXPECT_EQ(titles, 0);
+    seconds(1.1f);
+    const std::vector<std::string> shown = toasts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "WAIT TIME ERROR!!!"), shown.end());
+    EXPECT_FALSE(manager->isAckWatchRunning());
+    EXPECT_EQ(titles, 1);
+    EXPECT_TRUE(play->isLeaving());
+}
+
 TEST_F(OnlineLivenessTest, OppoutInARunningGameCreditsTheWinOnce)
 {
     startOnline();

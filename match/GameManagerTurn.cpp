@@ -147,13 +147,13 @@ void GameManager::checkTurn()
     }
     if (scene)
         scene->removePocket();
-    if (r == -100)
+    if (r == TURN_NO_GAME)
         return;
-    if (r == 10 || r == 20)
+    if (turnEndsGame(r))
     {
         gameOver = true;
         gameRunning = false;
-        localWon = (r == 10 && turnIndex == 0) || (r == 20 && turnIndex == 1);
+        localWon = (r == TURN_WIN && turnIndex == 0) || (r == TURN_LOSS && turnIndex == 1);
         enterState(GST_MATCH_OVER);
         if (turnIndex == 1)
         {
@@ -163,11 +163,11 @@ void GameManager::checkTurn()
         }
         return;
     }
-    if (r == -3)
+    if (r == TURN_RERACK)
         resetGame();
-    else if (r == -1 || r == -2)
+    else if (r == TURN_FOUL || r == TURN_FOUL_NINE)
         changeTurn(true, true);
-    else if (r == 1)
+    else if (r == TURN_AGAIN)
         changeTurn(false, false);
     else
         changeTurn(true, false);

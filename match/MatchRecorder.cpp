@@ -73,7 +73,7 @@ void MatchRecorder::shotStarted(const GameEngine& table)
     if (!active || int(rec.shots.size()) >= MatchRecord::MAX_SHOTS)
         return;
     const RecordShot* last = rec.shots.empty() ? nullptr : &rec.shots.back();
-    if (last != nullptr && (last->result == 10 || last->result == 20))
+    if (last != nullptr && turnEndsGame(last->result))
         return;
     pending = RecordShot();
     const GameEngine::StrikeInputs& s = table.getLastStrike();

@@ -7,6 +7,7 @@
 #include "physics/ShotReason.h"
 #include "physics/StepSettings.h"
 #include "physics/TargetBallKind.h"
+#include "physics/TurnResult.h"
 
 #include <box2d/b2_math.h>
 #include <box2d/b2_world_callbacks.h>
@@ -150,8 +151,7 @@ public:
     bool givenPosCollide(b2Body* exclude, float x, float y, float halfWidth, float halfHeight) const;
 
     // --- Rule evaluation ---------------------------------------------------
-    // Result codes: 1 play again, 0 turn passes, -1 foul, -2 foul with the 9
-    // re-spotted, -3 re-rack, 10 win, 20 loss, -100 unknown game kind.
+    // A TurnResult (physics/TurnResult.h).
     int checkTurnResult();
     int checkTurnResult_8Ball();
     int checkTurnResult_9Ball();

@@ -17,14 +17,14 @@ int GameEngine::checkTurnResult()
     // The rule records are indexed by the current player; a value the match
     // manager never writes must not reach them.
     if (!validPlayer(currentPlayer))
-        return -100;
+        return TURN_NO_GAME;
     ruleStates[currentPlayer].respotNine = false;
     lastReason = REASON_NONE;
     if (gameKind == 0)
         return checkTurnResult_8Ball();
     if (gameKind == 1)
         return checkTurnResult_9Ball();
-    return -100;
+    return TURN_NO_GAME;
 }
 
 int GameEngine::getKind8Ball(int ball) const

@@ -17,9 +17,9 @@ bool holds(const std::vector<int>& balls, int ball)
 int GameEngine::checkTurnResult_8Ball()
 {
     if (currentPlayer != 0 && currentPlayer != 1)
-        return -100;
+        return TURN_NO_GAME;
 
-    int result = 0;
+    int result = TURN_PASSES;
     if (getGameMode() == 0)
     {
         result = checkEndFoulResult_8Ball();
@@ -35,8 +35,8 @@ int GameEngine::checkTurnResult_8Ball()
         const std::vector<b2Body*>& turn = turnPocketed[currentPlayer];
         result = checkEndFoulResult_8Ball();
 
-        bool finalBallUpdate = result != 0 && rule.groupAssigned;
-        if (result == 0 && !turn.empty())
+        bool finalBallUpdate = result != TURN_PASSES && rule.groupAssigned;
+        if (result == TURN_PASSES && !turn.empty())
         {
             if (!rule.groupAssigned)
             {
@@ -49,17 +49,17 @@ int GameEngine::checkTurnResult_8Ball()
                 other.targetKind = static_cast<TargetBallKind>(getKindBallReverse(rule.targetKind));
                 if (GameEngineListener* l = getListener())
                     l->OnTargetBallDetermined(rule.targetKind, other.targetKind);
-                result = 1;
+                result = TURN_AGAIN;
             }
             else
             {
-                result = 0;
+                result = TURN_PASSES;
                 for (b2Body* body : turn)
                 {
                     const BallData* data = ballDataOf(body);
                     if (data != nullptr && getSameKind8Ball(rule.targetKind, data->index))
                     {
-                        result = 1;
+                        result = TURN_AGAIN;
                         break;
                     }
                 }
@@ -84,7 +84,7 @@ int GameEngine::checkBreakShotResult_8Ball()
 {
     breakShot = false;
     if (currentPlayer != 0 && currentPlayer != 1)
-        return -100;
+        return TURN_NO_GAME;
 
     std::vector<int> turn;
     for (b2Body* body : turnPocketed[currentPlayer])
@@ -92,15 +92,15 @@ int GameEngine::checkBreakShotResult_8Ball()
             turn.push_back(data->index);
 
     if (ruleStates[currentPlayer].firstHitBall == 0)
-        return because(REASON_NO_HIT, -1);
+        return because(REASON_NO_HIT, TURN_FOUL);
     if (holds(turn, 8))
     {
         breakShot = true;
-        return -3;
+        return TURN_RERACK;
     }
     if (holds(turn, 0))
-        return because(REASON_CUE_POTTED, -1);
-    return turn.empty() ? 0 : 1;
+        return because(REASON_CUE_POTTED, TURN_FOUL);
+    return turn.empty() ? TURN_PASSES : TURN_AGAIN;
 }
 
 int GameEngine::checkEndFoulResult_8Ball()
@@ -118,20 +118,20 @@ int GameEngine::checkEndFoulResult_8Ball()
         {
         case 0:
             if (holds(turn, 0))
-                return because(REASON_CUE_POTTED, 20);
-            return getAllKill() ? 10 : 0;
+                return because(REASON_CUE_POTTED, TURN_LOSS);
+            return getAllKill() ? TURN_WIN : TURN_PASSES;
         case 1:
             if (holds(turn, 0))
-                return because(REASON_CUE_POTTED, 20);
+                return because(REASON_CUE_POTTED, TURN_LOSS);
             if (holds(turn, 8))
-                return n == 1 ? 10 : because(REASON_FORBIDDEN_BALL, 20);
-            return n >= 1 ? because(REASON_FORBIDDEN_BALL, 20) : 0;
+                return n == 1 ? TURN_WIN : because(REASON_FORBIDDEN_BALL, TURN_LOSS);
+            return n >= 1 ? because(REASON_FORBIDDEN_BALL, TURN_LOSS) : TURN_PASSES;
         case 2:
         {
             if (holds(turn, 0))
-                return because(REASON_CUE_POTTED, 20);
+                return because(REASON_CUE_POTTED, TURN_LOSS);
             if (n == 0)
-                return 0;
+                return TURN_PASSES;
             int expected = 1;
             if (!railBalls[0].empty())
             {
@@ -141,18 +141,18 @@ int GameEngine::checkEndFoulResult_8Ball()
             for (int ball : turn)
             {
                 if (ball != expected)
-                    return because(REASON_FORBIDDEN_BALL, 20);
+                    return because(REASON_FORBIDDEN_BALL, TURN_LOSS);
                 ++expected;
             }
-            return getAllKill() ? 10 : 0;
+            return getAllKill() ? TURN_WIN : TURN_PASSES;
         }
         default:
-            return 0;
+            return TURN_PASSES;
         }
     }
 
     if (currentPlayer != 0 && currentPlayer != 1)
-        return -100;
+        return TURN_NO_GAME;
     const PlayerRuleState& rule = ruleStates[currentPlayer];
     const int firstHit = rule.firstHitBall;
     std::vector<int> turn;
@@ -163,29 +163,29 @@ int GameEngine::checkEndFoulResult_8Ball()
     const bool cueIn = holds(turn, 0);
 
     if (firstHit == 0)
-        return because(REASON_NO_HIT, -1);
+        return because(REASON_NO_HIT, TURN_FOUL);
     if (rule.onFinalBall)
     {
         if (rule.groupAssigned && firstHit != 8)
-            return because(REASON_WRONG_FIRST, eightIn ? 20 : -1);
+            return because(REASON_WRONG_FIRST, eightIn ? TURN_LOSS : TURN_FOUL);
         if (eightIn)
         {
             if (cueIn)
-                return because(REASON_EIGHT_WITH_CUE, 20);
+                return because(REASON_EIGHT_WITH_CUE, TURN_LOSS);
             const BallData* eight = getBallData(8);
             if (eight == nullptr || rule.calledPocket != eight->pocket)
-                return because(REASON_EIGHT_WRONG_POCKET, 20);
-            return 10;
+                return because(REASON_EIGHT_WRONG_POCKET, TURN_LOSS);
+            return TURN_WIN;
         }
-        return cueIn ? because(REASON_CUE_POTTED, -1) : 0;
+        return cueIn ? because(REASON_CUE_POTTED, TURN_FOUL) : TURN_PASSES;
     }
     if (eightIn)
-        return because(REASON_EIGHT_EARLY, 20);
+        return because(REASON_EIGHT_EARLY, TURN_LOSS);
     if (firstHit == 8)
-        return because(REASON_WRONG_FIRST, -1);
+        return because(REASON_WRONG_FIRST, TURN_FOUL);
     if (rule.groupAssigned && !getSameKind8Ball(rule.targetKind, firstHit))
-        return because(REASON_WRONG_FIRST, -1);
+        return because(REASON_WRONG_FIRST, TURN_FOUL);
     if (cueIn)
-        return because(REASON_CUE_POTTED, -1);
-    return 0;
+        return because(REASON_CUE_POTTED, TURN_FOUL);
+    return TURN_PASSES;
 }

@@ -16,9 +16,9 @@ bool holds(const std::vector<int>& balls, int ball)
 int GameEngine::checkTurnResult_9Ball()
 {
     if (currentPlayer != 0 && currentPlayer != 1)
-        return -100;
+        return TURN_NO_GAME;
 
-    int result = 0;
+    int result = TURN_PASSES;
     if (breakShot)
     {
         result = checkBreakShotResult_9Ball();
@@ -26,9 +26,9 @@ int GameEngine::checkTurnResult_9Ball()
     else
     {
         result = checkEndFoulResult_9Ball();
-        const bool nothingHappened = result == 0 && turnPocketed[currentPlayer].empty();
-        if (result == 0 && !nothingHappened)
-            result = 1;
+        const bool nothingHappened = result == TURN_PASSES && turnPocketed[currentPlayer].empty();
+        if (result == TURN_PASSES && !nothingHappened)
+            result = TURN_AGAIN;
         if (!nothingHappened && getAllKillKind9Ball())
         {
             ruleStates[0].onFinalBall = true;
@@ -44,7 +44,7 @@ int GameEngine::checkBreakShotResult_9Ball()
 {
     breakShot = false;
     if (currentPlayer != 0 && currentPlayer != 1)
-        return -100;
+        return TURN_NO_GAME;
 
     PlayerRuleState& rule = ruleStates[currentPlayer];
     std::vector<int> turn;
@@ -56,30 +56,30 @@ int GameEngine::checkBreakShotResult_9Ball()
     const int firstHit = rule.firstHitBall;
 
     if (firstHit == 0)
-        return because(REASON_NO_HIT, -1);
+        return because(REASON_NO_HIT, TURN_FOUL);
     if (nineIn && cueIn)
     {
         breakShot = true;
-        return -3;
+        return TURN_RERACK;
     }
     if (nineIn)
     {
         if (firstHit == 1)
-            return 10;
+            return TURN_WIN;
         rule.respotNine = true;
-        return because(REASON_WRONG_FIRST, -2);
+        return because(REASON_WRONG_FIRST, TURN_FOUL_NINE);
     }
     if (cueIn)
-        return because(REASON_CUE_POTTED, -1);
+        return because(REASON_CUE_POTTED, TURN_FOUL);
     if (firstHit != 1)
-        return because(REASON_WRONG_FIRST, -1);
-    return turn.empty() ? 0 : 1;
+        return because(REASON_WRONG_FIRST, TURN_FOUL);
+    return turn.empty() ? TURN_PASSES : TURN_AGAIN;
 }
 
 int GameEngine::checkEndFoulResult_9Ball()
 {
     if (currentPlayer != 0 && currentPlayer != 1)
-        return -100;
+        return TURN_NO_GAME;
 
     PlayerRuleState& rule = ruleStates[currentPlayer];
     std::vector<int> turn;
@@ -92,28 +92,28 @@ int GameEngine::checkEndFoulResult_9Ball()
     const int lowest = nineTarget;
 
     if (firstHit == 0)
-        return because(REASON_NO_HIT, -1);
+        return because(REASON_NO_HIT, TURN_FOUL);
     if (rule.onFinalBall)
     {
         if (nineIn && !cueIn)
-            return 10;
+            return TURN_WIN;
         if (nineIn)
         {
             rule.respotNine = true;
-            return because(REASON_CUE_POTTED, -2);
+            return because(REASON_CUE_POTTED, TURN_FOUL_NINE);
         }
-        return cueIn ? because(REASON_CUE_POTTED, -1) : 0;
+        return cueIn ? because(REASON_CUE_POTTED, TURN_FOUL) : TURN_PASSES;
     }
     if (nineIn)
     {
         if (!cueIn && firstHit == lowest)
-            return 10;
+            return TURN_WIN;
         rule.respotNine = true;
-        return because(cueIn ? REASON_CUE_POTTED : REASON_WRONG_FIRST, -2);
+        return because(cueIn ? REASON_CUE_POTTED : REASON_WRONG_FIRST, TURN_FOUL_NINE);
     }
     if (cueIn)
-        return because(REASON_CUE_POTTED, -1);
+        return because(REASON_CUE_POTTED, TURN_FOUL);
     if (firstHit != lowest)
-        return because(REASON_WRONG_FIRST, -1);
-    return 0;
+        return because(REASON_WRONG_FIRST, TURN_FOUL);
+    return TURN_PASSES;
 }

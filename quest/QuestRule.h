@@ -4,11 +4,13 @@
 // the game, the stage tools and the solver.
 #pragma once
 
+#include "physics/TurnResult.h"
+
 enum QuestShotOutcome : int
 {
-    QUEST_SHOT_GOES_ON = 0,    // the stage goes on with the next shot
-    QUEST_STAGE_CLEARED = 10,  // the rule result for a win
-    QUEST_STAGE_FAILED = 20,   // the rule result for a loss
+    QUEST_SHOT_GOES_ON = 0,            // the stage goes on with the next shot
+    QUEST_STAGE_CLEARED = TURN_WIN,    // the rule result for a win
+    QUEST_STAGE_FAILED = TURN_LOSS,    // the rule result for a loss
 };
 
 // A covered pocket fails the stage whatever else happened; a win clears it;

@@ -27,7 +27,7 @@ struct RecordShot
     float forceX = 0.0f, forceY = 0.0f;  // the strike: power x unit aim
     float side = 0.0f, vert = 0.0f;      // tip offsets, table px
     int32_t calledPocket = -1;     // pocket called for the black ball, -1 none
-    int32_t result = 0;            // the rule evaluation (1, 0, -1, -2, -3, 10, 20)
+    int32_t result = 0;            // the rule evaluation, a TurnResult
     RecordTable after;             // the sixteen balls once the turn was settled
     // Online, the opponent's shot: this device adopted the shooter's positions
     // (as received, table px) after its own simulation; desync is the largest

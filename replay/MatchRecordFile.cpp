@@ -2,6 +2,7 @@
 
 #include "replay/Fnv64.h"
 #include "replay/PhysicsFingerprint.h"
+#include "physics/TurnResult.h"
 
 #include <json/json.h>
 
@@ -301,7 +302,19 @@ QuestData readStage(const Json::Value& v)
 
 bool knownResult(int r)
 {
-    return r == 1 || r == 0 || r == -1 || r == -2 || r == -3 || r == 10 || r == 20;
+    switch (r)
+    {
+    case TURN_AGAIN:
+    case TURN_PASSES:
+    case TURN_FOUL:
+    case TURN_FOUL_NINE:
+    case TURN_RERACK:
+    case TURN_WIN:
+    case TURN_LOSS:
+        return true;
+    default:
+        return false;
+    }
 }
 
 RecordShot readShot(const Json::Value& v, const std::string& where, int players)
@@ -384,7 +397,7 @@ MatchRecord readMatch(const Json::Value& v)
     for (Json::ArrayIndex i = 0; i < shots.size(); ++i)
     {
         const std::string at = "shot " + std::to_string(i + 1);
-        if (!r.shots.empty() && (r.shots.back().result == 10 || r.shots.back().result == 20))
+        if (!r.shots.empty() && turnEndsGame(r.shots.back().result))
             fail(at, "follows the shot that decided the game");
         r.shots.push_back(readShot(shots[i], at, players));
         if (r.shots.back().adopted && r.gameMode != 2)

@@ -144,7 +144,7 @@ ShotCheck MatchReplay::finishShot(int steps)
     check.steps = steps;
     check.settled = !table.shotRunning;
     check.result = table.checkTurnResult();
-    if (check.result == -3 && rec.gameMode != 0)
+    if (check.result == TURN_RERACK && rec.gameMode != 0)
         layOut();
     if (rec.gameMode != 0 && s.shooter == 0)
     {

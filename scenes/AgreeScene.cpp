@@ -2,6 +2,7 @@
 
 #include "scenes/Logo.h"
 
+#include "ui/ClickRule.h"
 #include "ui/TouchSprite.h"
 
 #include "app/AppManager.h"
@@ -138,10 +139,9 @@ float AgreeScene::addPersonal(engine::Node* node)
 
 bool AgreeScene::toggle(tagCLICK_EVENT_ID phase, bool inside, bool& flag, engine::Sprite* tick)
 {
-    if (!isTouchEnabled() || !inside)
-        return false;
-    if (phase != CLICK_ENDED)
-        return true;
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.due())
+        return click.claims();
     if (AppManager* manager = AppManager::sharedAppManagerIfExists())
         manager->playSoundEffect("BTN_CLICK");
     flag = !flag;

@@ -1,5 +1,6 @@
 #include "scenes/MatchChooser.h"
 
+#include "ui/ClickRule.h"
 #include "ui/TouchSprite.h"
 
 #include "app/AppManager.h"
@@ -188,10 +189,10 @@ void MatchChooser::play()
 
 bool MatchChooser::onClick_Option(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int tag, bool inside)
 {
-    bool result = false;
-    if (!clickDue(phase, inside, result) || isClosed())
-        return result;
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.due() || isClosed())
+        return click.claims();
     playClick();
     pick(tag);
-    return result;
+    return click.claims();
 }

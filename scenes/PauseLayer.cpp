@@ -4,6 +4,7 @@
 
 #include "match/GameManager.h"
 
+#include "ui/ClickRule.h"
 #include "ui/PopLayer.h"
 #include "ui/TouchSprite.h"
 
@@ -66,20 +67,11 @@ TouchSprite* PauseLayer::addButton(const char* picture, float y, SEL_ClickHandle
     return button;
 }
 
-bool PauseLayer::due(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const
-{
-    keep = false;
-    if (!isTouchEnabled() || !inside)
-        return false;
-    keep = phase != CLICK_ENDED;
-    return phase == CLICK_ENDED;
-}
-
 bool PauseLayer::OnClick_Sound(engine::Ref* sender, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool keep = false;
-    if (!due(phase, inside, keep))
-        return keep;
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.due())
+        return click.claims();
     AppManager* app = AppManager::sharedAppManagerIfExists();
     if (!app)
         return false;
@@ -120,9 +112,9 @@ void PauseLayer::ask(const char* key, SEL_CallFunc yes)
 
 bool PauseLayer::OnClick_Menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool keep = false;
-    if (!due(phase, inside, keep))
-        return keep;
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.due())
+        return click.claims();
     if (AppManager* app = AppManager::sharedAppManagerIfExists())
         app->playSoundEffect("BTN_CLICK");
     ask("gamegiveup", callfunc_selector(PauseLayer::quitToTitle));
@@ -131,9 +123,9 @@ bool PauseLayer::OnClick_Menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID ph
 
 bool PauseLayer::OnClick_Retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool keep = false;
-    if (!due(phase, inside, keep))
-        return keep;
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.due())
+        return click.claims();
     if (AppManager* app = AppManager::sharedAppManagerIfExists())
         app->playSoundEffect("BTN_CLICK");
     ask("gameretry", callfunc_selector(PauseLayer::gameRetry));
@@ -142,9 +134,9 @@ bool PauseLayer::OnClick_Retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID p
 
 bool PauseLayer::OnClick_Continue(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool keep = false;
-    if (!due(phase, inside, keep))
-        return keep;
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.due())
+        return click.claims();
     if (AppManager* app = AppManager::sharedAppManagerIfExists())
         app->playSoundEffect("BTN_CLICK");
     OnClick_Hide_End();

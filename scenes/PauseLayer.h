@@ -52,8 +52,6 @@ protected:
     ~PauseLayer() override;
 
     TouchSprite* addButton(const char* picture, float y, SEL_ClickHandler handler);
-    // A press is due: touches on, inside, released. `keep` is what the button returns.
-    bool due(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const;
     void ask(const char* key, SEL_CallFunc yes);
 
     TouchSprite* m_soundOn = nullptr;

@@ -5,6 +5,8 @@
 // table px. Main thread only.
 #pragma once
 
+#include "scenes/EffectKind.h"
+
 #include "ui/ClickEvent.h"
 #include "ui/VxLayer.h"
 
@@ -145,7 +147,7 @@ public:
     // Cancels the pending call after a banner.
     void cancelBanner();
     bool isBannerPending() const;
-    // kind 0 banner (variant 0 start, 1 foul), 1 game over, 2 stage clear, 3 player result (variant 0-3).
+    // An EffectKind with its BannerVariant or ResultVariant (EffectKind.h).
     void showEffectLayer(int kind, int variant);
     void hideEffectLayer(float dt = 0.0f);
     void batttle_winlose_reset();
@@ -360,9 +362,6 @@ protected:
     TouchSprite* addButton(engine::Node* parent, const char* picture, float x, float y, SEL_ClickHandler handler,
                            int z = 0);
     void routeTouch(const std::vector<engine::Touch*>& touches, int phase);
-    // True when a release of an ordinary button should act; `keep` says whether
-    // to keep the touch. Neither while the scene takes no touches.
-    bool buttonDue(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const;
     void placeHandle(float y);
     static int powerFor(float y);
     // Lights the HUD panel of the player on turn.

@@ -12,6 +12,7 @@
 
 #include <box2d/b2_body.h>
 
+#include "ui/ClickRule.h"
 #include "ui/TiledSprite.h"
 #include "ui/TouchSprite.h"
 
@@ -96,13 +97,6 @@ TouchSprite* PlayScene::addButton(engine::Node* parent, const char* file, float 
     button->setPosition(x, y);
     parent->addChild(button, z);
     return button;
-}
-
-bool PlayScene::buttonDue(tagCLICK_EVENT_ID phase, bool inside, bool& keep) const
-{
-    // While touches are off nothing acts and no touch is kept.
-    keep = touchesOn() && phase != CLICK_ENDED;
-    return touchesOn() && phase == CLICK_ENDED && inside;
 }
 
 void PlayScene::buildHud()
@@ -473,31 +467,27 @@ void PlayScene::OnClick_SpinEnd()
 
 bool PlayScene::OnClick_SpinChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    if (!touchesOn() || !inside || !manager || manager->state != GST_AIM)
-        return false;
-    if (m_gamemode == MODE_ONLINE && manager->turnIndex != 0)
-        return false;
-    bool keep = false;
-    if (buttonDue(phase, inside, keep)) {
+    const bool able = touchesOn() && manager && manager->state == GST_AIM &&
+                      !(m_gamemode == MODE_ONLINE && manager->turnIndex != 0);
+    const ClickRule click(able, phase, inside);
+    if (click.due()) {
         playSound("BTN_CLICK");
         OnClick_SpinEnd();
     }
-    return keep;
+    return click.claims();
 }
 
 bool PlayScene::OnClick_AngChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    if (!touchesOn() || !inside || !manager || manager->state != GST_AIM)
-        return false;
-    if (manager->inputMode != 0 || (m_gamemode == MODE_ONLINE && manager->turnIndex != 0))
-        return false;
-    bool keep = false;
-    if (buttonDue(phase, inside, keep)) {
+    const bool able = touchesOn() && manager && manager->state == GST_AIM && manager->inputMode == 0 &&
+                      !(m_gamemode == MODE_ONLINE && manager->turnIndex != 0);
+    const ClickRule click(able, phase, inside);
+    if (click.due()) {
         playSound("BTN_CLICK");
         manager->coarseAim = !manager->coarseAim;
         manager->angleModeUsed = true;
     }
-    return keep;
+    return click.claims();
 }
 
 // --- Pocket choice ---
@@ -509,11 +499,9 @@ void PlayScene::showPocketChooser()
 
 bool PlayScene::onClick_pocket(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int tag, bool inside)
 {
-    if (!touchesOn() || !manager || manager->state != GST_CHOOSE_POCKET || !inside)
-        return false;
-    bool keep = false;
-    if (!buttonDue(phase, inside, keep))
-        return keep;
+    const ClickRule click(touchesOn() && manager && manager->state == GST_CHOOSE_POCKET, phase, inside);
+    if (!click.due())
+        return click.claims();
     playSound("BTN_CLICK");
     if (tag < 0 || tag > 5)
         return false;
@@ -569,14 +557,12 @@ void PlayScene::showFreeballButton()
 
 bool PlayScene::onClick_freeballend(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    if (!touchesOn() || !manager || manager->state != GST_MOVE_BALL || !inside)
-        return false;
-    bool keep = false;
-    if (buttonDue(phase, inside, keep)) {
+    const ClickRule click(touchesOn() && manager && manager->state == GST_MOVE_BALL, phase, inside);
+    if (click.due()) {
         playSound("BTN_CLICK");
         OnClick_Freeball_OKkEnd();
     }
-    return keep;
+    return click.claims();
 }
 
 void PlayScene::OnClick_Freeball_OKkEnd()

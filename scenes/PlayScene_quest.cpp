@@ -14,6 +14,7 @@
 
 #include <box2d/b2_body.h>
 
+#include "ui/ClickRule.h"
 #include "ui/PopLayer.h"
 #include "ui/TiledSprite.h"
 #include "ui/TouchSprite.h"
@@ -235,14 +236,11 @@ void PlayScene::aniQuestData()
 
 bool PlayScene::OnClick_QuestMoveItem(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    if (m_gamemode != MODE_QUEST || !touchesOn() || !inside || !manager)
-        return false;
-    if (manager->state != GST_MOVE_BALL && manager->state != GST_AIM)
-        return false;
-    if (manager->inputMode != 0)
-        return false;
-    if (phase != CLICK_ENDED)
-        return true;
+    const bool able = m_gamemode == MODE_QUEST && touchesOn() && manager &&
+                      (manager->state == GST_MOVE_BALL || manager->state == GST_AIM) && manager->inputMode == 0;
+    const ClickRule click(able, phase, inside);
+    if (!click.due())
+        return click.claims();
     playSound("SND_normal_button");
     SaveData* save = saveData();
     if (m_moveItemActive) {

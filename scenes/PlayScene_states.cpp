@@ -7,6 +7,7 @@
 
 #include "match/GameManager.h"
 
+#include "ui/ClickRule.h"
 #include "ui/NodeTreeActions.h"
 #include "ui/PopLayer.h"
 #include "ui/ProgressTimerProc.h"
@@ -146,11 +147,11 @@ void PlayScene::checkGameSt()
             changeQuestData();
         }
         manager->startBannerShown();
-        showEffectLayer(0, 0);
+        showEffectLayer(EFFECT_BANNER, BANNER_START);
         scheduleOnce([this](float dt) { changeGameSt(dt); }, BANNER_TIME, BANNER_KEY);
         break;
     case GST_FOUL_SHOWN:
-        showEffectLayer(0, 1);
+        showEffectLayer(EFFECT_BANNER, BANNER_FOUL);
         scheduleOnce([this](float dt) { changeGameSt(dt); }, BANNER_TIME, BANNER_KEY);
         break;
     case GST_MATCH_OVER:
@@ -161,16 +162,16 @@ void PlayScene::checkGameSt()
                 app->sendMyWinLose();
             batttle_winlose_reset();
         } else {
-            showEffectLayer(3, manager->localWon ? 0 : 1);
+            showEffectLayer(EFFECT_PLAYER_RESULT, manager->localWon ? RESULT_1P_WINS : RESULT_2P_WINS);
             playSound("WIN");
         }
         break;
     case GST_QUEST_OVER:
         manager->resultShown();
         if (!manager->localWon) {
-            showEffectLayer(1, 0);
+            showEffectLayer(EFFECT_GAME_OVER, 0);
         } else {
-            showEffectLayer(2, 0);
+            showEffectLayer(EFFECT_STAGE_CLEAR, 0);
             playSound("WIN");
             if (app) {
                 SaveData* save = app->getSaveData();
@@ -205,13 +206,13 @@ void PlayScene::recordOnlineResult(bool won)
     SaveData* save = app ? app->getSaveData() : nullptr;
     PlayerDataInfo* mine = app ? app->getMyInfo() : nullptr;
     if (won) {
-        showEffectLayer(3, 2);
+        showEffectLayer(EFFECT_PLAYER_RESULT, RESULT_YOU_WIN);
         if (save)
             save->setWin(utils::saturatingAdd(save->getWin(), 1));
         if (mine)
             mine->winCount = utils::saturatingAdd(mine->winCount, 1);
     } else {
-        showEffectLayer(3, 3);
+        showEffectLayer(EFFECT_PLAYER_RESULT, RESULT_YOU_LOSE);
         if (save)
             save->setLose(utils::saturatingAdd(save->getLose(), 1));
         if (mine)
@@ -263,12 +264,12 @@ void PlayScene::showEffectLayer(int kind, int variant)
         if (label)
             label->setString("");
     switch (kind) {
-    case 0:
+    case EFFECT_BANNER:
         m_layers[LAYER_BANNER]->setVisible(true);
-        if (variant == 0 || variant == 1) {
-            m_startText->setVisible(variant == 0);
-            m_foulText->setVisible(variant == 1);
-            if (variant == 1 && m_foulWhy)
+        if (variant == BANNER_START || variant == BANNER_FOUL) {
+            m_startText->setVisible(variant == BANNER_START);
+            m_foulText->setVisible(variant == BANNER_FOUL);
+            if (variant == BANNER_FOUL && m_foulWhy)
                 m_foulWhy->setString(why);
             for (engine::Sprite* hint : m_hints)
                 if (hint)
@@ -278,14 +279,14 @@ void PlayScene::showEffectLayer(int kind, int variant)
             m_foulText->setVisible(false);
         }
         break;
-    case 1:
+    case EFFECT_GAME_OVER:
         m_layers[LAYER_GAME_OVER]->setVisible(true);
         if (m_overWhy)
             m_overWhy->setString(why);
         hideAd();
         showMidAd(0);
         break;
-    case 2: {
+    case EFFECT_STAGE_CLEAR: {
         m_layers[LAYER_STAGE_CLEAR]->setVisible(true);
         sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 1);
         hideAd();
@@ -306,22 +307,24 @@ void PlayScene::showEffectLayer(int kind, int variant)
         }
         break;
     }
-    case 3:
+    case EFFECT_PLAYER_RESULT:
         hideMidAd();
         showAd(0);
         m_layers[LAYER_PLAYER_RESULT]->setVisible(true);
         if (m_resultWhy)
             m_resultWhy->setString(why);
-        if (variant < 0 || variant > 3)
+        if (variant < RESULT_1P_WINS || variant > RESULT_YOU_LOSE)
             break;
-        if (variant <= 1)
+        // A two-player result is shared; an online one is not.
+        if (variant <= RESULT_2P_WINS)
             sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 1);
         if (m_shareButton)
-            m_shareButton->setVisible(variant <= 1);
+            m_shareButton->setVisible(variant <= RESULT_2P_WINS);
+        // Tiles: 1P, 2P, YOU; WIN, LOSE.
         if (m_resultWho)
-            m_resultWho->setTileIndex(variant <= 1 ? variant : 2);
+            m_resultWho->setTileIndex(variant <= RESULT_2P_WINS ? variant : 2);
         if (m_resultWinLose)
-            m_resultWinLose->setTileIndex(variant == 3 ? 1 : 0);
+            m_resultWinLose->setTileIndex(variant == RESULT_YOU_LOSE ? 1 : 0);
         break;
     default:
         break;
@@ -366,18 +369,18 @@ void PlayScene::leaveForStageMap()
 
 bool PlayScene::OnClick_gameover_worldmap(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool keep = false;
-    if (!buttonDue(phase, inside, keep))
-        return keep;
+    const ClickRule click(touchesOn(), phase, inside);
+    if (!click.due())
+        return click.claims();
     leaveForStageMap();
     return false;
 }
 
 bool PlayScene::OnClick_gameover_retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool keep = false;
-    if (!buttonDue(phase, inside, keep))
-        return keep;
+    const ClickRule click(touchesOn(), phase, inside);
+    if (!click.due())
+        return click.claims();
     playSound("BTN_CLICK");
     hideAd();
     hideMidAd();
@@ -402,9 +405,9 @@ bool PlayScene::OnClick_stageclear_worldmap(engine::Ref* sender, engine::Touch* 
 
 bool PlayScene::OnClick_stageclear_next(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool keep = false;
-    if (!buttonDue(phase, inside, keep))
-        return keep;
+    const ClickRule click(touchesOn(), phase, inside);
+    if (!click.due())
+        return click.claims();
     playSound("BTN_CLICK");
     hideAd();
     hideMidAd();
@@ -415,9 +418,9 @@ bool PlayScene::OnClick_stageclear_next(engine::Ref*, engine::Touch*, tagCLICK_E
 
 bool PlayScene::OnClick_playerresult_menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool keep = false;
-    if (!buttonDue(phase, inside, keep))
-        return keep;
+    const ClickRule click(touchesOn(), phase, inside);
+    if (!click.due())
+        return click.claims();
     playSound("BTN_CLICK");
     setTouchEnabled(false);
     fadeTo(AppScenes::make(AppScenes::title()), 0.5f);
@@ -426,9 +429,9 @@ bool PlayScene::OnClick_playerresult_menu(engine::Ref*, engine::Touch*, tagCLICK
 
 bool PlayScene::OnClick_playerresult_retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool keep = false;
-    if (!buttonDue(phase, inside, keep))
-        return keep;
+    const ClickRule click(touchesOn(), phase, inside);
+    if (!click.due())
+        return click.claims();
     playSound("BTN_CLICK");
     if (!manager)
         return false;
@@ -443,9 +446,9 @@ bool PlayScene::OnClick_playerresult_retry(engine::Ref*, engine::Touch*, tagCLIC
 
 bool PlayScene::onClick_GoShare(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool keep = false;
-    if (!buttonDue(phase, inside, keep))
-        return keep;
+    const ClickRule click(touchesOn(), phase, inside);
+    if (!click.due())
+        return click.claims();
     sendTrackerInfo("PLAY", "GAMESHARED", "SELECT", "SHARED", 1);
     playSound("BTN_CLICK");
     goshare();
@@ -466,15 +469,13 @@ void PlayScene::onClick_GameReviewEnd()
 
 bool PlayScene::OnClick_Pause(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    if (!touchesOn() || !manager || manager->state == GST_RESULT)
-        return false;
-    bool keep = false;
-    if (buttonDue(phase, inside, keep)) {
+    const ClickRule click(touchesOn() && manager && manager->state != GST_RESULT, phase, inside);
+    if (click.due()) {
         playSound("BTN_CLICK");
         endWatch(true);
         setPaues(true);
     }
-    return keep;
+    return click.claims();
 }
 
 bool PlayScene::isPaused() const

@@ -11,6 +11,7 @@
 #include "match/GamePlayer.h"
 #include "match/MatchRecorder.h"
 
+#include "ui/ClickRule.h"
 #include "ui/TouchSprite.h"
 
 #include "engine/Label.h"
@@ -94,14 +95,12 @@ void PlayScene::updateWatchButtons()
 bool PlayScene::OnClick_WatchAgain(engine::Ref* sender, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     auto* button = dynamic_cast<TouchSprite*>(sender);
-    if (!button || !button->isVisible() || !canWatchAgain())
-        return false;
-    bool keep = false;
-    if (buttonDue(phase, inside, keep)) {
+    const ClickRule click(touchesOn() && button && button->isVisible() && canWatchAgain(), phase, inside);
+    if (click.due()) {
         playSound("BTN_CLICK");
         startWatch(button->getTag() == 1 ? SLOW_PACE : 1.0f);
     }
-    return keep;
+    return click.claims();
 }
 
 bool PlayScene::startWatch(float pace)

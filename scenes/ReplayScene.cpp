@@ -24,13 +24,13 @@ constexpr float ICON_TOP_Y = 640.0f;
 const char* resultKey(int result)
 {
     switch (result) {
-    case 1: return "replayagain";
-    case 0: return "replaypass";
-    case -1:
-    case -2: return "replayfoul";
-    case -3: return "replayrerack";
-    case 10: return "replaywin";
-    case 20: return "replaylose";
+    case TURN_AGAIN: return "replayagain";
+    case TURN_PASSES: return "replaypass";
+    case TURN_FOUL:
+    case TURN_FOUL_NINE: return "replayfoul";
+    case TURN_RERACK: return "replayrerack";
+    case TURN_WIN: return "replaywin";
+    case TURN_LOSS: return "replaylose";
     default: return "";
     }
 }
@@ -163,7 +163,7 @@ void ReplayScene::frameStep(float dt)
     // A quest stage has no turns to pass: a shot that decides nothing says nothing.
     const bool quest = m_table->record().gameMode == 0;
     if (m_resultLabel)
-        m_resultLabel->setString(quest && check.result == 0 ? std::string() : text(resultKey(check.result)));
+        m_resultLabel->setString(quest && check.result == TURN_PASSES ? std::string() : text(resultKey(check.result)));
     refreshHud();
 }
 

@@ -3,6 +3,7 @@
 #include "scenes/PlayScene.h"
 #include "scenes/TitleScene.h"
 
+#include "ui/ClickRule.h"
 #include "ui/TouchSprite.h"
 
 #include "match/GameSt.h"
@@ -379,7 +380,8 @@ bool StageScene::inView(engine::Touch* touch) const
 bool StageScene::onClick_Stage(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
                                bool inside)
 {
-    if (!isTouchEnabled() || !inside)
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.claims())
         return false;
     // A stage scrolled under the top bar is out of sight: the bar's button takes the touch.
     if (phase == CLICK_BEGAN && !inView(touch))
@@ -390,11 +392,11 @@ bool StageScene::onClick_Stage(engine::Ref* sender, engine::Touch* touch, tagCLI
             button->unselected();
         return false;
     }
-    if (phase != CLICK_ENDED)
-        return true;
-    playClick();
-    goSingleGame(tag);
-    return true;
+    if (click.due()) {
+        playClick();
+        goSingleGame(tag);
+    }
+    return click.claims();
 }
 
 void StageScene::goSingleGame(int stage)
@@ -419,13 +421,12 @@ void StageScene::goSingleGame(int stage)
 
 bool StageScene::onClick_Menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    if (!isTouchEnabled() || !inside)
-        return false;
-    if (phase != CLICK_ENDED)
-        return true;
-    playClick();
-    OnClick_Quit_End();
-    return true;
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (click.due()) {
+        playClick();
+        OnClick_Quit_End();
+    }
+    return click.claims();
 }
 
 // --- Leaving ---

@@ -200,7 +200,8 @@ protected:
     // Button rules and actions (TitleScene_buttons.cpp).
     // True when the button of `tag` may act now under the panel rules.
     bool panelsAllow(int tag) const;
-    bool clickDue(int tag, tagCLICK_EVENT_ID phase, bool inside, bool& result);
+    // The click rule with the panels' say; performs the button's action when due.
+    bool clickOn(int tag, tagCLICK_EVENT_ID phase, bool inside);
     void performAction(int tag);
     void startQuest();
     // 2 PLAYERS: the chooser of the opponent and the game, from the last pick.

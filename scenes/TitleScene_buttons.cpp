@@ -5,6 +5,7 @@
 #include "scenes/TitleDestinations.h"
 #include "scenes/TitleSettings.h"
 
+#include "ui/ClickRule.h"
 #include "ui/TouchSprite.h"
 
 #include "app/AppManager.h"
@@ -78,13 +79,12 @@ bool TitleScene::panelsAllow(int tag) const
     return !m_sideBarShown && !m_sideBarMoving && !m_optionShown;
 }
 
-bool TitleScene::clickDue(int tag, tagCLICK_EVENT_ID phase, bool inside, bool& result)
+bool TitleScene::clickOn(int tag, tagCLICK_EVENT_ID phase, bool inside)
 {
-    result = false;
-    if (!isTouchEnabled() || !inside || !panelsAllow(tag))
-        return false;
-    result = true;
-    return phase == CLICK_ENDED;
+    const ClickRule click(isTouchEnabled() && panelsAllow(tag), phase, inside);
+    if (click.due())
+        performAction(tag);
+    return click.claims();
 }
 
 bool TitleScene::onClick_Main(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside)
@@ -92,26 +92,17 @@ bool TitleScene::onClick_Main(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT
     // Where the open side panel covers a main button, the panel is on top.
     if (phase == CLICK_BEGAN && touch && m_sideBarShown && inSidePanel(convertToNodeSpace(touch->getLocation())))
         return false;
-    bool result = false;
-    if (clickDue(tag, phase, inside, result))
-        performAction(tag);
-    return result;
+    return clickOn(tag, phase, inside);
 }
 
 bool TitleScene::onClick_Side(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int tag, bool inside)
 {
-    bool result = false;
-    if (clickDue(tag, phase, inside, result))
-        performAction(tag);
-    return result;
+    return clickOn(tag, phase, inside);
 }
 
 bool TitleScene::onClick_Option(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int tag, bool inside)
 {
-    bool result = false;
-    if (clickDue(tag, phase, inside, result))
-        performAction(tag);
-    return result;
+    return clickOn(tag, phase, inside);
 }
 
 bool TitleScene::onClick_Backdrop(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside)
@@ -125,10 +116,7 @@ bool TitleScene::onClick_Backdrop(engine::Ref*, engine::Touch* touch, tagCLICK_E
         if (m_optionShown && m_optionPanel && m_optionPanel->getBoundingBox().containsPoint(point))
             return false;
     }
-    bool result = false;
-    if (clickDue(tag, phase, inside, result))
-        performAction(tag);
-    return result;
+    return clickOn(tag, phase, inside);
 }
 
 void TitleScene::performAction(int tag)

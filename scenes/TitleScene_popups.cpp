@@ -2,6 +2,7 @@
 #include "scenes/TitleScene.h"
 
 #include "ui/ImageDownloader.h"
+#include "ui/ClickRule.h"
 #include "ui/PopLayer.h"
 #include "ui/TouchSprite.h"
 
@@ -297,10 +298,9 @@ void TitleScene::showQuitDialog()
 bool TitleScene::onClick_QuitMore(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     PopLayer* popup = m_quitPopup;
-    if (!popup || popup->isClosed() || !popup->isTouchEnabled() || !inside)
-        return false;
-    if (phase != CLICK_ENDED)
-        return true;
+    const ClickRule click(popup && !popup->isClosed() && popup->isTouchEnabled(), phase, inside);
+    if (!click.due())
+        return click.claims();
     AppManager::sharedAppManager()->playSoundEffect("BTN_CLICK");
     OnClick_Quit_More();
     popup->OnClick_Hide_End();

@@ -1,5 +1,6 @@
 #include "ui/PopLayer.h"
 
+#include "ui/ClickRule.h"
 #include "ui/TouchSprite.h"
 
 #include "app/AppManager.h"
@@ -200,15 +201,6 @@ void PopLayer::setHideClickFunc(engine::Ref* target, SEL_CallFunc callback)
     m_hide = Callback {target, callback};
 }
 
-bool PopLayer::clickDue(tagCLICK_EVENT_ID phase, bool inside, bool& result)
-{
-    result = false;
-    if (!isTouchEnabled() || !inside)
-        return false;
-    result = true;
-    return phase == CLICK_ENDED;
-}
-
 void PopLayer::callYes()
 {
     if (m_yes.isSet())
@@ -219,54 +211,58 @@ void PopLayer::callYes()
 
 bool PopLayer::yesCallBack(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool result = false;
-    if (!clickDue(phase, inside, result) || m_closed)
-        return result;
+    // A closing popup still holds the touch, but acts no more.
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.due() || m_closed)
+        return click.claims();
     retain();
     playClick();
     callYes();
     OnClick_Hide_End();
     release();
-    return result;
+    return click.claims();
 }
 
 bool PopLayer::noCallBack(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool result = false;
-    if (!clickDue(phase, inside, result) || m_closed)
-        return result;
+    // A closing popup still holds the touch, but acts no more.
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.due() || m_closed)
+        return click.claims();
     retain();
     playClick();
     m_no.call();
     OnClick_Hide_End();
     release();
-    return result;
+    return click.claims();
 }
 
 bool PopLayer::okCallBack(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool result = false;
-    if (!clickDue(phase, inside, result) || m_closed)
-        return result;
+    // A closing popup still holds the touch, but acts no more.
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.due() || m_closed)
+        return click.claims();
     retain();
     playClick();
     m_ok.call();
     OnClick_Hide_End();
     release();
-    return result;
+    return click.claims();
 }
 
 bool PopLayer::OnClick_Hide(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    bool result = false;
-    if (!clickDue(phase, inside, result) || m_closed)
-        return result;
+    // A closing popup still holds the touch, but acts no more.
+    const ClickRule click(isTouchEnabled(), phase, inside);
+    if (!click.due() || m_closed)
+        return click.claims();
     retain();
     playClick();
     m_hide.call();
     OnClick_Hide_End();
     release();
-    return result;
+    return click.claims();
 }
 
 void PopLayer::OnClick_Hide_End()

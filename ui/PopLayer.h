@@ -95,8 +95,6 @@ protected:
 
     TouchSprite* addButton(const char* picture, const char* selectedPicture, float x, float y, int zOrder,
                            SEL_ClickHandler handler);
-    // The click rules every popup button follows; true at CLICK_ENDED when the action is due.
-    bool clickDue(tagCLICK_EVENT_ID phase, bool inside, bool& result);
     void callYes();
 
     engine::Size m_popSize {DEFAULT_WIDTH, DEFAULT_HEIGHT};

@@ -6,6 +6,7 @@
 //   record STAGES SOLUTIONS STAGE FILE
 
 #include "physics/TaskPool.h"
+#include "physics/TurnResult.h"
 #include "quest/QuestData.h"
 #include "quest/QuestTable.h"
 #include "replay/MatchRecordFile.h"
@@ -191,7 +192,7 @@ int verify(const std::string& stagesPath, const std::string& solutionsPath, int 
         {
             QuestTable table(stage);
             ok = table.refusedBalls() == 0 && table.refusedBlocks() == 0 &&
-                 int(solutions[size_t(i)].size()) <= stage.shotsLeft && table.play(solutions[size_t(i)]) == 10;
+                 int(solutions[size_t(i)].size()) <= stage.shotsLeft && table.play(solutions[size_t(i)]) == TURN_WIN;
         }
         shots += long(solutions[size_t(i)].size());
         failed[size_t(i)] = ok ? 0 : 1;
@@ -311,7 +312,7 @@ int recordStage(const std::string& stagesPath, const std::string& solutionsPath,
         const ShotCheck c = replay.playShot();
         s.result = c.result;
         s.after = tableOf(replay.engine());
-        if (c.result == 10 || c.result == 20)
+        if (turnEndsGame(c.result))
         {
             // The replay is done with the record: what follows the end goes.
             rec.shots.resize(i + 1);

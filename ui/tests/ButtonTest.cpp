@@ -1,5 +1,6 @@
 #include "app/tests/ShellFixture.h"
 
+#include "ui/ClickRule.h"
 #include "ui/TiledSprite.h"
 #include "ui/TouchSprite.h"
 #include "ui/VxLayer.h"
@@ -303,3 +304,28 @@ TEST_F(ButtonTest, TiledSpriteShowsOneFrameOfItsList)
 }
 
 } // namespace
+
+// The rule the buttons' owners share: the touch is kept only by a button able
+// to act, and the action comes once, on a release inside.
+TEST(ClickRule, ActsOnceOnAReleaseInsideAnAbleButton)
+{
+    struct Case {
+        bool able;
+        tagCLICK_EVENT_ID phase;
+        bool inside;
+        bool claims;
+        bool due;
+    };
+    const Case cases[] = {
+        {true, CLICK_BEGAN, true, true, false},    {true, CLICK_MOVED, true, true, false},
+        {true, CLICK_MOVED, false, false, false},  {true, CLICK_ENDED, true, true, true},
+        {true, CLICK_ENDED, false, false, false},  {false, CLICK_BEGAN, true, false, false},
+        {false, CLICK_ENDED, true, false, false},
+    };
+    for (const Case& c : cases) {
+        const ClickRule click(c.able, c.phase, c.inside);
+        SCOPED_TRACE(testing::Message() << "able " << c.able << " phase " << c.phase << " inside " << c.inside);
+        EXPECT_EQ(click.claims(), c.claims);
+        EXPECT_EQ(click.due(), c.due);
+    }
+}

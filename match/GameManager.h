@@ -148,6 +148,20 @@ public:
         BALL,   // a ball node
     };
     bool acceptsTouch(TouchTarget target) const;
+    // Ball in hand: puts the cue ball at (x, y) table px when the place is
+    // allowed, as a drag does; false (the ball stays) otherwise.
+    bool placeCueBall(float x, float y);
+    // The pocket choice: the current player calls pocket 0-5 (online it is
+    // sent), then aiming follows. Ignored outside the choice.
+    void callPocket(int pocket);
+
+    // --- Seats the computer plays ---
+    // On: the seat's turns are the computer's, and this screen's touches do
+    // not reach them (the computer uses the operations above).
+    void setComputerSeat(int seat, bool on);
+    bool isComputerSeat(int seat) const;
+    // The player on turn is the computer.
+    bool isComputerTurn() const;
 
     // --- Shot input (points in the play scene's node space) ---
     virtual bool MouseDown(const b2Vec2& pt);
@@ -220,6 +234,8 @@ public:
     bool oppRetry = false;
 
 protected:
+    bool computerSeats[2] = {false, false};
+
     ~GameManager() override;
 
     void setUp();

@@ -45,7 +45,7 @@ bool GameManager::MouseDown(const b2Vec2& pt)
     if (!isFinite(pt))
         return false;
     touchDown = pt;
-    if (isRemoteTurn())
+    if (isRemoteTurn() || isComputerTurn())
         return false;
     if (inputMode == 1)
         if (GameCue* cue = getCurrentCue())
@@ -55,7 +55,7 @@ bool GameManager::MouseDown(const b2Vec2& pt)
 
 void GameManager::MouseMove(const b2Vec2& pt)
 {
-    if (isRemoteTurn() || !isFinite(pt))
+    if (isRemoteTurn() || isComputerTurn() || !isFinite(pt))
         return;
     touchDrag = pt;
     GameCue* cue = getCurrentCue();
@@ -64,11 +64,8 @@ void GameManager::MouseMove(const b2Vec2& pt)
         const b2Vec2 c(engine->getBallPosX(0) * GameEngine::PX_PER_METRE,
                        engine->getBallPosY(0) * GameEngine::PX_PER_METRE);
         const b2Vec2 candidate = c + (touchDrag - touchDown);
-        if (!isFinite(candidate) || engine->givenPosCollide(0, candidate.x, candidate.y))
+        if (!placeCueBall(candidate.x, candidate.y))
             return;
-        engine->setBallPos(0, candidate.x, candidate.y);
-        if (MatchBall* cueBall = getBall(0))
-            cueBall->step(0.0f);
         touchDown = touchDrag;
         return;
     }
@@ -135,7 +132,7 @@ void GameManager::MouseMove(const b2Vec2& pt)
 void GameManager::MouseUp(const b2Vec2& pt)
 {
     touchUp = pt;
-    if (isRemoteTurn() || state != GST_AIM)
+    if (isRemoteTurn() || isComputerTurn() || state != GST_AIM)
         return;
     GameCue* cue = getCurrentCue();
     if (inputMode == 0)

@@ -10,6 +10,8 @@
 
 #include "physics/GameEngine.h"
 
+#include <cmath>
+
 void GameManager::announceState()
 {
     if (scene)
@@ -111,8 +113,47 @@ void GameManager::toggleSpinInput()
     setSpinInput(inputMode != 1);
 }
 
+bool GameManager::placeCueBall(float x, float y)
+{
+    if (state != GST_MOVE_BALL || !std::isfinite(x) || !std::isfinite(y) || engine->givenPosCollide(0, x, y))
+        return false;
+    engine->setBallPos(0, x, y);
+    if (MatchBall* cueBall = getBall(0))
+        cueBall->step(0.0f);
+    return true;
+}
+
+void GameManager::callPocket(int pocket)
+{
+    if (state != GST_CHOOSE_POCKET || pocket < 0 || pocket >= GameEngine::POCKET_COUNT || turnIndex < 0 ||
+        turnIndex > 1)
+        return;
+    engine->ruleStates[turnIndex].calledPocket = pocket;
+    if (gameMode == MODE_ONLINE)
+        sendMsg_TargetHole(pocket);
+    endPocketChoice();
+}
+
+void GameManager::setComputerSeat(int seat, bool on)
+{
+    if (seat == 0 || seat == 1)
+        computerSeats[seat] = on;
+}
+
+bool GameManager::isComputerSeat(int seat) const
+{
+    return (seat == 0 || seat == 1) && computerSeats[seat];
+}
+
+bool GameManager::isComputerTurn() const
+{
+    return isComputerSeat(turnIndex);
+}
+
 bool GameManager::acceptsTouch(TouchTarget target) const
 {
+    if (isComputerTurn())
+        return false;
     switch (target)
     {
     case TouchTarget::TABLE:

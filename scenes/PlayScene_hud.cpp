@@ -376,7 +376,7 @@ bool PlayScene::powerTouch(const engine::Vec2& point, float sceneX, tagCLICK_EVE
 {
     if (!touchesOn() || !manager)
         return false;
-    if (m_gamemode == MODE_ONLINE && manager->turnIndex != 0)
+    if ((m_gamemode == MODE_ONLINE && manager->turnIndex != 0) || manager->isComputerTurn())
         return false;
     if (manager->state != GST_AIM)
         return false;
@@ -467,7 +467,7 @@ void PlayScene::OnClick_SpinEnd()
 
 bool PlayScene::OnClick_SpinChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    const bool able = touchesOn() && manager && manager->state == GST_AIM &&
+    const bool able = touchesOn() && manager && manager->state == GST_AIM && !manager->isComputerTurn() &&
                       !(m_gamemode == MODE_ONLINE && manager->turnIndex != 0);
     const ClickRule click(able, phase, inside);
     if (click.due()) {
@@ -480,7 +480,7 @@ bool PlayScene::OnClick_SpinChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_
 bool PlayScene::OnClick_AngChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     const bool able = touchesOn() && manager && manager->state == GST_AIM && manager->inputMode == 0 &&
-                      !(m_gamemode == MODE_ONLINE && manager->turnIndex != 0);
+                      !manager->isComputerTurn() && !(m_gamemode == MODE_ONLINE && manager->turnIndex != 0);
     const ClickRule click(able, phase, inside);
     if (click.due()) {
         playSound("BTN_CLICK");
@@ -499,16 +499,14 @@ void PlayScene::showPocketChooser()
 
 bool PlayScene::onClick_pocket(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int tag, bool inside)
 {
-    const ClickRule click(touchesOn() && manager && manager->state == GST_CHOOSE_POCKET, phase, inside);
+    const ClickRule click(touchesOn() && manager && manager->state == GST_CHOOSE_POCKET && !manager->isComputerTurn(),
+                          phase, inside);
     if (!click.due())
         return click.claims();
     playSound("BTN_CLICK");
     if (tag < 0 || tag > 5)
         return false;
-    manager->getEngine()->ruleStates[manager->turnIndex].calledPocket = tag;
-    if (m_gamemode == MODE_ONLINE)
-        manager->sendMsg_TargetHole(tag);
-    pocketTouchEnd();
+    manager->callPocket(tag);
     return false;
 }
 
@@ -557,7 +555,8 @@ void PlayScene::showFreeballButton()
 
 bool PlayScene::onClick_freeballend(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside)
 {
-    const ClickRule click(touchesOn() && manager && manager->state == GST_MOVE_BALL, phase, inside);
+    const ClickRule click(touchesOn() && manager && manager->state == GST_MOVE_BALL && !manager->isComputerTurn(),
+                          phase, inside);
     if (click.due()) {
         playSound("BTN_CLICK");
         OnClick_Freeball_OKkEnd();

@@ -1,28 +1,14 @@
 #include "tools/quest/StageSolver.h"
 
 #include "quest/QuestTable.h"
-
-#include <box2d/b2_body.h>
-
-#include <algorithm>
-#include <cmath>
+#include "search/ShotAims.h"
 
 namespace
 {
-constexpr float kPx = GameEngine::PX_PER_METRE;
-constexpr float kBall = 14.625f;  // table px
-constexpr float kPockets[6][2] = {{48.25f, 679.0f}, {29.5f, 363.25f}, {361.75f, 679.0f},
-                                  {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f}};
 constexpr float kPi = 3.14159265f;
 constexpr int kSuccessesPerShot = 3;  // alternatives kept at each shot before backing up
 constexpr float kAimTolerance = 0.15f * kPi / 180.0f;  // radians either side
 constexpr int kPowerTolerance = 2;                     // power steps either way
-
-struct Candidate
-{
-    float angle;  // radians, direction of the shot
-    float cost;   // lower first
-};
 
 // The balls the mission lets the player pot next.
 std::vector<int> targets(QuestTable& t)
@@ -44,46 +30,21 @@ std::vector<int> targets(QuestTable& t)
     return out;
 }
 
-std::vector<Candidate> aims(QuestTable& t)
+std::vector<ShotAims::AimLine> aims(QuestTable& t)
 {
     GameEngine& e = t.engine();
-    const float cx = e.getBallPosX(0) * kPx;
-    const float cy = e.getBallPosY(0) * kPx;
-    std::vector<Candidate> out;
-    for (int b : targets(t))
+    ShotAims::Layout layout;
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
     {
-        const float bx = e.getBallPosX(b) * kPx;
-        const float by = e.getBallPosY(b) * kPx;
-        for (int p = 0; p < GameEngine::POCKET_COUNT; ++p)
-        {
-            if (t.stage().pocketOpen[p] != 1)
-                continue;
-            const float px = kPockets[p][0], py = kPockets[p][1];
-            float ux = px - bx, uy = py - by;
-            const float toPocket = std::sqrt(ux * ux + uy * uy);
-            if (toPocket < 1.0f)
-                continue;
-            ux /= toPocket;
-            uy /= toPocket;
-            const float gx = bx - ux * 2.0f * kBall, gy = by - uy * 2.0f * kBall;
-            float dx = gx - cx, dy = gy - cy;
-            const float toGhost = std::sqrt(dx * dx + dy * dy);
-            if (toGhost < 1.0f)
-                continue;
-            dx /= toGhost;
-            dy /= toGhost;
-            const float cut = dx * ux + dy * uy;
-            if (cut < 0.2f)
-                continue;
-            const float base = std::atan2(dy, dx);
-            const float cost = (1.0f - cut) * 4.0f + (toGhost + toPocket) / 800.0f;
-            out.push_back({base, cost});
-        }
-        // Straight at the ball: kicks, plants and whatever the jaws allow.
-        out.push_back({std::atan2(by - cy, bx - cx), 3.0f});
+        const BallData* d = e.getBallData(i);
+        layout.x[size_t(i)] = e.getBallPosX(i) * GameEngine::PX_PER_METRE;
+        layout.y[size_t(i)] = e.getBallPosY(i) * GameEngine::PX_PER_METRE;
+        layout.onTable[size_t(i)] = d != nullptr && d->onTable;
     }
-    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
-    return out;
+    layout.targets = targets(t);
+    for (int p = 0; p < GameEngine::POCKET_COUNT; ++p)
+        layout.open[size_t(p)] = t.stage().pocketOpen[p] == 1;
+    return ShotAims::aims(layout, false);
 }
 
 class Search
@@ -98,14 +59,14 @@ public:
             return false;
         if (base.shotsLeft() <= 0)
             return false;
-        const std::vector<Candidate> list = aims(base);
+        const std::vector<ShotAims::AimLine> list = aims(base);
         static const float offsets[] = {0.0f, 0.4f, -0.4f, 0.9f, -0.9f, 1.6f, -1.6f};
         static const int powers[] = {30, 50, 18, 75, 100};
         static const float spins[][2] = {{0.0f, 0.0f}, {0.0f, -40.0f}, {0.0f, 40.0f}, {30.0f, 0.0f}, {-30.0f, 0.0f}};
         int successes = 0;
         for (int pass = 0; pass < (spin ? 3 : 2); ++pass)
         {
-            for (const Candidate& c : list)
+            for (const ShotAims::AimLine& c : list)
             {
                 for (float off : offsets)
                 {
@@ -126,13 +87,8 @@ public:
                                 continue;
                             if (used >= budget)
                                 return false;
-                            const float a = c.angle + off * kPi / 180.0f;
-                            QuestShot shot;
-                            shot.dirX = std::cos(a);
-                            shot.dirY = std::sin(a);
-                            shot.power = power;
-                            shot.spinX = spin[0];
-                            shot.spinY = spin[1];
+                            const QuestShot shot =
+                                ShotAims::shotAt(c.angle + off * kPi / 180.0f, power, spin[0], spin[1]);
                             const int r = tryShot(prefix, shot);
                             if (r == 10)
                             {
@@ -191,15 +147,7 @@ private:
         const int r = strike(prefix, shot);
         if (r < 0)
             return r;
-        const float c = std::cos(kAimTolerance), s = std::sin(kAimTolerance);
-        QuestShot near[4] = {shot, shot, shot, shot};
-        near[0].dirX = shot.dirX * c - shot.dirY * s;
-        near[0].dirY = shot.dirX * s + shot.dirY * c;
-        near[1].dirX = shot.dirX * c + shot.dirY * s;
-        near[1].dirY = -shot.dirX * s + shot.dirY * c;
-        near[2].power = std::min(100, shot.power + kPowerTolerance);
-        near[3].power = std::max(1, shot.power - kPowerTolerance);
-        for (const QuestShot& n : near)
+        for (const QuestShot& n : ShotAims::nearMisses(shot, kAimTolerance, kPowerTolerance))
             if (strike(prefix, n) != r)
                 return -1;
         return r;

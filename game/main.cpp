@@ -20,6 +20,7 @@
 #include "host/ServiceAddress.h"
 #include "host/ServiceTopics.h"
 #include "scenes/GameScenes.h"
+#include "scenes/PlayScene.h"
 #include "scenes/ReplayScene.h"
 #include "app/AppScenes.h"
 #include "replay/MatchRecordFile.h"
@@ -292,6 +293,7 @@ int main(int argc, char** argv)
     engine::LanguageFonts::setLanguage(host::DeviceInfo::getLanguage());
     engine::FileUtils::getInstance()->setResourceRoot(GameApplication::defaultResourceRoot());
     registerGameScenes();
+    PlayScene::m_computerWaits = options.fixedStep;
     if (!options.replayFile.empty() && !startWithReplay(options.replayFile))
         return 1;
     int code = 0;

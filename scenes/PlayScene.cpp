@@ -5,6 +5,7 @@
 #include "scenes/ReplayTable.h"
 
 #include "Ball/GameBall.h"
+#include "computer/ComputerPlayer.h"
 #include "match/GameManager.h"
 #include "match/MatchBall.h"
 #include "match/MatchRecorder.h"
@@ -32,6 +33,7 @@ int32_t PlayScene::m_gamekind = 0;
 int32_t PlayScene::m_stageidx = 0;
 int32_t PlayScene::m_opponent = OPPONENT_FRIEND;
 int PlayScene::s_playsOnStage = 0;
+bool PlayScene::m_computerWaits = false;
 
 namespace {
 
@@ -52,6 +54,8 @@ engine::Scene* PlayScene::twoPlayerScene()
     m_opponent = OPPONENT_FRIEND;
     return scene();
 }
+
+PlayScene::PlayScene() = default;
 
 PlayScene* PlayScene::create()
 {
@@ -88,6 +92,16 @@ bool PlayScene::init()
     const std::string& dataDir = engine::FileUtils::getInstance()->getWritablePath();
     if (!dataDir.empty())
         match->getRecorder().setFolder(dataDir + RECORD_FOLDER);
+
+    const MatchChoice choice{m_opponent, m_gamekind};
+    if (m_gamemode == MODE_TWO_PLAYER && choice.againstComputer()) {
+        ComputerPlayer::Settings computer;
+        computer.level = ComputerLevel(choice.computerLevel());
+        // From the launch seed when there is one, so a scripted game repeats.
+        computer.seed = utils::rand();
+        computer.waitForSearch = m_computerWaits;
+        m_computer = std::make_unique<ComputerPlayer>(*match, 1, computer);
+    }
 
     if (m_gamemode == MODE_QUEST) {
         sendTrackerInfo("PLAY", "GAME", "START", "SINGLE", 1);
@@ -158,6 +172,8 @@ PlayScene::~PlayScene()
         m_pauseLayer->setPlayScene(nullptr);
         engine::releaseAndClear(m_pauseLayer);
     }
+    // Its search ends before the match it reads goes.
+    m_computer.reset();
     if (manager) {
         GameManager* match = manager;
         // The blocks' records belong to this scene; the engine is told to drop
@@ -274,6 +290,9 @@ void PlayScene::frameStep(float dt)
     stepWatch(dt);
     if (manager && !watching)
         manager->update(dt);
+    // The computer holds its moves while the quit question is up.
+    if (m_computer && manager && !watching && !isUpLayerExistAndModal())
+        m_computer->update(dt);
     checkTimer();
     updateWatchButtons();
 }

@@ -22,6 +22,7 @@
 #include "engine/Sprite.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -32,6 +33,7 @@ class Sprite;
 class Touch;
 } // namespace engine
 
+class ComputerPlayer;
 class FirstHints;
 class PauseLayer;
 class PopLayer;
@@ -51,6 +53,9 @@ public:
     // MODE_TWO_PLAYER: who plays player 1 (MatchOpponent: a friend on this
     // device, or the computer at a level).
     static int32_t m_opponent;
+    // The computer's search ends within the frame it starts in, so a run on
+    // the fixed 1/60 s clock repeats on any machine (the program's --fixed-step).
+    static bool m_computerWaits;
     // The folder of match records under the data folder.
     static constexpr const char* RECORD_FOLDER = "replays";
 
@@ -292,6 +297,8 @@ public:
 
     // --- Read-outs for the HUD's owner and tests ---
     GameManager* getManager() const { return manager; }
+    // The computer playing player 2, or null against a friend.
+    ComputerPlayer* getComputer() const { return m_computer.get(); }
     engine::Node* getLayer(int index) const;
     engine::Sprite* getTablePicture() const { return m_table; }
     engine::Sprite* getPowerGauge() const { return m_powerGauge; }
@@ -346,7 +353,9 @@ public:
 protected:
     // The match this scene hosts (told by the manager when it is built and destroyed).
     GameManager* manager = nullptr;
-    PlayScene() = default;
+    // Plays player 2 when the set-up asks for the computer; goes before the manager.
+    std::unique_ptr<ComputerPlayer> m_computer;
+    PlayScene();
     ~PlayScene() override;
 
     // Set-up pieces.

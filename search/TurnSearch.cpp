@@ -3,7 +3,7 @@
 #include "search/ShotAims.h"
 #include "search/ShotSearch.h"
 
-#include <box2d/b2_math.h>
+#include "physics/CueStrike.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,12 +136,9 @@ double strikeAndScore(const TableState& state, const std::vector<Place>& places,
         table->setBallPos(0, places[size_t(c.place)].x, places[size_t(c.place)].y);
     if (c.pocket >= 0)
         table->ruleStates[seat].calledPocket = c.pocket;
-    // As the match manager strikes: power times the unit aim, the spin point scaled to the tip.
-    b2Vec2 u(c.shot.dirX, c.shot.dirY);
-    u.Normalize();
-    const float p = float(std::clamp(c.shot.power, 0, 100));
-    table->applyForce(0, p * u.x, p * u.y, c.shot.spinX * GameEngine::SPIN_TO_TIP,
-                      c.shot.spinY * GameEngine::SPIN_TO_TIP);
+    // As the match manager strikes a two-player shot.
+    strikeCue(*table, CueStrike{c.shot.dirX, c.shot.dirY, c.shot.power, c.shot.spinX, c.shot.spinY},
+              UnitAim::RENORMALISED);
     int steps = 0;
     while (table->shotRunning && steps < kMaxSteps)
     {

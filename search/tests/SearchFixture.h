@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/CueStrike.h"
 #include "physics/GameEngine.h"
 #include "physics/TableState.h"
 
@@ -39,8 +40,7 @@ inline TableState tableWith(unsigned kind, std::initializer_list<PlacedBall> bal
     return TableState::of(*table);
 }
 
-// Strikes `shot` (power times the unit aim, the spin point scaled to the tip,
-// as the match manager does) on a copy of `state`, placing the cue ball and
+// Strikes a shot as the match manager does on a copy of `state`, placing the cue ball and
 // calling the pocket first when asked; returns the copy after the evaluation.
 struct Struck
 {
@@ -59,10 +59,7 @@ inline Struck strikeOnCopy(const TableState& state, float dirX, float dirY, int 
         t.setBallPos(0, place[0], place[1]);
     if (pocket >= 0)
         t.ruleStates[t.currentPlayer].calledPocket = pocket;
-    b2Vec2 u(dirX, dirY);
-    u.Normalize();
-    t.applyForce(0, float(power) * u.x, float(power) * u.y, spinX * GameEngine::SPIN_TO_TIP,
-                 spinY * GameEngine::SPIN_TO_TIP);
+    strikeCue(t, CueStrike{dirX, dirY, power, spinX, spinY}, UnitAim::RENORMALISED);
     for (int i = 0; i < 60 * 120 && t.shotRunning; ++i)
         t.tick(GameEngine::STEP_LENGTH);
     s.firstHit = t.ruleStates[t.currentPlayer].firstHitBall;

@@ -63,7 +63,9 @@ TEST(ShotAims, ClosedPocketsBanksAndBlockers)
     for (const ShotAims::AimLine& a : ShotAims::aims(l, false))
     {
         if (a.kind == ShotAims::AIM_STRAIGHT)
+        {
             EXPECT_EQ(a.blockers, 1);
+        }
     }
     EXPECT_EQ(ShotAims::blockersOnPath(l, 200.0f, 200.0f, 200.0f, 400.0f, 0, 1), 1);
     EXPECT_EQ(ShotAims::blockersOnPath(l, 100.0f, 200.0f, 100.0f, 400.0f, 0, 1), 0);

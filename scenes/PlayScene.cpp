@@ -47,12 +47,18 @@ engine::Scene* PlayScene::scene()
     return sceneWith(create());
 }
 
-engine::Scene* PlayScene::twoPlayerScene()
+engine::Scene* PlayScene::scene(const MatchSetup& setup)
 {
-    m_gamemode = MODE_TWO_PLAYER;
-    m_gamekind = 0;
-    m_opponent = OPPONENT_FRIEND;
+    setUp(setup);
     return scene();
+}
+
+void PlayScene::setUp(const MatchSetup& setup)
+{
+    m_gamemode = setup.mode;
+    m_gamekind = setup.gameKind;
+    m_stageidx = setup.stage;
+    m_opponent = setup.opponent;
 }
 
 PlayScene::PlayScene() = default;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "scenes/EffectKind.h"
+#include "scenes/MatchSetup.h"
 
 #include "ui/ClickEvent.h"
 #include "ui/VxLayer.h"
@@ -46,7 +47,8 @@ class b2Body;
 class PlayScene : public VxLayer, public VxPlayGameListener, public MatchHost
 {
 public:
-    // Class-wide settings, set before the scene is created.
+    // Class-wide settings, the stored MatchSetup: set by setUp before the
+    // scene is created (the quest flow moves m_stageidx on).
     static int32_t m_gamemode; // MODE_QUEST, MODE_TWO_PLAYER or MODE_ONLINE
     static int32_t m_gamekind; // 0 8-ball, 1 9-ball
     static int32_t m_stageidx; // quest: 0-based stage index
@@ -90,8 +92,11 @@ public:
 
     // A scene holding a new play scene, registered as the main layer; null on failure.
     static engine::Scene* scene();
-    // A two-player 8-ball match between two people (sets the class-wide settings first).
-    static engine::Scene* twoPlayerScene();
+    // The way into a match: the setup goes into the class-wide settings
+    // above, then the scene is built as scene() builds it.
+    static engine::Scene* scene(const MatchSetup& setup);
+    // Only the first half: the class-wide settings take the setup.
+    static void setUp(const MatchSetup& setup);
     static PlayScene* create();
     bool init() override;
 

@@ -406,10 +406,7 @@ void StageScene::goSingleGame(int stage)
         return;
     setTouchEnabled(false);
     unschedule(BACK_KEY);
-    PlayScene::m_gamemode = MODE_QUEST;
-    PlayScene::m_gamekind = 0;
-    PlayScene::m_stageidx = stage;
-    engine::Scene* play = PlayScene::scene();
+    engine::Scene* play = PlayScene::scene(MatchSetup::quest(stage));
     if (!play) {
         setTouchEnabled(true);
         return;

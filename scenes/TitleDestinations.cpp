@@ -3,8 +3,6 @@
 #include "scenes/PlayScene.h"
 #include "scenes/StageScene.h"
 
-#include "match/GameSt.h"
-
 namespace {
 
 TitleDestinations::Factory defaultStageMap()
@@ -14,12 +12,7 @@ TitleDestinations::Factory defaultStageMap()
 
 TitleDestinations::MatchFactory defaultTwoPlayerGame()
 {
-    return [](const MatchChoice& choice) {
-        PlayScene::m_gamemode = MODE_TWO_PLAYER;
-        PlayScene::m_gamekind = choice.gameKind;
-        PlayScene::m_opponent = choice.opponent;
-        return PlayScene::scene();
-    };
+    return [](const MatchChoice& choice) { return PlayScene::scene(MatchSetup::twoPlayer(choice)); };
 }
 
 } // namespace

@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     engine::Director* director = engine::Director::getInstance();
     std::vector<double> frameMs;
     for (int round = 0; round < breaks; ++round) {
-        engine::Scene* scene = PlayScene::twoPlayerScene();
+        engine::Scene* scene = PlayScene::scene(MatchSetup::twoPlayer());
         if (!scene)
             return 1;
         if (round == 0)

@@ -46,7 +46,7 @@ public:
         files->setResourceRoot(m_resources);
         files->setSearchPaths({"gfx/pocket/en/", "gfx/pocket/small/", ""});
         AppManager::sharedAppManager()->setSoundOn(false);
-        engine::Scene* scene = PlayScene::twoPlayerScene();
+        engine::Scene* scene = PlayScene::scene(MatchSetup::twoPlayer());
         if (!scene)
             return false;
         engine::Director::getInstance()->runWithScene(scene);

@@ -54,10 +54,7 @@ public:
         app->setReviewClicked(true);
         app->getSaveData()->setQuestIndex(m_stage - 1);
         app->getSaveData()->setClearQuestIndex(m_stage - 2);
-        PlayScene::m_gamemode = MODE_QUEST;
-        PlayScene::m_gamekind = 0;
-        PlayScene::m_stageidx = m_stage - 1;
-        engine::Scene* scene = PlayScene::scene();
+        engine::Scene* scene = PlayScene::scene(MatchSetup::quest(m_stage - 1));
         if (!scene)
             return false;
         engine::Director::getInstance()->runWithScene(scene);

@@ -62,8 +62,7 @@ protected:
     void TearDown() override
     {
         PlaySceneTest::TearDown();
-        PlayScene::m_gamemode = MODE_TWO_PLAYER;
-        PlayScene::m_stageidx = 0;
+        PlayScene::setUp(MatchSetup());
     }
 
     SaveData* save() { return app->getSaveData(); }
@@ -73,10 +72,7 @@ protected:
     {
         save()->setQuestIndex(number - 1);
         save()->setClearQuestIndex(number - 2);
-        PlayScene::m_gamemode = MODE_QUEST;
-        PlayScene::m_gamekind = 0;
-        PlayScene::m_stageidx = number - 1;
-        director()->runWithScene(PlayScene::scene());
+        director()->runWithScene(PlayScene::scene(MatchSetup::quest(number - 1)));
         frames(1);
         play = dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().front());
         ASSERT_NE(play, nullptr);

@@ -14,20 +14,19 @@ class ComputerOpponentTest : public PlaySceneTest
 protected:
     void TearDown() override
     {
-        PlayScene::m_opponent = OPPONENT_FRIEND;
-        PlayScene::m_gamekind = 0;
+        PlayScene::setUp(MatchSetup());
         PlayScene::m_computerWaits = false;
         PlaySceneTest::TearDown();
     }
 
     void startAgainstComputer(int kind, int opponent)
     {
-        PlayScene::m_gamemode = MODE_TWO_PLAYER;
-        PlayScene::m_gamekind = kind;
-        PlayScene::m_opponent = opponent;
+        MatchChoice choice;
+        choice.gameKind = kind;
+        choice.opponent = opponent;
         // The search ends within its frame, so the game is the same on any machine.
         PlayScene::m_computerWaits = true;
-        director()->runWithScene(PlayScene::scene());
+        director()->runWithScene(PlayScene::scene(MatchSetup::twoPlayer(choice)));
         frames(1);
         play = dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().front());
         ASSERT_NE(play, nullptr);

@@ -52,7 +52,7 @@ TEST_F(FirstHintsTest, AimHintsShowOneAfterAnotherOnceEach)
     EXPECT_EQ(shown(), -1);
 
     // A new game remembers them: nothing shows while aiming.
-    director()->replaceScene(PlayScene::twoPlayerScene());
+    director()->replaceScene(PlayScene::scene(MatchSetup::twoPlayer()));
     frames(2);
     play = dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().front());
     ASSERT_NE(play, nullptr);

@@ -19,10 +19,8 @@ class OnlineLivenessTest : public PlaySceneTest
 protected:
     void startOnline()
     {
-        PlayScene::m_gamemode = MODE_ONLINE;
-        PlayScene::m_gamekind = 0;
         // Replaces whatever runs (the last case's scene leaves as it would).
-        director()->replaceScene(PlayScene::scene());
+        director()->replaceScene(PlayScene::scene(MatchSetup::online()));
         frames(1);
         play = running<PlayScene>();
         ASSERT_NE(play, nullptr);
@@ -33,7 +31,7 @@ protected:
     void TearDown() override
     {
         PlaySceneTest::TearDown();
-        PlayScene::m_gamemode = MODE_TWO_PLAYER;
+        PlayScene::setUp(MatchSetup());
     }
 
     // Commands sent to the service, peer messages as "sendmessage:<command>".

@@ -127,7 +127,7 @@ protected:
     // Starts a two-player game and runs the first frame.
     void start()
     {
-        director()->runWithScene(PlayScene::twoPlayerScene());
+        director()->runWithScene(PlayScene::scene(MatchSetup::twoPlayer()));
         frames(1);
         engine::Scene* running = director()->getRunningScene();
         ASSERT_NE(running, nullptr);

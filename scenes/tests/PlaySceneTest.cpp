@@ -669,9 +669,9 @@ class PlaySceneModeTest : public PlaySceneTest
 protected:
     void startIn(int mode)
     {
-        PlayScene::m_gamemode = mode;
-        PlayScene::m_gamekind = 0;
-        director()->runWithScene(PlayScene::scene());
+        MatchSetup setup;
+        setup.mode = mode;
+        director()->runWithScene(PlayScene::scene(setup));
         frames(1);
         play = dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().front());
         ASSERT_NE(play, nullptr);
@@ -682,9 +682,35 @@ protected:
     void TearDown() override
     {
         PlaySceneTest::TearDown();
-        PlayScene::m_gamemode = MODE_TWO_PLAYER;
+        PlayScene::setUp(MatchSetup());
     }
 };
+
+// Every way into a match stores the whole setup, so nothing of the last
+// match (its game kind, its computer opponent) leaks into the next.
+TEST_F(PlaySceneModeTest, EverySetupReplacesAllOfTheLastOne)
+{
+    MatchChoice computerNine;
+    computerNine.opponent = OPPONENT_COMPUTER_HARD;
+    computerNine.gameKind = MatchChoice::GAME_9_BALL;
+    struct Case {
+        MatchSetup setup;
+        int mode, kind, stage, opponent;
+    };
+    const Case cases[] = {
+        {MatchSetup::twoPlayer(computerNine), MODE_TWO_PLAYER, 1, 0, OPPONENT_COMPUTER_HARD},
+        {MatchSetup::quest(7), MODE_QUEST, 0, 7, OPPONENT_FRIEND},
+        {MatchSetup::twoPlayer(), MODE_TWO_PLAYER, 0, 0, OPPONENT_FRIEND},
+        {MatchSetup::online(), MODE_ONLINE, 0, 0, OPPONENT_FRIEND},
+    };
+    for (const Case& c : cases) {
+        PlayScene::setUp(c.setup);
+        EXPECT_EQ(PlayScene::m_gamemode, c.mode);
+        EXPECT_EQ(PlayScene::m_gamekind, c.kind);
+        EXPECT_EQ(PlayScene::m_stageidx, c.stage);
+        EXPECT_EQ(PlayScene::m_opponent, c.opponent);
+    }
+}
 
 TEST_F(PlaySceneModeTest, OnlineControlsIgnoreTouchesOnTheOpponentsTurn)
 {

@@ -107,8 +107,7 @@ protected:
     {
         TitleDestinations::reset();
         PlaySceneTest::TearDown();
-        PlayScene::m_gamemode = MODE_TWO_PLAYER;
-        PlayScene::m_stageidx = 0;
+        PlayScene::setUp(MatchSetup());
     }
 
 

@@ -62,8 +62,7 @@ protected:
     void TearDown() override
     {
         PlaySceneTest::TearDown();
-        PlayScene::m_gamemode = MODE_TWO_PLAYER;
-        PlayScene::m_stageidx = 0;
+        PlayScene::setUp(MatchSetup());
     }
 
     void writeStages(const std::vector<std::string>& stages)
@@ -77,10 +76,7 @@ protected:
     // Starts stage `index` as the stage map does, and runs the first frame.
     void startQuest(int index)
     {
-        PlayScene::m_gamemode = MODE_QUEST;
-        PlayScene::m_gamekind = 0;
-        PlayScene::m_stageidx = index;
-        director()->runWithScene(PlayScene::scene());
+        director()->runWithScene(PlayScene::scene(MatchSetup::quest(index)));
         frames(1);
         play = dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().front());
         ASSERT_NE(play, nullptr);

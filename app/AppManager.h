@@ -214,6 +214,9 @@ public:
     // the cloud-reset setting is on, then hands the record to the host. False,
     // with nothing changed or sent, when the text is not a JSON object.
     bool mergeSavedRecord(const std::string& value);
+    // The peer's record messages, at any time: "sendmydata" (names) and
+    // "sendsavedata" (online wins and losses) fill the opponent record.
+    void onMessage(std::string message) override;
 
     bool playPaused = false;
     bool crossButtonOn = false;

@@ -3,6 +3,8 @@
 #include "app/AppManager.h"
 
 #include "app/AppScenes.h"
+#include "app/PeerMessage.h"
+#include "app/PlayerDataInfo.h"
 #include "app/utils.h"
 
 #include "engine/Director.h"
@@ -12,6 +14,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <limits>
 
 std::deque<std::string> AppManager::s_vxPlayGameMessageArr;
 std::mutex AppManager::s_queueMutex;
@@ -140,4 +143,30 @@ void AppManager::onInvited()
     }
     if (engine::Scene* slide = engine::TransitionSlideIn::create(0.5f, title, engine::TransitionSlideIn::From::RIGHT))
         director->replaceScene(slide);
+}
+
+void AppManager::onMessage(std::string text)
+{
+    Json::Value message;
+    if (!m_oppInfo || !PeerMessage::parse(text, message))
+        return;
+    PeerFields fields(message);
+    if (PeerMessage::is(message, "sendmydata")) {
+        std::string realName, id;
+        if (fields.readString("realname", realName) && fields.readString("id", id)) {
+            m_oppInfo->realName = realName;
+            m_oppInfo->playerId = id;
+        }
+    } else if (PeerMessage::is(message, "sendsavedata")) {
+        int win = 0, lose = 0;
+        const int most = std::numeric_limits<int>::max();
+        if (fields.readInt("win", win, 0, most) && fields.readInt("lose", lose, 0, most)) {
+            m_oppInfo->winCount = win;
+            m_oppInfo->loseCount = lose;
+        }
+    } else {
+        return;
+    }
+    if (!fields.ok())
+        PeerMessage::logDropped(message, fields.problem());
 }

@@ -1,18 +1,9 @@
 #include "app/WinLoseReport.h"
 
+#include "app/PeerMessage.h"
 #include "app/vxPlayGameMessage.h"
 #include "app/SaveData.h"
 #include "app/VarList.h"
-
-namespace {
-
-std::string styled(const Json::Value& value)
-{
-    Json::StyledWriter writer;
-    return writer.write(value);
-}
-
-} // namespace
 
 Json::Value WinLoseReport::makeMyWinLose(const SaveData& data)
 {
@@ -27,7 +18,7 @@ Json::Value WinLoseReport::makeMyWinLose(const SaveData& data)
 
     Json::Value command(Json::objectValue);
     command["command"] = "changejavadata";
-    command["value"] = styled(record);
+    command["value"] = PeerMessage::write(record);
     return command;
 }
 
@@ -38,17 +29,12 @@ void WinLoseReport::setMyWinLose(const SaveData& data)
 
 Json::Value WinLoseReport::makeSendMyWinLose(int win, int lose, const std::string& country)
 {
-    Json::Value message(Json::objectValue);
-    message["command"] = "sendsavedata";
+    Json::Value message = PeerMessage::make("sendsavedata");
     message["win"] = win;
     message["lose"] = lose;
-    message["ver"] = 1;
+    message["ver"] = PROTOCOL_VERSION;
     message["country"] = country;
-
-    Json::Value command(Json::objectValue);
-    command["command"] = "sendmessage";
-    command["ret_msg"] = styled(message);
-    return command;
+    return PeerMessage::wrap(PeerMessage::write(message));
 }
 
 void WinLoseReport::sendMyWinLose(int win, int lose)

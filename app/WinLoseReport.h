@@ -9,6 +9,9 @@ class SaveData;
 class WinLoseReport
 {
 public:
+    // The match protocol's version in "sendsavedata"; a peer below it is refused.
+    static constexpr int PROTOCOL_VERSION = 1;
+
     // {"command": "changejavadata", "value": styled text of the record's counters}.
     static Json::Value makeMyWinLose(const SaveData& data);
     // Hands the record to the host for safe keeping.

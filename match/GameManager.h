@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace Json {
+class Value;
+}
 class GameCue;
 class GameEngine;
 class GamePlayer;
@@ -30,6 +33,7 @@ class PlayerDataInfo;
 class GameManager : public engine::Node, public GameEngineListener
 {
     friend class MatchTestAccess;
+    friend struct PeerReceivers;
 
 public:
     static constexpr float AIM_TIME = 40.0f;        // s
@@ -185,20 +189,37 @@ public:
     // Draws no children of its own.
     void visit(engine::RenderBackend& backend, const engine::AffineTransform& parentToWorld) override {}
 
-    // --- Online sending (the online protocol fills these in; never reached in
-    // the other modes). Positions in table px, spin in spin-control px. ---
-    virtual void sendMsg_initGame(int unused, float x, float y) {}
-    virtual void sendMsg_BallPos(int index, float x, float y) {}
-    virtual void sendMsg_Control(float cueX, float cueY, float cueAng, float spinX, float spinY, int power) {}
+    // --- Online sending: each builds its message and hands the text to the
+    // scene (MatchHost::sendPeerMessage); never reached in the other modes.
+    // Positions in table px, spin in spin-control px. ---
+    virtual void sendMsg_initGame(int unused, float x, float y);
+    virtual void sendMsg_BallPos(int index, float x, float y);
+    virtual void sendMsg_Control(float cueX, float cueY, float cueAng, float spinX, float spinY, int power);
     // Every ball's position and on-table flag, 16 of each.
-    virtual void sendMsg_TurnEnd(float* x16, float* y16, bool* alive16) {}
-    virtual void sendMsg_TurnEnd_ACk() {}
-    virtual void sendMsg_TargetHole(int pocket) {}
-    virtual void sendMsg_TimeOver() {}
-    virtual void sendMsg_Pause() {}
-    virtual void sendMsg_Resume() {}
-    virtual void sendMsg_Giveup() {}
-    virtual void sendMsg_Retry() {}
+    virtual void sendMsg_TurnEnd(float* x16, float* y16, bool* alive16);
+    virtual void sendMsg_TurnEnd_ACk();
+    virtual void sendMsg_TargetHole(int pocket);
+    virtual void sendMsg_TimeOver();
+    virtual void sendMsg_Pause();
+    virtual void sendMsg_Resume();
+    virtual void sendMsg_Giveup();
+    virtual void sendMsg_Retry();
+
+    // --- Online receiving ---
+    // The message's command is one of the match's ("msg_main_...").
+    static bool isMatchMessage(const Json::Value& message);
+    // Applies one match message of the peer. It is checked whole first: a field
+    // missing or of the wrong type, a position that is not finite or off the
+    // table, a ball, pocket or power out of range, or a message that does not
+    // fit the match's state (not the peer's turn, ...) drops it with one log
+    // line and leaves the match as it was. True when it was applied.
+    bool receivePeerMessage(const Json::Value& message);
+    // The peer's shots whose final table differed from this table's own
+    // simulation (any position or on-table flag), and how many were compared.
+    int32_t getDesyncShotCount() const { return desyncShots; }
+    int32_t getAdoptedShotCount() const { return adoptedShots; }
+    // The largest position difference of the last adopted shot, table px.
+    double getLastShotDesync() const { return lastShotDesync; }
 
     GameEngine* getEngine() const { return engine; }
     MatchHost* getScene() const { return scene; }
@@ -254,6 +275,11 @@ protected:
     std::string keptTurnText();
     void stopAckWatch();
     void stopRetryWatch();
+    // Hands one message to the scene for the peer.
+    void sendToPeer(const Json::Value& message);
+    // Compares this table with the peer's turn-end positions before they are
+    // adopted: logs the largest difference and counts a shot that differs.
+    void measureDesync();
     // The one writer of the match state.
     void enterState(int32_t next) { m_state = next; }
     // Tells the scene of the state just entered.
@@ -303,4 +329,9 @@ public:
     std::string whyKey;
     // The aim time ran out and the shot was struck for the player.
     bool aimTimedOut = false;
+
+private:
+    int32_t adoptedShots = 0;
+    int32_t desyncShots = 0;
+    double lastShotDesync = 0.0;  // table px
 };

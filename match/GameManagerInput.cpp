@@ -153,6 +153,9 @@ void GameManager::setPowerMsg(int power) { strike(power, false); }
 void GameManager::strike(int power, bool send)
 {
     power = std::clamp(power, 0, 100);
+    // Online, the device that waits for the peer's rack has no game to strike in yet.
+    if (gameMode == MODE_ONLINE && !gameRunning)
+        return;
     GameCue* cue = getCurrentCue();
     if (cue && cue->getPowerLabel())
         cue->getPowerLabel()->setVisible(false);

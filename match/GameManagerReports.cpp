@@ -87,8 +87,14 @@ void GameManager::confirmBallInHand()
     if (next != GST_AIM && next != GST_CHOOSE_POCKET)
         return;
     if (gameMode == MODE_ONLINE)
-        sendMsg_BallPos(0, engine->getBallPosX(0) * GameEngine::PX_PER_METRE,
-                        engine->getBallPosY(0) * GameEngine::PX_PER_METRE);
+    {
+        // The ball is put where the peer puts it, through the same table px, so
+        // that both tables start the shot from the same place.
+        const float x = engine->getBallPosX(0) * GameEngine::PX_PER_METRE;
+        const float y = engine->getBallPosY(0) * GameEngine::PX_PER_METRE;
+        engine->setBallPos(0, x, y);
+        sendMsg_BallPos(0, x, y);
+    }
     enterAimOrPocketChoice(next);
 }
 

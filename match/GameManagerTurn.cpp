@@ -91,7 +91,7 @@ void GameManager::update(float dt)
                 checkTurn();
                 if (gameMode == MODE_ONLINE)
                 {
-                    recorder->shotAdopted(*engine, recvBallX, recvBallY, recvAlive);
+                    measureDesync();
                     for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
                     {
                         BallData* data = engine->getBallData(i);
@@ -328,7 +328,8 @@ void GameManager::changeTurn(bool turnPasses, bool foul)
 
 void GameManager::checkGameTime(float dt)
 {
-    if (gameMode == MODE_QUEST)
+    // Online, no turn time runs before the peer's rack has arrived.
+    if (gameMode == MODE_QUEST || (gameMode == MODE_ONLINE && !gameRunning))
         return;
     GamePlayer* player = getCurrentTurnPlayer();
     if (player == nullptr || player->checkGameTime(dt))

@@ -39,6 +39,9 @@ public:
     virtual PlayerDataInfo* getOppPlayerData() { return nullptr; }
     // Online: this device breaks first in the match.
     virtual bool isFirstBreak() { return true; }
+    // Online: one message's JSON text for the peer (the scene sends it through
+    // the game service; the default drops it).
+    virtual void sendPeerMessage(const std::string& text) {}
     // A ball node for ball number `index`; null lets the manager make a plain one.
     // The manager takes ownership (one reference).
     virtual MatchBall* createBall(GameManager& manager, int index) { return nullptr; }

@@ -97,22 +97,18 @@ void MatchRecorder::shotEvaluated(int result)
         pending.result = result;
 }
 
-void MatchRecorder::shotAdopted(const GameEngine& table, const float* x16, const float* y16, const bool* alive16)
+void MatchRecorder::shotAdopted(const float* x16, const float* y16, const bool* alive16, double desync)
 {
     if (!shotOpen)
         return;
     pending.adopted = true;
-    const RecordTable own = snapshot(table);
-    double worst = 0.0;
     for (size_t i = 0; i < 16; ++i)
     {
         pending.peerX[i] = x16[i];
         pending.peerY[i] = y16[i];
         pending.peerOnTable[i] = alive16[i];
-        if (own[i].onTable || alive16[i])
-            worst = std::max(worst, std::hypot(own[i].x - double(x16[i]), own[i].y - double(y16[i])));
     }
-    pending.desync = worst;
+    pending.desync = desync;
 }
 
 void MatchRecorder::shotSettled(const GameEngine& table)

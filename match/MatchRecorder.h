@@ -30,8 +30,9 @@ public:
     void shotStarted(const GameEngine& table);
     void shotEvaluated(int result);
     // Online, the opponent's shot: the shooter's positions as received, before
-    // they replace this table's own.
-    void shotAdopted(const GameEngine& table, const float* x16, const float* y16, const bool* alive16);
+    // they replace this table's own, and how far this table's own simulation
+    // was from them (the largest difference, table px).
+    void shotAdopted(const float* x16, const float* y16, const bool* alive16, double desync);
     // The turn is settled: the table as the next shot finds it. Saves.
     void shotSettled(const GameEngine& table);
 

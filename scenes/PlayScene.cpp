@@ -147,8 +147,11 @@ bool PlayScene::init()
         showQuestLoadError();
     else
         manager->readyWaitGame();
-    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+    if (AppManager* app = AppManager::sharedAppManagerIfExists()) {
         app->addVxPlayGameListener(this);
+        // The peer's first messages may come before the fade brings the scene on stage.
+        app->playShowing = true;
+    }
     if (manager && manager->gameMode == MODE_ONLINE)
         startPingTick();
     sendTrackerScreenInfo("PLAY");
@@ -193,6 +196,8 @@ PlayScene::~PlayScene()
     if (AppManager* app = AppManager::sharedAppManagerIfExists()) {
         app->playPaused = false;
         app->removeVxPlayGameListener(this);
+        // Also for a scene that never came on stage: init set the flag.
+        app->playShowing = s_playsOnStage > 0;
     }
     if (m_gamemode == MODE_ONLINE) {
         Json::Value command;

@@ -26,6 +26,9 @@
 #include <memory>
 #include <string>
 
+namespace Json {
+class Value;
+}
 namespace engine {
 class Label;
 class Node;
@@ -250,7 +253,11 @@ public:
     void onLoginInvited() override {}
     void onInvited() override { m_invited = true; }
     void onError(std::string message) override;
-    void onMessage(std::string message) override {}
+    // A message from the peer, while the scene is on stage: the scene's own
+    // (records, liveness) or the match's, which the match manager checks and applies.
+    void onMessage(std::string message) override;
+    // "sendsavedata": the opponent's record and its labels.
+    void onPeerRecord(const Json::Value& message);
     // Room events while on stage: "disconroom" and "oppout" popups whose OK
     // leaves the match; "oppout" in a running game credits the local player's win.
     void onSetData(std::string data) override;
@@ -271,6 +278,8 @@ public:
     void showToast(const std::string& text) override;
     PlayerDataInfo* getMyPlayerData() override;
     PlayerDataInfo* getOppPlayerData() override;
+    bool isFirstBreak() override;
+    void sendPeerMessage(const std::string& text) override;
     MatchBall* createBall(GameManager& manager, int index) override;
     void questInitBalls() override;
     void questAddBlocks() override;

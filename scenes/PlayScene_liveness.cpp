@@ -11,11 +11,10 @@
 #include "ui/TiledSprite.h"
 
 #include "app/AppManager.h"
+#include "app/PeerMessage.h"
 #include "app/RoomEvent.h"
 #include "app/utils.h"
-#include "app/vxPlayGameMessage.h"
 
-#include <json/json.h>
 
 namespace {
 
@@ -25,12 +24,7 @@ constexpr float BUTTON_Y = 65.0f; // popup buttons, panel space
 // {"command": name} to the peer, inside the service's "sendmessage".
 void sendPeerCommand(const char* name)
 {
-    Json::Value message(Json::objectValue);
-    message["command"] = name;
-    Json::Value command(Json::objectValue);
-    command["command"] = "sendmessage";
-    command["ret_msg"] = Json::StyledWriter().write(message);
-    vxPlayGameMessage(command);
+    PeerMessage::send(PeerMessage::make(name));
 }
 
 int64_t clockMs()

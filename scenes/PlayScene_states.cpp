@@ -619,12 +619,3 @@ void PlayScene::onErrorEndClicked()
     fadeTo(AppScenes::make(AppScenes::title()), 1.0f);
 }
 
-void PlayScene::sendGiveup()
-{
-    // Forwarded to the match manager's give-up message with the online protocol.
-}
-
-void PlayScene::sendRetry()
-{
-    // Forwarded to the match manager's retry message with the online protocol.
-}

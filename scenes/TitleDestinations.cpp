@@ -15,6 +15,11 @@ TitleDestinations::MatchFactory defaultTwoPlayerGame()
     return [](const MatchChoice& choice) { return PlayScene::scene(MatchSetup::twoPlayer(choice)); };
 }
 
+TitleDestinations::Factory defaultOnlineGame()
+{
+    return [] { return PlayScene::scene(MatchSetup::online()); };
+}
+
 } // namespace
 
 TitleDestinations::Factory& TitleDestinations::stageMap()
@@ -29,6 +34,12 @@ TitleDestinations::MatchFactory& TitleDestinations::twoPlayerGame()
     return factory;
 }
 
+TitleDestinations::Factory& TitleDestinations::onlineGame()
+{
+    static Factory factory = defaultOnlineGame();
+    return factory;
+}
+
 TitleDestinations::Factory& TitleDestinations::crossPromotion()
 {
     static Factory factory;
@@ -39,5 +50,6 @@ void TitleDestinations::reset()
 {
     stageMap() = defaultStageMap();
     twoPlayerGame() = defaultTwoPlayerGame();
+    onlineGame() = defaultOnlineGame();
     crossPromotion() = nullptr;
 }

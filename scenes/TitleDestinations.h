@@ -24,6 +24,8 @@ public:
     // between two players on this device with that game kind and second
     // player. A factory that is empty or gives no scene leaves the title as it is.
     static MatchFactory& twoPlayerGame();
+    // Defaults to an 8-ball online PlayScene.
+    static Factory& onlineGame();
     // Empty: no cross-promotion screens in this build.
     static Factory& crossPromotion();
     // Back to the defaults.

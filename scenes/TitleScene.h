@@ -117,6 +117,18 @@ public:
     void onError(std::string message) override;
     // Room events while on stage: "oppout" and "disconroom" popups (OK closes them).
     void onSetData(std::string data) override;
+    // While the scene is on stage: the peer's "sendsavedata" starts the match
+    // (the match-start handshake).
+    void onMessage(std::string message) override;
+
+    // Who breaks the first game of an online match: the player with fewer
+    // wins, then the one with more losses; equal records by the player ids,
+    // compared as byte strings, so that both devices decide alike and exactly
+    // one of two different ids breaks.
+    static bool decideFirstBreak(int myWins, int myLosses, int oppWins, int oppLosses, const std::string& myId,
+                                 const std::string& oppId);
+    // The handshake has started the play scene.
+    bool isMatchStarting() const { return m_matchStarting; }
 
     // Refreshes the sign-in dependent buttons and, without a modal layer above,
     // switches touches on.
@@ -246,6 +258,8 @@ protected:
     // Between onEnter and onExit; s_titlesOnStage counts such scenes.
     bool m_onStage = false;
     static int s_titlesOnStage;
+    // The handshake ran once; later records of the peer do not start another match.
+    bool m_matchStarting = false;
 
     engine::Sprite* m_background = nullptr;  // child
     engine::Sprite* m_backdrop = nullptr;     // normal picture of the backdrop button

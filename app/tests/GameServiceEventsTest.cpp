@@ -1,6 +1,7 @@
 #include "app/tests/ShellFixture.h"
 
 #include "app/NativeMethods.h"
+#include "app/PlayerDataInfo.h"
 #include "app/vxPlayGameMessage.h"
 
 #include "engine/Scene.h"
@@ -245,3 +246,32 @@ TEST_F(GameServiceEventsTest, HostWithoutAnswerGives50001)
 }
 
 } // namespace
+
+TEST_F(GameServiceEventsTest, ThePeersRecordMessagesFillTheOpponentRecord)
+{
+    PlayerDataInfo* opp = manager->getOppInfo();
+    struct Case {
+        const char* message;
+        const char* realName;
+        const char* id;
+        int win, lose;
+    };
+    const Case cases[] = {
+        {R"({"command": "sendmydata", "name": "n", "realname": "Real", "id": "p9"})", "Real", "p9", 0, 0},
+        {R"({"command": "SENDSAVEDATA", "win": 7, "lose": 3, "ver": 1})", "Real", "p9", 7, 3},
+        // Malformed records change nothing.
+        {R"({"command": "sendsavedata", "win": "8", "lose": 3})", "Real", "p9", 7, 3},
+        {R"({"command": "sendsavedata", "win": -1, "lose": 3})", "Real", "p9", 7, 3},
+        {R"({"command": "sendmydata", "realname": 5, "id": "x"})", "Real", "p9", 7, 3},
+        {R"({"command": "sendmydat", "realname": "Other", "id": "x"})", "Real", "p9", 7, 3},
+        {"not json", "Real", "p9", 7, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        manager->VxPlayGameMessageEnd(event("onmessage", "0", c.message));
+        EXPECT_EQ(opp->realName, c.realName);
+        EXPECT_EQ(opp->playerId, c.id);
+        EXPECT_EQ(opp->winCount, c.win);
+        EXPECT_EQ(opp->loseCount, c.lose);
+    }
+}

@@ -19,6 +19,8 @@ class OnlineLivenessTest : public PlaySceneTest
 protected:
     void startOnline()
     {
+        // This device breaks: its game runs without waiting for the peer's rack.
+        *AppManager::sharedAppManager()->firstBreak = true;
         // Replaces whatever runs (the last case's scene leaves as it would).
         director()->replaceScene(PlayScene::scene(MatchSetup::online()));
         frames(1);

@@ -91,7 +91,9 @@ protected:
                                               {"choose_opponent", "Play against"},
                                               {"choose_game", "Game"},
                                               {"oppout", "Opponent left|the game"},
-                                              {"roomdisconnected", "Room lost"}});
+                                              {"roomdisconnected", "Room lost"},
+
+                                              {"gameprotocolversionerror", "Update the game|to play online"}});
         m_host->language = "en";
         m_host->gameServiceReply = [this](const std::string& text) {
             Json::Value value;
@@ -1097,3 +1099,116 @@ TEST_F(TitleSceneTest, RoomEndsShowAPopupAndChangeNoRecord)
 }
 
 } // namespace
+
+TEST(TitleSceneStrings, FewerWinsThenMoreLossesThenTheSmallerIdBreaks)
+{
+    struct Case {
+        int w, l, W, L;
+        const char* myId;
+        const char* oppId;
+        bool firstBreak;
+    };
+    const Case cases[] = {
+        {3, 0, 5, 0, "b", "a", true},   // fewer wins breaks
+        {5, 0, 3, 0, "a", "b", false},
+        {4, 2, 4, 1, "b", "a", true},   // then more losses
+        {4, 1, 4, 2, "a", "b", false},
+        {4, 1, 4, 1, "p1", "p2", true}, // equal records: the smaller id
+        {4, 1, 4, 1, "p2", "p1", false},
+        {0, 0, 0, 0, "abc", "abcd", true}, // an id that begins the other one
+        {0, 0, 0, 0, "abcd", "abc", false},
+        {0, 0, 0, 0, "", "x", true},
+        {0, 0, 0, 0, "\xc3\xa9", "z", false}, // bytes above 127 are larger
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " " << c.l << " " << c.W << " " << c.L << " " << c.myId << " "
+                                        << c.oppId);
+        const bool mine = TitleScene::decideFirstBreak(c.w, c.l, c.W, c.L, c.myId, c.oppId);
+        // The other device sees the same two records the other way round.
+        const bool theirs = TitleScene::decideFirstBreak(c.W, c.L, c.w, c.l, c.oppId, c.myId);
+        EXPECT_EQ(mine, c.firstBreak);
+        EXPECT_NE(mine, theirs) << "exactly one device breaks";
+    }
+}
+
+TEST_F(TitleSceneTest, ThePeersRecordStartsTheMatchOnlyAtProtocolVersionOne)
+{
+    struct Case {
+        const char* what;
+        const char* message;
+        bool starts;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"version 1", R"({"command": "sendsavedata", "win": 4, "lose": 1, "ver": 1, "country": "FR"})", true, false},
+        {"version 0", R"({"command": "sendsavedata", "win": 4, "lose": 1, "ver": 0, "country": "FR"})", false, true},
+        {"no version", R"({"command": "SendSaveData", "win": 4, "lose": 1})", false, true},
+        {"version 2", R"({"command": "sendsavedata", "win": 4, "lose": 1, "ver": 2, "country": "FR"})", false, false},
+        {"no wins", R"({"command": "sendsavedata", "lose": 1, "ver": 1})", false, false},
+        {"a version that is text", R"({"command": "sendsavedata", "win": 4, "lose": 1, "ver": "1"})", false, false},
+        {"another command", R"({"command": "sendsavedat", "win": 4, "lose": 1, "ver": 1})", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int made = 0;
+        TitleDestinations::onlineGame() = [&made] {
+            ++made;
+            return engine::Scene::create();
+        };
+        TitleScene* title = start();
+        ASSERT_NE(title, nullptr);
+        frames(40);
+        commands.clear();
+        PlayerDataInfo* mine = manager->getMyInfo();
+        PlayerDataInfo* opp = manager->getOppInfo();
+        mine->winCount = 4;
+        mine->loseCount = 1;
+        mine->playerId = "p2";
+        opp->playerId = "p1";
+        opp->winCount = opp->loseCount = 0;
+        *manager->firstBreak = true;
+        PlayScene::m_gamemode = MODE_TWO_PLAYER;
+        title->onMessage(c.message);
+        EXPECT_EQ(made, c.starts ? 1 : 0);
+        EXPECT_EQ(title->isMatchStarting(), c.starts);
+        if (c.starts) {
+            EXPECT_FALSE(title->isTouchEnabled());
+        }
+        if (c.starts) {
+            EXPECT_EQ(commands, std::vector<std::string>{"gamestart"});
+            EXPECT_EQ(opp->winCount, 4);
+            EXPECT_EQ(opp->loseCount, 1);
+            EXPECT_EQ(opp->country, "FR");
+            // Equal records: the larger id waits for the other device's rack.
+            EXPECT_FALSE(*manager->firstBreak);
+            // A second record does not start a second match.
+            title->onMessage(c.message);
+            EXPECT_EQ(made, 1);
+        } else if (c.refused) {
+            EXPECT_EQ(commands, std::vector<std::string>{"leavematch"});
+            PopLayer* popup = title->getTopPopup();
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(message(popup), "Update the game\nto play online");
+            EXPECT_TRUE(*manager->firstBreak);
+            // OK closes it; the title is usable again.
+            frames(1);
+            tapOnPanel(popup, popup->getPopSize().width / 2, 65);
+            EXPECT_TRUE(title->getChildLayers().empty());
+            EXPECT_TRUE(title->isTouchEnabled());
+        } else {
+            EXPECT_TRUE(commands.empty());
+            EXPECT_EQ(title->getTopPopup(), nullptr);
+            EXPECT_EQ(opp->winCount, 0);
+        }
+        frames(40);
+    }
+}
+
+TEST_F(TitleSceneTest, TheOnlineGameIsAnEightBallOnlinePlayScene)
+{
+    PlayScene::m_gamemode = MODE_TWO_PLAYER;
+    PlayScene::m_gamekind = 1;
+    EXPECT_NE(TitleDestinations::onlineGame()(), nullptr);
+    EXPECT_EQ(PlayScene::m_gamemode, MODE_ONLINE);
+    EXPECT_EQ(PlayScene::m_gamekind, 0);
+}

@@ -285,6 +285,26 @@ TEST_F(OnlineLivenessTest, OppoutInARunningGameCreditsTheWinOnce)
     EXPECT_EQ(save->getLose(), 2);
 }
 
+TEST_F(OnlineLivenessTest, OppoutWhileAWinningShotWaitsForItsAcknowledgementShowsThatResultOnce)
+{
+    startOnline();
+    frames(120);
+    // The local player has just potted the black: decided, waiting for the peer.
+    manager->gameOver = true;
+    manager->gameRunning = false;
+    manager->localWon = true;
+    manager->stateBeforeAck = GST_MATCH_OVER;
+    MatchTestAccess::enterState(*manager, GST_WAIT_ACK);
+    const int wins = app->getSaveData()->getWin();
+    play->onSetData(R"({"setdatacom":"oppout"})");
+    EXPECT_EQ(manager->state, GST_RESULT);
+    EXPECT_EQ(app->getSaveData()->getWin(), wins + 1);
+    EXPECT_EQ(play->getResultWinLose()->getTileIndex(), 0);
+    EXPECT_EQ(popupText(play), "Opponent left\nthe game");
+    play->onSetData(R"({"setdatacom":"oppout"})");
+    EXPECT_EQ(app->getSaveData()->getWin(), wins + 1);
+}
+
 TEST_F(OnlineLivenessTest, RoomEndsOutsideARunningGameOnlyTellThePlayer)
 {
     struct Case

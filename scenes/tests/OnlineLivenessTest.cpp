@@ -1,7 +1,7 @@
 // An online play scene noticing a quiet peer: the pings and their icon, the
-// popup after unanswered pings, the watch on a long pause, and the room
-// events that end the match. The application clock and the frames are the
-// test's; nothing sleeps.
+// popup after unanswered pings, the watch on a long pause, the room events
+// that end the match; and the rematch both ways. The application clock and
+// the frames are the test's; nothing sleeps.
 
 #include "PlaySceneFixture.h"
 
@@ -235,6 +235,7 @@ TEST_F(OnlineLivenessTest, AShotsTurnEndUnacknowledgedForSixtySecondsLeavesTheMa
     for (int i = 0; i < 60 * 40 && manager->state == GST_SHOT; ++i)
         frames(1);
     ASSERT_EQ(manager->state, GST_WAIT_ACK);
+    EXPECT_EQ(sentCount("sendmessage:msg_main_trunend"), 1);
     // The pings go unanswered too; the popup they bring does not stop the watch.
     seconds(59.0f);
     EXPECT_EQ(manager->state, GST_WAIT_ACK);
@@ -346,6 +347,48 @@ TEST_F(OnlineLivenessTest, OtherRoomEventsAndEventsOffStageDoNothing)
     EXPECT_EQ(topPopup(play), nullptr);
     EXPECT_TRUE(manager->gameRunning);
     app->playShowing = true;
+}
+
+TEST_F(OnlineLivenessTest, ARematchStartsWhenBothAskInEitherOrder)
+{
+    struct Case
+    {
+        const char* name;
+        bool peerFirst;
+        bool peerAsksDuringTheGame;
+    };
+    for (const Case& c : {Case {"local first", false, false}, Case {"peer first", true, false},
+                          Case {"peer during the game", true, true}}) {
+        SCOPED_TRACE(c.name);
+        startOnline();
+        frames(120);
+        ASSERT_TRUE(manager->gameRunning);
+        if (c.peerAsksDuringTheGame)
+            play->onMessage(R"({"command":"MSG_MAIN_RETRY"})");
+        manager->declareResult(true);
+        ASSERT_EQ(manager->state, GST_RESULT);
+        if (c.peerFirst && !c.peerAsksDuringTheGame)
+            play->onMessage(R"({"command":"msg_main_retry"})");
+        EXPECT_EQ(manager->state, GST_RESULT);
+        m_host->gameCommands.clear();
+        tapNode(play->getResultRetryButton());
+        EXPECT_EQ(sentCount("sendmessage:msg_main_retry"), 1);
+        if (!c.peerFirst) {
+            const std::vector<std::string> shown = toasts();
+            EXPECT_NE(std::find(shown.begin(), shown.end(), "Wait for other players."), shown.end());
+            EXPECT_EQ(manager->state, GST_RESULT);
+            // Asked once per game.
+            tapNode(play->getResultRetryButton());
+            EXPECT_EQ(sentCount("sendmessage:msg_main_retry"), 1);
+            play->onMessage(R"({"command":"msg_main_retry"})");
+        }
+        frames(2);
+        // A new game; this device breaks, so it racks again.
+        EXPECT_EQ(manager->state, GST_START_SHOWN);
+        EXPECT_TRUE(manager->gameRunning);
+        EXPECT_EQ(sentCount("sendmessage:msg_main_init"), 1);
+        EXPECT_FALSE(play->getLayer(PlayScene::LAYER_PLAYER_RESULT)->isVisible());
+    }
 }
 
 } // namespace

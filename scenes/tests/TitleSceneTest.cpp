@@ -15,6 +15,7 @@
 #include "app/PlayerDataInfo.h"
 #include "app/SaveData.h"
 
+#include "match/GameManager.h"
 #include "match/GameSt.h"
 
 #include "engine/AudioEngine.h"
@@ -1212,3 +1213,120 @@ TEST_F(TitleSceneTest, TheOnlineGameIsAnEightBallOnlinePlayScene)
     EXPECT_EQ(PlayScene::m_gamemode, MODE_ONLINE);
     EXPECT_EQ(PlayScene::m_gamekind, 0);
 }
+
+namespace {
+
+// The title's ONLINE button to a match and back, with the service's events
+// and the peer's messages delivered as the host delivers them.
+class TitleOnlineFlowTest : public TitleSceneTest
+{
+protected:
+    void deliver(const char* command, const std::string& text)
+    {
+        Json::Value event(Json::objectValue);
+        event["command"] = command;
+        event["ret_code"] = "0";
+        event["ret_msg"] = text;
+        AppManager::queueGameMessage(Json::FastWriter().write(event));
+        frames(3);
+    }
+    // Commands sent since the last call, peer messages as "sendmessage:<command>".
+    std::vector<std::string> takeSent()
+    {
+        std::vector<std::string> names;
+        for (const std::string& text : m_host->gameCommands) {
+            Json::Value command;
+            Json::Reader().parse(text, command);
+            std::string name = command["command"].asString();
+            if (name == "sendmessage") {
+                Json::Value message;
+                Json::Reader().parse(command["ret_msg"].asString(), message);
+                name += ":" + message["command"].asString();
+            }
+            names.push_back(name);
+        }
+        m_host->gameCommands.clear();
+        return names;
+    }
+    static bool has(const std::vector<std::string>& names, const std::string& name)
+    {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    void TearDown() override
+    {
+        TitleSceneTest::TearDown();
+        PlayScene::m_gamemode = MODE_TWO_PLAYER;
+    }
+};
+
+TEST_F(TitleOnlineFlowTest, OnlineLeadsThroughTheRoomToAGameAndBackToTheTitle)
+{
+    AppScenes::title() = [] { return TitleScene::scene(); };
+    manager->signedIn = true;
+    manager->getSaveData()->setWin(2);
+    manager->getMyInfo()->winCount = 2;
+    manager->getMyInfo()->loseCount = 0;
+    TitleScene* title = start();
+    ASSERT_NE(title, nullptr);
+    frames(40);
+    takeSent();
+
+    // Waiting: the request went out and the title holds still.
+    press(title, TitleScene::TAG_ONLINE);
+    EXPECT_EQ(takeSent(), (std::vector<std::string> {"startmatch"}));
+    EXPECT_FALSE(title->isTouchEnabled());
+
+    // The room: both records, then this player's record goes to the peer.
+    deliver("onsetdata", R"({"setdatacom":"setmy","name":"Ann","realname":"Ann","id":"p1","room":"r1"})");
+    deliver("onsetdata", R"({"setdatacom":"setopp","name":"Bob","id":"p2","room":"r1"})");
+    EXPECT_EQ(takeSent(), (std::vector<std::string> {"sendmessage:sendsavedata"}));
+    EXPECT_EQ(manager->getOppInfo()->name, "Bob");
+    EXPECT_EQ(running<TitleScene>(), title);
+
+    // The peer's record: more wins, so this device breaks.
+    deliver("onmessage", R"({"command":"sendsavedata","win":5,"lose":1,"ver":1,"country":"FR"})");
+    // The breaker's scene racks as it is built, before the service hears the game start.
+    EXPECT_EQ(takeSent(), (std::vector<std::string> {"sendmessage:msg_main_init", "gamestart"}));
+    PlayScene* play = waitFor<PlayScene>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(PlayScene::m_gamemode, MODE_ONLINE);
+    EXPECT_TRUE(*manager->firstBreak);
+    EXPECT_TRUE(manager->playShowing);
+    EXPECT_FALSE(manager->titleShowing);
+    EXPECT_TRUE(play->isPingTickRunning());
+    frames(120);
+    ASSERT_NE(play->getManager(), nullptr);
+    EXPECT_TRUE(play->getManager()->gameRunning);
+    takeSent();
+
+    // The peer's ping is answered.
+    deliver("onmessage", R"({"command":"ping"})");
+    EXPECT_EQ(takeSent(), (std::vector<std::string> {"sendmessage:pingack"}));
+
+    // The opponent leaves: the win, the popup, and OK goes back to the title.
+    deliver("onsetdata", R"({"setdatacom":"oppout","room":"r1"})");
+    EXPECT_EQ(manager->getSaveData()->getWin(), 3);
+    EXPECT_FALSE(play->getManager()->gameRunning);
+    PopLayer* popup = nullptr;
+    for (_LayerData* layer : play->getChildLayers())
+        popup = dynamic_cast<PopLayer*>(layer->layer);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(message(popup), "Opponent left\nthe game");
+    tapOnPanel(popup, popup->getPopSize().width / 2, 65);
+    EXPECT_TRUE(has(takeSent(), "leavematch"));
+    TitleScene* back = waitFor<TitleScene>();
+    ASSERT_NE(back, nullptr);
+    frames(60);
+    EXPECT_TRUE(manager->titleShowing);
+    EXPECT_FALSE(manager->playShowing);
+    EXPECT_EQ(manager->getSaveData()->getWin(), 3);
+    EXPECT_EQ(manager->getSaveData()->getLose(), 0);
+
+    // And ONLINE again looks for the next match.
+    frames(200);
+    takeSent();
+    press(back, TitleScene::TAG_ONLINE);
+    EXPECT_EQ(takeSent(), (std::vector<std::string> {"startmatch"}));
+}
+
+} // namespace

@@ -111,7 +111,8 @@ void PlayScene::stopPauseWatch()
 void PlayScene::onSetData(std::string data)
 {
     AppManager* app = AppManager::sharedAppManagerIfExists();
-    if (!app || !app->playShowing || !m_onStage || m_leaving)
+    // Also before the fade brings the scene on stage: the room may end at once.
+    if (!app || !app->playShowing || m_leaving)
         return;
     RoomEvent event;
     if (!event.parse(data))

@@ -131,6 +131,10 @@ TEST_F(OnlineLivenessTest, APingIsAnsweredAtOnceAndOnlyWholeNamesCount)
     for (const char* other : {"pin", "pings", "pingac", "pingacks", "", "msg_main_ball"})
         EXPECT_FALSE(play->onLivenessMessage(other)) << other;
     EXPECT_EQ(sent().size(), 1u);
+    // The same through the scene's message table.
+    play->onMessage(R"({"command": "Ping"})");
+    play->onMessage(R"({"command": "pingx"})");
+    EXPECT_EQ(sent(), (std::vector<std::string> {"sendmessage:pingack", "sendmessage:pingack"}));
 }
 
 TEST_F(OnlineLivenessTest, FourUnansweredPingsThenThePopupYesWaitsOnNoLeaves)

@@ -113,8 +113,8 @@ bool GameBall::init(int n)
 
     b2Body* body = manager && manager->getEngine() ? manager->getEngine()->getBallBody(n) : nullptr;
     if (body) {
-        const b2Vec2 p = body->GetPosition();
-        m_button->setPosition(p.x * GameEngine::PX_PER_METRE, p.y * GameEngine::PX_PER_METRE);
+        const b2Vec2 p = GameEngine::tablePx(body->GetPosition());
+        m_button->setPosition(p.x, p.y);
     }
 
     engine::Sprite* shade = engine::Sprite::create("game/ball0.png");
@@ -158,8 +158,8 @@ void GameBall::step(float)
     if (!body || !m_button)
         return;
 
-    const b2Vec2 p = body->GetPosition();
-    m_button->setPosition(p.x * GameEngine::PX_PER_METRE, p.y * GameEngine::PX_PER_METRE);
+    const b2Vec2 p = GameEngine::tablePx(body->GetPosition());
+    m_button->setPosition(p.x, p.y);
     shadow->setPosition(m_button->getPosition() + engine::Vec2(SHADOW_OFFSET_X, SHADOW_OFFSET_Y));
 
     const b2Vec2 v = body->GetLinearVelocity();

@@ -118,8 +118,8 @@ engine::Vec2 GameCue::cueBallPos() const
     GameEngine* table = manager ? manager->getEngine() : nullptr;
     if (table == nullptr || table->getBallBody(0) == nullptr)
         return engine::Vec2(0.0f, 0.0f);
-    return engine::Vec2(table->getBallPosX(0) * GameEngine::PX_PER_METRE,
-                        table->getBallPosY(0) * GameEngine::PX_PER_METRE);
+    const b2Vec2 p = table->getBallPosPx(0);
+    return engine::Vec2(p.x, p.y);
 }
 
 void GameCue::setPos()
@@ -140,7 +140,7 @@ void GameCue::layPicture(engine::Node* picture, engine::Vec2 c, float s, float p
 void GameCue::setRotate(float r)
 {
     const engine::Vec2 c = cuePicture->getPosition();
-    const float s = spinX * SPIN_SCALE;
+    const float s = spinX * GameEngine::SPIN_TO_TIP;
     cueAng = 180.0f - r;
     layPicture(cuePicture, c, s, 0.0f, r);
     b2Vec2 ghost(ghostX, ghostY);
@@ -173,8 +173,10 @@ void GameCue::setAng(MatchBall* ball)
     const engine::Vec2 p = ball->getBallNode()->getPosition();
     GameEngine* table = manager->getEngine();
     if (table->getBallBody(ball->getBallNumber()) != nullptr)
-        setAng(table->getBallPosX(ball->getBallNumber()) * GameEngine::PX_PER_METRE,
-               table->getBallPosY(ball->getBallNumber()) * GameEngine::PX_PER_METRE);
+    {
+        const b2Vec2 at = table->getBallPosPx(ball->getBallNumber());
+        setAng(at.x, at.y);
+    }
     else
         setAng(p.x, p.y);
 }
@@ -215,7 +217,7 @@ void GameCue::setPower(float p)
     power = p;
     const float r = 180.0f - cueAng;
     const float pull = p * PULL_AT_FULL / 100.0f;
-    const float s = spinX * SPIN_SCALE;
+    const float s = spinX * GameEngine::SPIN_TO_TIP;
     const engine::Vec2 c = cuePicture->getPosition();
     b2Vec2 t(c.x + pull + CONTACT, c.y + s);
     aimmath::rotate_coord(t, b2Vec2(c.x, c.y), -r * aimmath::RAD_PER_DEG);
@@ -344,8 +346,10 @@ void GameCue::drawCueLine(engine::RenderBackend* backend, const engine::AffineTr
     glanceLine->setScaleX(std::clamp(1.0f - targetOffset / CONTACT, 0.0f, 1.0f));
     GameEngine* table = manager->getEngine();
     if (table->getBallBody(targetBall) != nullptr)
-        objectLine->setPosition(table->getBallPosX(targetBall) * GameEngine::PX_PER_METRE,
-                                table->getBallPosY(targetBall) * GameEngine::PX_PER_METRE);
+    {
+        const b2Vec2 at = table->getBallPosPx(targetBall);
+        objectLine->setPosition(at.x, at.y);
+    }
     objectLine->setRotation(objectAngle);
     objectLine->setScaleX(std::clamp(targetOffset / CONTACT, 0.0f, 1.0f));
     if (manager->gameMode == MODE_ONLINE)

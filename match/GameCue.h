@@ -28,7 +28,6 @@ class GameCue : public engine::Node
 {
 public:
     static constexpr float CONTACT = 29.25f;       // two ball radii, table px
-    static constexpr float SPIN_SCALE = GameEngine::SPIN_TO_TIP;  // spin px -> tip offset px
     static constexpr float PULL_AT_FULL = 50.0f;   // pull-back at power 100, px
     static constexpr float FREE_LINE = 953.0f;     // aiming line without a ghost point, px
 

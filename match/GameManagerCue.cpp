@@ -57,20 +57,20 @@ void GameManager::setCueTargetBall(b2Vec2& ghost)
             if (bestDistance > dist)
             {
                 bestOffset = r * GameEngine::PX_PER_METRE;
-                ghost = GameEngine::PX_PER_METRE * contact;
+                ghost = GameEngine::tablePx(contact);
                 best = i;
                 bestDistance = dist;
             }
         }
         if (best != 0)
         {
-            const b2Vec2 v = GameEngine::PX_PER_METRE * engine->getBallBody(best)->GetPosition() - ghost;
+            const b2Vec2 v = engine->getBallPosPx(best) - ghost;
             cue->objectAngle = aimmath::Vec2Angle(v, b2Vec2(-1.0f, 0.0f)) * aimmath::DEG_PER_RAD;
             cue->glanceAngle = bestOffset > 0.0f ? cue->objectAngle - 90.0f : cue->objectAngle + 90.0f;
         }
         else
         {
-            const b2Vec2 p = GameEngine::PX_PER_METRE * c;
+            const b2Vec2 p = GameEngine::tablePx(c);
             const b2Vec2 end = p + CUSHION_SEARCH * unit;
             const b2Vec2 sides[4][2] = {
                 {{AREA_LEFT, AREA_TOP}, {AREA_RIGHT, AREA_TOP}},

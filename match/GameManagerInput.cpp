@@ -61,8 +61,7 @@ void GameManager::MouseMove(const b2Vec2& pt)
     GameCue* cue = getCurrentCue();
     if (state == GST_MOVE_BALL)
     {
-        const b2Vec2 c(engine->getBallPosX(0) * GameEngine::PX_PER_METRE,
-                       engine->getBallPosY(0) * GameEngine::PX_PER_METRE);
+        const b2Vec2 c = engine->getBallPosPx(0);
         const b2Vec2 candidate = c + (touchDrag - touchDown);
         if (!placeCueBall(candidate.x, candidate.y))
             return;
@@ -109,8 +108,7 @@ void GameManager::MouseMove(const b2Vec2& pt)
         return;
     }
     const b2Vec2 d = pt - touchDown;
-    const b2Vec2 b(engine->getBallPosX(0) * GameEngine::PX_PER_METRE,
-                   engine->getBallPosY(0) * GameEngine::PX_PER_METRE);
+    const b2Vec2 b = engine->getBallPosPx(0);
     float rate = coarseAim ? (cue->targetBall != 0 ? COARSE_RATE_ON_BALL : COARSE_RATE_FREE) : FINE_RATE;
     float turn = 0.0f;
     if (std::fabs(d.x) >= std::fabs(d.y))

@@ -90,10 +90,9 @@ void GameManager::confirmBallInHand()
     {
         // The ball is put where the peer puts it, through the same table px, so
         // that both tables start the shot from the same place.
-        const float x = engine->getBallPosX(0) * GameEngine::PX_PER_METRE;
-        const float y = engine->getBallPosY(0) * GameEngine::PX_PER_METRE;
-        engine->setBallPos(0, x, y);
-        sendMsg_BallPos(0, x, y);
+        const b2Vec2 cue = engine->getBallPosPx(0);
+        engine->setBallPos(0, cue.x, cue.y);
+        sendMsg_BallPos(0, cue.x, cue.y);
     }
     enterAimOrPocketChoice(next);
 }

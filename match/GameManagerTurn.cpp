@@ -45,8 +45,9 @@ void GameManager::update(float dt)
             {
                 if (engine->getBallBody(i) == nullptr)
                     continue;
-                x[i] = engine->getBallPosX(i) * GameEngine::PX_PER_METRE;
-                y[i] = engine->getBallPosY(i) * GameEngine::PX_PER_METRE;
+                const b2Vec2 p = engine->getBallPosPx(i);
+                x[i] = p.x;
+                y[i] = p.y;
                 alive[i] = engine->getBallData(i)->onTable;
                 // Quest play has no peer to agree with: the balls stay exactly where
                 // they stopped, as on the stage tools' table that solved the stage.
@@ -368,8 +369,8 @@ void GameManager::setTimeOver(TIMEOVERKIND kind)
             sendMsg_TimeOver();
         aimTimedOut = true;
         GameCue* cue = getCurrentCue();
-        const float side = cue ? cue->spinX * GameCue::SPIN_SCALE : 0.0f;
-        const float vert = cue ? cue->spinY * GameCue::SPIN_SCALE : 0.0f;
+        const float side = cue ? cue->spinX * GameEngine::SPIN_TO_TIP : 0.0f;
+        const float vert = cue ? cue->spinY * GameEngine::SPIN_TO_TIP : 0.0f;
         engine->applyForce(0, 0.0f, 0.0f, side, vert);
         enterState(GST_SHOT);
         if (GamePlayer* shooter = getCurrentTurnPlayer())

@@ -53,8 +53,8 @@ void MatchBall::step(float)
     b2Body* body = manager->getEngine()->getBallBody(ballNumber);
     if (body == nullptr)
         return;
-    const b2Vec2 p = body->GetPosition();
-    const engine::Vec2 pos(p.x * GameEngine::PX_PER_METRE, p.y * GameEngine::PX_PER_METRE);
+    const b2Vec2 p = GameEngine::tablePx(body->GetPosition());
+    const engine::Vec2 pos(p.x, p.y);
     ballButton->setPosition(pos);
     shadow->setPosition(pos + engine::Vec2(4.0f, -4.0f));
 }

@@ -14,21 +14,21 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr const char* kPrefix = "match-";
-constexpr const char* kSuffix = ".json";
-constexpr auto kStaleTemp = std::chrono::minutes(10);
+constexpr const char* PREFIX = "match-";
+constexpr const char* SUFFIX = ".json";
+constexpr auto STALE_TEMP = std::chrono::minutes(10);
 
 bool isRecordName(const std::string& name)
 {
-    return name.size() > 11 && name.rfind(kPrefix, 0) == 0 &&
-           name.compare(name.size() - 5, 5, kSuffix) == 0;
+    return name.size() > 11 && name.rfind(PREFIX, 0) == 0 &&
+           name.compare(name.size() - 5, 5, SUFFIX) == 0;
 }
 
 // A temporary file a killed writer left behind: "match-....json.tmpXXXXXX".
 bool isTempName(const std::string& name)
 {
     const size_t at = name.rfind(".json.tmp");
-    return name.rfind(kPrefix, 0) == 0 && at != std::string::npos && name.size() == at + 15;
+    return name.rfind(PREFIX, 0) == 0 && at != std::string::npos && name.size() == at + 15;
 }
 }  // namespace
 
@@ -48,14 +48,14 @@ std::string MatchRecordStore::newName() const
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     // One past the highest number of this second, so a newer game never takes
     // the name of one trimmed away and sorts before the records it follows.
-    const std::string stem = std::string(kPrefix) + stamp + "-";
+    const std::string stem = std::string(PREFIX) + stamp + "-";
     int highest = 0;
     for (const std::string& name : list())
         if (name.rfind(stem, 0) == 0)
             highest = std::max(highest, std::atoi(name.c_str() + stem.size()));
     char number[16];
     std::snprintf(number, sizeof number, "%03d", highest + 1);
-    return stem + number + kSuffix;
+    return stem + number + SUFFIX;
 }
 
 bool MatchRecordStore::save(const std::string& name, const MatchRecord& record) const
@@ -96,7 +96,7 @@ void MatchRecordStore::trim() const
         const std::string name = it->path().filename().string();
         std::error_code timeError;
         const auto written = it->last_write_time(timeError);
-        if (isTempName(name) && !timeError && now - written > kStaleTemp)
+        if (isTempName(name) && !timeError && now - written > STALE_TEMP)
             engine::FileUtils::removeFile(it->path().string());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "match/MatchRecordStore.h"
 #include "physics/GameEngine.h"
+#include "replay/RecordTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,19 +22,6 @@ std::string MatchRecorder::currentPath() const
     return store && !fileName.empty() ? store->pathOf(fileName) : std::string();
 }
 
-RecordTable MatchRecorder::snapshot(const GameEngine& table)
-{
-    RecordTable t;
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
-        t[size_t(i)].x = double(table.getBallPosX(i)) * double(GameEngine::PX_PER_METRE);
-        t[size_t(i)].y = double(table.getBallPosY(i)) * double(GameEngine::PX_PER_METRE);
-        const BallData* data = table.getBallData(i);
-        t[size_t(i)].onTable = data != nullptr && data->onTable;
-    }
-    return t;
-}
-
 void MatchRecorder::gameStarted(const GameEngine& table, int gameKind, int gameMode, int firstTurn,
                                 float cueStartX, float cueStartY, const QuestData* stage, int stageIndex,
                                 const std::string& player0, const std::string& player1)
@@ -49,7 +37,7 @@ void MatchRecorder::gameStarted(const GameEngine& table, int gameKind, int gameM
     rec.firstTurn = firstTurn;
     rec.cueStartX = cueStartX;
     rec.cueStartY = cueStartY;
-    rec.rack = snapshot(table);
+    rec.rack = recordTableOf(table);
     if (gameMode == 0 && stage != nullptr)
     {
         rec.stage = *stage;
@@ -78,7 +66,7 @@ void MatchRecorder::shotStarted(const GameEngine& table)
     pending = RecordShot();
     const GameEngine::StrikeInputs& s = table.getLastStrike();
     pending.shooter = table.currentPlayer == 1 ? 1 : 0;
-    const RecordTable now = snapshot(table);
+    const RecordTable now = recordTableOf(table);
     pending.cueX = now[0].x;
     pending.cueY = now[0].y;
     pending.placed = now[0].x != settled[0].x || now[0].y != settled[0].y;
@@ -116,7 +104,7 @@ void MatchRecorder::shotSettled(const GameEngine& table)
     if (!shotOpen)
         return;
     shotOpen = false;
-    pending.after = snapshot(table);
+    pending.after = recordTableOf(table);
     settled = pending.after;
     rec.shots.push_back(pending);
     if (store && !fileName.empty())

@@ -45,8 +45,6 @@ public:
     const RecordTable& tableBeforeLastShot() const { return before; }
 
 private:
-    static RecordTable snapshot(const GameEngine& table);
-
     std::unique_ptr<MatchRecordStore> store;
     std::string fileName;
     bool enabled = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-class GameEngine;
+#include "physics/GameEngine.h"
 
 // One strike of the cue ball as a player enters it.
 struct CueStrike
@@ -23,7 +23,11 @@ enum class UnitAim
     RENORMALISED,
 };
 
-// Strikes the cue ball: force = power x unit aim, tip offset = spin point x
-// GameEngine::SPIN_TO_TIP. An aim not of unit length is always normalised.
-// The game, the stage tools and the solver all strike through here.
+// The strike's applyForce arguments: force = power x unit aim, tip offset =
+// spin point x GameEngine::SPIN_TO_TIP. An aim not of unit length is always
+// normalised.
+GameEngine::StrikeInputs cueStrikeInputs(const CueStrike& shot, UnitAim unitAim = UnitAim::AS_GIVEN);
+
+// Strikes the cue ball with those arguments. The game, the stage tools and the
+// solver all strike through here.
 void strikeCue(GameEngine& table, const CueStrike& shot, UnitAim unitAim = UnitAim::AS_GIVEN);

@@ -19,10 +19,8 @@ static_assert(b2_maxRotation == 2.0f * b2_pi, "Box2D must be built with max rota
 
 namespace
 {
-constexpr float kPx = GameEngine::PX_PER_METRE;
-
 // Cushion outline, table px, counter-clockwise around the play area.
-constexpr float kCushion[28][2] = {
+constexpr float CUSHION_OUTLINE[28][2] = {
     {320.25f, 684.25f}, {364.0f, 721.75f}, {400.75f, 685.0f}, {365.5f, 637.5f},
     {365.5f, 400.5f},   {376.0f, 396.0f},  {412.0f, 394.0f},  {412.0f, 332.5f},
     {376.0f, 329.0f},   {365.5f, 323.75f}, {365.5f, 92.0f},   {400.75f, 46.0f},
@@ -33,16 +31,16 @@ constexpr float kCushion[28][2] = {
 };
 
 // Pocket centres by pocket number, table px.
-constexpr float kPocket[GameEngine::POCKET_COUNT][2] = {
+constexpr float POCKET_CENTRES[GameEngine::POCKET_COUNT][2] = {
     {48.25f, 679.0f}, {29.5f, 363.25f}, {361.75f, 679.0f},
     {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f},
 };
 
 // Sensors are created in this order; contacts are classified by fixture.
-constexpr int kPocketCreateOrder[GameEngine::POCKET_COUNT] = {0, 2, 3, 5, 1, 4};
+constexpr int POCKET_CREATE_ORDER[GameEngine::POCKET_COUNT] = {0, 2, 3, 5, 1, 4};
 
 // Default rack, table px, balls 1-15.
-constexpr float kRack[16][2] = {
+constexpr float RACK[16][2] = {
     {240.0f, 220.0f},
     {205.0f, 563.5f}, {133.0f, 533.5f}, {181.0f, 473.5f}, {229.0f, 533.5f}, {253.0f, 503.5f},
     {301.0f, 563.5f}, {157.0f, 563.5f}, {205.0f, 503.5f}, {205.0f, 443.5f}, {157.0f, 503.5f},
@@ -132,18 +130,18 @@ void GameEngine::createTable()
 
     b2Vec2 vertices[28];
     for (int i = 0; i < 28; ++i)
-        vertices[i].Set(kCushion[i][0] / kPx, kCushion[i][1] / kPx);
+        vertices[i].Set(CUSHION_OUTLINE[i][0] / PX_PER_METRE, CUSHION_OUTLINE[i][1] / PX_PER_METRE);
     b2ChainShape chain;
     chain.CreateLoop(vertices, 28);
-    b2FixtureDef chainDef = makeFixtureDef(&chain, 0.17f, 1.0f, 1.0f, false);
+    b2FixtureDef chainDef = makeFixtureDef(&chain, CUSHION_FRICTION, CUSHION_RESTITUTION, CUSHION_DENSITY, false);
     cushionFixture = tableBody->CreateFixture(&chainDef);
 
-    for (int pocket : kPocketCreateOrder)
+    for (int pocket : POCKET_CREATE_ORDER)
     {
         b2CircleShape circle;
-        circle.m_p.Set(kPocket[pocket][0] / kPx, kPocket[pocket][1] / kPx);
+        circle.m_p.Set(POCKET_CENTRES[pocket][0] / PX_PER_METRE, POCKET_CENTRES[pocket][1] / PX_PER_METRE);
         circle.m_radius = POCKET_RADIUS;
-        b2FixtureDef sensorDef = makeFixtureDef(&circle, 0.2f, 0.0f, 0.0f, true);
+        b2FixtureDef sensorDef = makeFixtureDef(&circle, POCKET_FRICTION, 0.0f, 0.0f, true);
         pocketFixtures[pocket] = tableBody->CreateFixture(&sensorDef);
     }
 }
@@ -164,7 +162,7 @@ void GameEngine::createRailBox()
     for (const auto& e : edges)
     {
         b2EdgeShape edge;
-        edge.SetTwoSided(b2Vec2(e[0] / kPx, e[1] / kPx), b2Vec2(e[2] / kPx, e[3] / kPx));
+        edge.SetTwoSided(b2Vec2(e[0] / PX_PER_METRE, e[1] / PX_PER_METRE), b2Vec2(e[2] / PX_PER_METRE, e[3] / PX_PER_METRE));
         b2FixtureDef edgeDef = makeFixtureDef(&edge, 1.0f, 1.0f, 1.0f, false);
         box->CreateFixture(&edgeDef);
     }
@@ -241,11 +239,11 @@ b2Body* GameEngine::addBall(float x, float y, int index)
 
     b2BodyDef def;
     def.type = b2_dynamicBody;
-    def.position.Set(x / kPx, y / kPx);
+    def.position.Set(x / PX_PER_METRE, y / PX_PER_METRE);
     def.angle = 0.0f;
     def.bullet = true;
-    def.linearDamping = 1.1f;
-    def.angularDamping = 0.01f;
+    def.linearDamping = BALL_LINEAR_DAMPING;
+    def.angularDamping = BALL_ANGULAR_DAMPING;
     def.fixedRotation = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(data);
     b2Body* body = world->CreateBody(&def);
@@ -253,7 +251,7 @@ b2Body* GameEngine::addBall(float x, float y, int index)
     b2CircleShape circle;
     circle.m_p.Set(0.0f, 0.0f);
     circle.m_radius = BALL_RADIUS;
-    b2FixtureDef fixtureDef = makeFixtureDef(&circle, 0.06f, 1.0f, 101.0f, false);
+    b2FixtureDef fixtureDef = makeFixtureDef(&circle, BALL_FRICTION, BALL_RESTITUTION, BALL_DENSITY, false);
     // Marks the fixture as a ball's; obstacle and table fixtures carry nothing.
     fixtureDef.userData.pointer = reinterpret_cast<uintptr_t>(data);
     body->CreateFixture(&fixtureDef);
@@ -265,7 +263,7 @@ b2Body* GameEngine::addBall(float x, float y, int index)
 void GameEngine::init_ball()
 {
     for (int i = 0; i < BALL_COUNT; ++i)
-        addBall(kRack[i][0], kRack[i][1], i);
+        addBall(RACK[i][0], RACK[i][1], i);
     ruleStates[0].reset();
     ruleStates[1].reset();
 }
@@ -297,7 +295,7 @@ void GameEngine::setBall(float cueX, float cueY)
     }
     setBallPos(0, cueX, cueY);
     for (int i = 1; i < BALL_COUNT; ++i)
-        setBallPos(i, kRack[i][0], kRack[i][1]);
+        setBallPos(i, RACK[i][0], RACK[i][1]);
     for (int p = 0; p < 2; ++p)
     {
         railBalls[p].clear();

@@ -3,6 +3,7 @@
 #include "physics/BallData.h"
 #include "physics/GameEngineListener.h"
 #include "physics/PenaltyBlock.h"
+#include "physics/PhysicsConstants.h"
 #include "physics/PlayerRuleState.h"
 #include "physics/ShotReason.h"
 #include "physics/StepSettings.h"
@@ -28,23 +29,9 @@ struct b2AABB;
 // six pocket sensors, sixteen balls and the quest obstacles, plus the rule
 // evaluation and aim geometry. World units are metres; table pixels are
 // metres x PX_PER_METRE. Main thread only.
-class GameEngine : public b2ContactListener
+class GameEngine : public b2ContactListener, public PhysicsConstants
 {
 public:
-    static constexpr float PX_PER_METRE = 270.0f;
-    static constexpr float BALL_RADIUS = 14.625f / 270.0f;    // m
-    static constexpr float POCKET_RADIUS = 15.75f / 270.0f;   // m
-    static constexpr float STOP_SPEED = 5.0f / 270.0f;        // m/s
-    static constexpr float STEP_LENGTH = 1.0f / 60.0f;        // s
-    static constexpr int32_t MAX_STEPS_PER_TICK = 60;
-    static constexpr int32_t BALL_COUNT = 16;
-    static constexpr int32_t POCKET_COUNT = 6;
-    static constexpr float CUE_START_X = 240.0f;  // table px
-    static constexpr float CUE_START_Y = 220.0f;  // table px
-    // The spin point's offset (spin-control px, within 66 of its centre) to the
-    // cue tip's offset on the ball (table px, within the ball's radius).
-    static constexpr float SPIN_TO_TIP = 14.625f / 66.0f;
-
     // Plays a sound effect by key ("BALL_COLLIDE_S").
     using SoundHook = std::function<void(const char* key)>;
 
@@ -102,6 +89,11 @@ public:
     void setBallPos(int ball, float x, float y);
     float getBallPosX(int ball) const;  // m
     float getBallPosY(int ball) const;  // m
+    // The ball's centre in table px (the metres above x PX_PER_METRE); (0, 0)
+    // for a number that has no ball.
+    b2Vec2 getBallPosPx(int ball) const;
+    // A world position in metres as table px.
+    static b2Vec2 tablePx(const b2Vec2& metres);
     void ballAlive(int ball);
     void ballRemove(int ball);
     // The stop test after every world step.

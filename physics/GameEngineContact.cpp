@@ -9,12 +9,6 @@
 
 namespace
 {
-constexpr float kPx = GameEngine::PX_PER_METRE;
-constexpr float kCushionSpinShare = 0.17f;  // share of the solver's spin change kept at a cushion
-constexpr float kRailX[2] = {21.625f, 466.625f};
-constexpr float kRailY0 = 1040.625f;
-constexpr float kRailPitch = 33.25f;
-constexpr float CUSHION_SOUND_SPEED = 0.1f;  // m/s: slower cushion contacts make no sound
 
 BallData* fixtureBall(const b2Fixture* fixture)
 {
@@ -27,7 +21,7 @@ BallData* fixtureBall(const b2Fixture* fixture)
 
 b2Vec2 GameEngine::getRailSlotPos(int player, int slot)
 {
-    return b2Vec2(kRailX[player == 1 ? 1 : 0], kRailY0 + kRailPitch * float(slot));
+    return b2Vec2(RAIL_X[player == 1 ? 1 : 0], RAIL_Y0 + RAIL_PITCH * float(slot));
 }
 
 bool GameEngine::isBallFixture(const b2Fixture* fixture) const
@@ -199,7 +193,7 @@ void GameEngine::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
     // A cushion changes spin by only a share of what the solver would.
     b2Body* body = ballFixture->GetBody();
     const float solved = body->GetAngularVelocity();
-    ball->savedSpin = ball->savedSpin - (ball->savedSpin - solved) * kCushionSpinShare;
+    ball->savedSpin = ball->savedSpin - (ball->savedSpin - solved) * CUSHION_SPIN_SHARE;
     body->SetAngularVelocity(ball->savedSpin);
 }
 
@@ -261,7 +255,7 @@ void GameEngine::BallEndContact()
 void GameEngine::parkBall(b2Body* body, int player, int slot)
 {
     const b2Vec2 px = getRailSlotPos(player, slot);
-    body->SetTransform(b2Vec2(px.x / kPx, px.y / kPx), 0.0f);
+    body->SetTransform(b2Vec2(px.x / PX_PER_METRE, px.y / PX_PER_METRE), 0.0f);
     body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     body->SetAngularVelocity(0.0f);
 }

@@ -7,10 +7,6 @@
 
 namespace
 {
-constexpr float kPx = GameEngine::PX_PER_METRE;
-constexpr float kImpulsePerUnit = 25.0f;  // divided by kPx: N*s per unit of force argument
-constexpr float kRadToDeg = 57.29578f;
-constexpr float kDegToRad = 0.017453292f;
 
 bool finite(float v)
 {
@@ -68,15 +64,15 @@ void GameEngine::applyForce(int ball, float forceX, float forceY, float side, fl
     body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     body->SetAngularVelocity(0.0f);
 
-    const b2Vec2 impulse(forceX * kImpulsePerUnit / kPx, forceY * kImpulsePerUnit / kPx);
+    const b2Vec2 impulse(forceX * IMPULSE_PER_UNIT / PX_PER_METRE, forceY * IMPULSE_PER_UNIT / PX_PER_METRE);
 
     // Local x then points against the shot and local y to its right, so the
     // tip offsets map straight onto the body.
-    const float a = std::atan2(-impulse.y, impulse.x) * kRadToDeg;
-    const float angle = std::fabs(180.0f - a) * kDegToRad;
+    const float a = std::atan2(-impulse.y, impulse.x) * RAD_TO_DEG;
+    const float angle = std::fabs(180.0f - a) * DEG_TO_RAD;
     body->SetTransform(body->GetPosition(), angle);
 
-    const b2Vec2 point = body->GetWorldPoint(b2Vec2(vert / kPx, side / kPx));
+    const b2Vec2 point = body->GetWorldPoint(b2Vec2(vert / PX_PER_METRE, side / PX_PER_METRE));
     body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     body->SetAngularVelocity(0.0f);
     body->ApplyLinearImpulse(impulse, point, true);
@@ -135,7 +131,7 @@ void GameEngine::setBallPos(int ball, float x, float y)
     b2Body* body = getBallBody(ball);
     if (body == nullptr || !finite(x) || !finite(y) || world->IsLocked())
         return;
-    body->SetTransform(b2Vec2(x / kPx, y / kPx), 0.0f);
+    body->SetTransform(b2Vec2(x / PX_PER_METRE, y / PX_PER_METRE), 0.0f);
     body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     body->SetAngularVelocity(0.0f);
 }
@@ -150,6 +146,16 @@ float GameEngine::getBallPosY(int ball) const
 {
     b2Body* body = getBallBody(ball);
     return body == nullptr ? 0.0f : body->GetPosition().y;
+}
+
+b2Vec2 GameEngine::getBallPosPx(int ball) const
+{
+    return b2Vec2(getBallPosX(ball) * PX_PER_METRE, getBallPosY(ball) * PX_PER_METRE);
+}
+
+b2Vec2 GameEngine::tablePx(const b2Vec2& metres)
+{
+    return b2Vec2(metres.x * PX_PER_METRE, metres.y * PX_PER_METRE);
 }
 
 void GameEngine::ballAlive(int ball)

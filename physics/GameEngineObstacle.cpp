@@ -12,13 +12,6 @@
 
 namespace
 {
-constexpr float kPx = GameEngine::PX_PER_METRE;
-
-// Where a ball or an obstacle may be put, metres.
-constexpr float kAreaMinX = 49.0f / kPx;
-constexpr float kAreaMinY = 45.0f / kPx;
-constexpr float kAreaMaxX = 364.0f / kPx;
-constexpr float kAreaMaxY = 683.0f / kPx;
 
 bool finite(float v)
 {
@@ -27,8 +20,8 @@ bool finite(float v)
 
 bool insideArea(const b2AABB& box)
 {
-    return box.lowerBound.x >= kAreaMinX && box.lowerBound.y >= kAreaMinY &&
-           box.upperBound.x <= kAreaMaxX && box.upperBound.y <= kAreaMaxY;
+    return box.lowerBound.x >= GameEngine::AREA_MIN_X && box.lowerBound.y >= GameEngine::AREA_MIN_Y &&
+           box.upperBound.x <= GameEngine::AREA_MAX_X && box.upperBound.y <= GameEngine::AREA_MAX_Y;
 }
 
 b2AABB makeBox(float cx, float cy, float hx, float hy)
@@ -62,14 +55,14 @@ b2Body* GameEngine::addPenaltyCircleBody(float x, float y, float radius)
         return nullptr;
     b2BodyDef def;
     def.type = b2_staticBody;
-    def.position.Set(x / kPx, y / kPx);
+    def.position.Set(x / PX_PER_METRE, y / PX_PER_METRE);
     b2Body* body = world->CreateBody(&def);
     if (body == nullptr)
         return nullptr;
 
     b2CircleShape circle;
     circle.m_p.Set(0.0f, 0.0f);
-    circle.m_radius = radius / kPx;
+    circle.m_radius = radius / PX_PER_METRE;
     b2FixtureDef fixtureDef = obstacleFixtureDef(&circle);
     if (body->CreateFixture(&fixtureDef) == nullptr)
     {
@@ -87,13 +80,13 @@ b2Body* GameEngine::addPenaltyBoxBody(float x, float y, float halfWidth, float h
         return nullptr;
     b2BodyDef def;
     def.type = b2_staticBody;
-    def.position.Set(x / kPx, y / kPx);
+    def.position.Set(x / PX_PER_METRE, y / PX_PER_METRE);
     b2Body* body = world->CreateBody(&def);
     if (body == nullptr)
         return nullptr;
 
     b2PolygonShape box;
-    box.SetAsBox(halfWidth / kPx, halfHeight / kPx);
+    box.SetAsBox(halfWidth / PX_PER_METRE, halfHeight / PX_PER_METRE);
     b2FixtureDef fixtureDef = obstacleFixtureDef(&box);
     if (body->CreateFixture(&fixtureDef) == nullptr)
     {
@@ -169,7 +162,7 @@ bool GameEngine::givenPosInTable(float x, float y, float halfWidth, float halfHe
     if (!finite(x) || !finite(y) || !finite(halfWidth) || !finite(halfHeight) || halfWidth < 0.0f ||
         halfHeight < 0.0f)
         return false;
-    return insideArea(makeBox(x, y, halfWidth / kPx, halfHeight / kPx));
+    return insideArea(makeBox(x, y, halfWidth / PX_PER_METRE, halfHeight / PX_PER_METRE));
 }
 
 bool GameEngine::boxCollides(const b2Body* exclude, const b2AABB& box) const
@@ -200,7 +193,7 @@ bool GameEngine::givenPosCollide(int ball, float x, float y) const
     }
     if (!finite(x) || !finite(y))
         return true;
-    const b2AABB box = makeBox(x / kPx, y / kPx, BALL_RADIUS, BALL_RADIUS);
+    const b2AABB box = makeBox(x / PX_PER_METRE, y / PX_PER_METRE, BALL_RADIUS, BALL_RADIUS);
     if (!insideArea(box))
         return true;
     return boxCollides(exclude, box);
@@ -211,7 +204,7 @@ bool GameEngine::givenPosCollide(b2Body* exclude, float x, float y, float halfWi
     if (!finite(x) || !finite(y) || !finite(halfWidth) || !finite(halfHeight) || halfWidth < 0.0f ||
         halfHeight < 0.0f)
         return true;
-    const b2AABB box = makeBox(x / kPx, y / kPx, halfWidth / kPx, halfHeight / kPx);
+    const b2AABB box = makeBox(x / PX_PER_METRE, y / PX_PER_METRE, halfWidth / PX_PER_METRE, halfHeight / PX_PER_METRE);
     if (!insideArea(box))
         return true;
     return boxCollides(exclude, box);

@@ -6,7 +6,7 @@ namespace
 {
 // Parking places far above the table for balls a stage does not use, table px
 // (the match manager's own table holds the same places).
-constexpr float kParked[16][2] = {
+constexpr float PARKED[16][2] = {
     {0.0f, 0.0f},
     {320.0f, 1610.0f}, {288.0f, 1650.0f}, {352.0f, 1650.0f}, {256.0f, 1690.0f}, {320.0f, 1690.0f},
     {384.0f, 1690.0f}, {224.0f, 1730.0f}, {288.0f, 1730.0f}, {352.0f, 1730.0f}, {416.0f, 1730.0f},
@@ -33,8 +33,8 @@ int QuestLayout::placeBalls(GameEngine& table, const QuestData& stage)
     table.setBall(stage.cueX, stage.cueY);
     // Everything off the table first, so each ball is checked against the stage only.
     for (int b = 1; b < GameEngine::BALL_COUNT; ++b)
-        table.setBallPos(b, kParked[b][0], kParked[b][1]);
-    table.setBallPos(0, kParked[1][0], kParked[1][1] - 300.0f);
+        table.setBallPos(b, PARKED[b][0], PARKED[b][1]);
+    table.setBallPos(0, PARKED[1][0], PARKED[1][1] - 300.0f);
     int refused = place(table, 0, stage.cueX, stage.cueY);
 
     bool used[GameEngine::BALL_COUNT] = {true};

@@ -2,6 +2,7 @@
 
 #include "replay/Fnv64.h"
 #include "replay/PhysicsFingerprint.h"
+#include "replay/RecordTable.h"
 #include "physics/TurnResult.h"
 
 #include <json/json.h>
@@ -18,11 +19,11 @@
 
 namespace
 {
-constexpr double kMaxCoord = 3000.0;    // table px; parked balls stand up to y 1770
-constexpr double kMaxForce = 100.0001;  // power 100 along a unit aim, with rounding
-constexpr double kMaxTip = 14.625;      // table px, the ball's radius
-constexpr size_t kMaxName = 64;
-constexpr int kMaxStageValue = 999;
+constexpr double MAX_COORD = 3000.0;    // table px; parked balls stand up to y 1770
+constexpr double MAX_FORCE = 100.0001;  // power 100 along a unit aim, with rounding
+constexpr double MAX_TIP = 14.625;      // table px, the ball's radius
+constexpr size_t MAX_NAME = 64;
+constexpr int MAX_STAGE_VALUE = 999;
 
 std::string compact(const Json::Value& v)
 {
@@ -227,9 +228,8 @@ std::string text(const Json::Value& v, const std::string& what, size_t limit)
 // Table px kept as metres x 270: the metres must be a float.
 double position(const Json::Value& v, const std::string& what)
 {
-    const double px = number(v, what, kMaxCoord);
-    const float m = float(px / 270.0);
-    if (double(m) * 270.0 != px)
+    const double px = number(v, what, MAX_COORD);
+    if (recordPx(recordMetres(px)) != px)
         fail(what, "is not a position the table could have held");
     return px;
 }
@@ -252,8 +252,8 @@ RecordTable readTable(const Json::Value& v, const std::string& what)
 void readPoint(const Json::Value& v, const std::string& what, float& x, float& y)
 {
     array(v, what, 2, 2);
-    x = single(v[0], what, kMaxCoord);
-    y = single(v[1], what, kMaxCoord);
+    x = single(v[0], what, MAX_COORD);
+    y = single(v[1], what, MAX_COORD);
 }
 
 void readBlocks(const Json::Value& v, const std::string& what, int& count, std::vector<float>& xs,
@@ -265,9 +265,9 @@ void readBlocks(const Json::Value& v, const std::string& what, int& count, std::
     {
         const std::string at = what + " " + std::to_string(i);
         array(v[i], at, 3, 3);
-        xs.push_back(single(v[i][0], at, kMaxCoord));
-        ys.push_back(single(v[i][1], at, kMaxCoord));
-        hits.push_back(integer(v[i][2], at, 0, kMaxStageValue));
+        xs.push_back(single(v[i][0], at, MAX_COORD));
+        ys.push_back(single(v[i][1], at, MAX_COORD));
+        hits.push_back(integer(v[i][2], at, 0, MAX_STAGE_VALUE));
     }
 }
 
@@ -279,7 +279,7 @@ QuestData readStage(const Json::Value& v)
     onlyKeys(v, where, {"mission", "shots", "cue", "keyBall", "keyBallAt", "balls", "pockets", "boxes", "circles"});
     QuestData s;
     s.missionKind = integer(member(v, "mission", where), "stage mission", 0, 9);
-    s.shotsLeft = integer(member(v, "shots", where), "stage shots", 0, kMaxStageValue);
+    s.shotsLeft = integer(member(v, "shots", where), "stage shots", 0, MAX_STAGE_VALUE);
     readPoint(member(v, "cue", where), "stage cue", s.cueX, s.cueY);
     s.keyBall = integer(member(v, "keyBall", where), "stage keyBall", 0, 15);
     readPoint(member(v, "keyBallAt", where), "stage keyBallAt", s.keyBallX, s.keyBallY);
@@ -330,13 +330,13 @@ RecordShot readShot(const Json::Value& v, const std::string& where, int players)
     s.cueY = position(cue[1], where + " cue");
     s.placed = boolean(member(v, "placed", where), where + " placed");
     const Json::Value& force = array(member(v, "force", where), where + " force", 2, 2);
-    s.forceX = single(force[0], where + " force", kMaxForce);
-    s.forceY = single(force[1], where + " force", kMaxForce);
-    if (std::hypot(double(s.forceX), double(s.forceY)) > kMaxForce)
+    s.forceX = single(force[0], where + " force", MAX_FORCE);
+    s.forceY = single(force[1], where + " force", MAX_FORCE);
+    if (std::hypot(double(s.forceX), double(s.forceY)) > MAX_FORCE)
         fail(where + " force", "is stronger than the cue can strike");
     const Json::Value& tip = array(member(v, "tip", where), where + " tip", 2, 2);
-    s.side = single(tip[0], where + " tip", kMaxTip);
-    s.vert = single(tip[1], where + " tip", kMaxTip);
+    s.side = single(tip[0], where + " tip", MAX_TIP);
+    s.vert = single(tip[1], where + " tip", MAX_TIP);
     // Shown to people, derived from the force: only its type is checked.
     integer(member(v, "power", where), where + " power", 0, 100);
     number(member(v, "aim", where), where + " aim", 360.0);
@@ -355,11 +355,11 @@ RecordShot readShot(const Json::Value& v, const std::string& where, int players)
         {
             const std::string at = where + " peer ball " + std::to_string(i);
             const Json::Value& b = array(peer[i], at, 3, 3);
-            s.peerX[i] = single(b[0], at, kMaxCoord);
-            s.peerY[i] = single(b[1], at, kMaxCoord);
+            s.peerX[i] = single(b[0], at, MAX_COORD);
+            s.peerY[i] = single(b[1], at, MAX_COORD);
             s.peerOnTable[i] = boolean(b[2], at);
         }
-        s.desync = number(v["desync"], where + " desync", 2.0 * kMaxCoord);
+        s.desync = number(v["desync"], where + " desync", 2.0 * MAX_COORD);
     }
     return s;
 }
@@ -379,8 +379,8 @@ MatchRecord readMatch(const Json::Value& v)
     readPoint(member(v, "cueStart", where), "cueStart", r.cueStartX, r.cueStartY);
     r.started = text(member(v, "started", where), "started", 32);
     const Json::Value& names = array(member(v, "players", where), "players", 2, 2);
-    r.players[0] = text(names[0], "players", kMaxName);
-    r.players[1] = text(names[1], "players", kMaxName);
+    r.players[0] = text(names[0], "players", MAX_NAME);
+    r.players[1] = text(names[1], "players", MAX_NAME);
     r.rack = readTable(member(v, "rack", where), "rack");
     if (r.gameMode == 0)
     {

@@ -2,27 +2,11 @@
 
 #include "physics/GameEngine.h"
 #include "quest/QuestLayout.h"
+#include "replay/RecordTable.h"
 
 #include <box2d/b2_body.h>
 
 #include <cmath>
-
-namespace
-{
-constexpr float kPx = GameEngine::PX_PER_METRE;
-
-// A recorded table px value back to the metres the body stood at: exact,
-// since the value was written as metres x 270 in double precision.
-float metres(double px)
-{
-    return float(px / double(kPx));
-}
-
-double tablePx(float m)
-{
-    return double(m) * double(kPx);
-}
-}  // namespace
 
 MatchReplay::MatchReplay(GameEngine& engine, const MatchRecord& record) : table(engine), rec(record)
 {
@@ -55,7 +39,7 @@ void MatchReplay::placeCueBall(double x, double y)
     b2Body* body = table.getBallBody(0);
     if (body == nullptr)
         return;
-    body->SetTransform(b2Vec2(metres(x), metres(y)), 0.0f);
+    body->SetTransform(b2Vec2(recordMetres(x), recordMetres(y)), 0.0f);
     body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     body->SetAngularVelocity(0.0f);
 }
@@ -97,7 +81,7 @@ void MatchReplay::layOut()
         if (body == nullptr)
             continue;
         const RecordBall& b = rec.rack[size_t(i)];
-        body->SetTransform(b2Vec2(metres(b.x), metres(b.y)), 0.0f);
+        body->SetTransform(b2Vec2(recordMetres(b.x), recordMetres(b.y)), 0.0f);
         if (b.onTable)
             table.ballAlive(i);
         else
@@ -113,7 +97,7 @@ bool MatchReplay::rack(std::string& reason)
     for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
     {
         const RecordBall& b = rec.rack[size_t(i)];
-        if (tablePx(table.getBallPosX(i)) != b.x || tablePx(table.getBallPosY(i)) != b.y ||
+        if (recordPx(table.getBallPosX(i)) != b.x || recordPx(table.getBallPosY(i)) != b.y ||
             table.getBallData(i)->onTable != b.onTable)
         {
             reason = "the rack here differs from the recorded one at ball " + std::to_string(i);
@@ -151,7 +135,10 @@ ShotCheck MatchReplay::finishShot(int steps)
         // The end-of-turn snap: positions through table px and back, as both
         // devices of an online game agree on them.
         for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-            table.setBallPos(i, table.getBallPosX(i) * kPx, table.getBallPosY(i) * kPx);
+        {
+            const b2Vec2 at = table.getBallPosPx(i);
+            table.setBallPos(i, at.x, at.y);
+        }
     }
     else if (rec.gameMode == 2 && s.adopted)
     {
@@ -173,8 +160,8 @@ ShotCheck MatchReplay::finishShot(int steps)
     for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
     {
         const RecordBall& b = s.after[size_t(i)];
-        const double x = tablePx(table.getBallPosX(i));
-        const double y = tablePx(table.getBallPosY(i));
+        const double x = recordPx(table.getBallPosX(i));
+        const double y = recordPx(table.getBallPosY(i));
         const bool on = table.getBallData(i)->onTable;
         if (x != b.x || y != b.y || on != b.onTable)
         {

@@ -311,8 +311,8 @@ void PlayScene::questBlockAdded(b2Body* body, int hits, float width, float heigh
     record->standing = true;
     record->unbreakable = false;
 
-    const b2Vec2 p = body->GetPosition();
-    picture->setPosition(p.x * GameEngine::PX_PER_METRE, p.y * GameEngine::PX_PER_METRE);
+    const b2Vec2 p = GameEngine::tablePx(body->GetPosition());
+    picture->setPosition(p.x, p.y);
     picture->setTileIndex(record->unbreakable ? UNBREAKABLE_FRAME : hits - 1);
     const engine::Size size = picture->getContentSize();
     if (size.width > 0.0f && size.height > 0.0f)

@@ -163,8 +163,8 @@ void ReplayTable::showBlocks()
                 blockPictures.erase(body);
                 continue;
             }
-            const b2Vec2 p = body->GetPosition();
-            picture->setPosition(p.x * GameEngine::PX_PER_METRE, p.y * GameEngine::PX_PER_METRE);
+            const b2Vec2 p = GameEngine::tablePx(body->GetPosition());
+            picture->setPosition(p.x, p.y);
             const engine::Size box = picture->getContentSize();
             if (box.width > 0.0f && box.height > 0.0f)
                 picture->setScale(size / box.width, size / box.height);

@@ -338,7 +338,7 @@ TEST_F(GameBallTest, RollsWithARealShotAndStopsTurningAtRest)
         expected += -v.Length() * ROLL;
         if (v.Length() > 0.0f)
             ++movingTicks;
-        EXPECT_NEAR(cueBall->getBallButton()->getPositionX(), body(0)->GetPosition().x * 270.0f, 1e-3f);
+        EXPECT_NEAR(cueBall->getBallButton()->getPositionX(), GameEngine::tablePx(body(0)->GetPosition()).x, 1e-3f);
     }
     EXPECT_GT(movingTicks, 10);
     EXPECT_GT(body(0)->GetPosition().x, x);
@@ -401,7 +401,7 @@ TEST_F(GameBallTest, MissingPicturesAndMeshLeaveABallThatStillWorks)
 
 TEST_F(GameBallTest, CueBallTouchDragsThroughTheManager)
 {
-    const b2Vec2 at(body(0)->GetPosition().x * 270.0f, body(0)->GetPosition().y * 270.0f);
+    const b2Vec2 at = GameEngine::tablePx(body(0)->GetPosition());
     // Refused outside, or while not aiming.
     EXPECT_FALSE(click(0, CLICK_BEGAN, false, at.x + 40, at.y));
     MatchTestAccess::enterState(*manager, GST_SHOT);
@@ -433,7 +433,7 @@ TEST_F(GameBallTest, CueBallTouchDragsThroughTheManager)
 
 TEST_F(GameBallTest, ObjectBallTouchAimsTheCueAtIt)
 {
-    const b2Vec2 cueAt(body(0)->GetPosition().x * 270.0f, body(0)->GetPosition().y * 270.0f);
+    const b2Vec2 cueAt = GameEngine::tablePx(body(0)->GetPosition());
     table()->setBallPos(7, cueAt.x + 100.0f, cueAt.y + 100.0f);
     ball(7)->step();
     const b2Vec2 at(cueAt.x + 100.0f, cueAt.y + 100.0f);
@@ -464,7 +464,7 @@ TEST_F(GameBallTest, ObjectBallTouchAimsTheCueAtIt)
 
 TEST_F(GameBallTest, TouchesAreRefusedWhenTheSceneOrTheTurnSaysSo)
 {
-    const b2Vec2 at(body(0)->GetPosition().x * 270.0f, body(0)->GetPosition().y * 270.0f);
+    const b2Vec2 at = GameEngine::tablePx(body(0)->GetPosition());
     host.touchEnabled = false;
     EXPECT_FALSE(click(0, CLICK_BEGAN, true, at.x, at.y));
     host.touchEnabled = true;

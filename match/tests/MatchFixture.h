@@ -247,7 +247,7 @@ protected:
     }
     b2Vec2 ballPx(int ball)
     {
-        return b2Vec2(table()->getBallPosX(ball) * 270.0f, table()->getBallPosY(ball) * 270.0f);
+        return table()->getBallPosPx(ball);
     }
     GameCue* cue() { return manager->getCurrentCue(); }
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr float kSpinRadius = 56.0f;  // the spin point never leaves this circle
+constexpr float SPIN_RADIUS = 56.0f;  // the spin point never leaves this circle
 
 bool parseFloat(const std::string& text, float& out)
 {
@@ -129,7 +129,7 @@ SimArgs SimArgs::parse(const std::vector<std::string>& args)
             {
                 if (!parsePair(value, out.spinX, out.spinY))
                     return fail("--spin needs SX,SY (finite numbers)");
-                if (std::hypot(out.spinX, out.spinY) > kSpinRadius)
+                if (std::hypot(out.spinX, out.spinY) > SPIN_RADIUS)
                     return fail("--spin must lie within 56 px of the centre");
             }
             else

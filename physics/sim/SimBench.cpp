@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr int kMaxShotSteps = 60 * 600;
+constexpr int MAX_SHOT_STEPS = 60 * 600;
 
 bool readNumber(const Json::Value& shot, const char* key, float& out)
 {
@@ -76,7 +76,7 @@ ShotOutcome simulate(const BenchShot& s)
     SimTable table(0, s.cueX, s.cueY);
     table.engine().applyForce(0, s.forceX, s.forceY, s.side, s.vert);
     ShotOutcome out;
-    out.steps = table.runShot(kMaxShotSteps);
+    out.steps = table.runShot(MAX_SHOT_STEPS);
     out.bits = fingerprint(table.engine(), out.steps);
     return out;
 }
@@ -202,7 +202,7 @@ Json::Value SimBench::run(const std::string& name, const std::vector<BenchShot>&
             SimTable table(0, s.cueX, s.cueY);
             const auto start = Clock::now();
             table.engine().applyForce(0, s.forceX, s.forceY, s.side, s.vert);
-            const int steps = table.runShot(kMaxShotSteps);
+            const int steps = table.runShot(MAX_SHOT_STEPS);
             const auto end = Clock::now();
 
             const double seconds = std::chrono::duration<double>(end - start).count();

@@ -20,15 +20,15 @@
 
 namespace
 {
-constexpr int kMaxShotSteps = 60 * 600;  // ten simulated minutes
+constexpr int MAX_SHOT_STEPS = 60 * 600;  // ten simulated minutes
 
-const char* const kUsage =
+const char* const USAGE =
     "usage: pocketpool-sim shot --game 8ball|9ball [--cue X,Y] (--dir DX,DY | --at X,Y) --power P [--spin SX,SY]\n"
     "       pocketpool-sim bench [--shots FILE] [--reps N] [--threads N]\n"
     "       pocketpool-sim replay FILE\n"
     "       pocketpool-sim --help\n";
 
-const char* const kHelp =
+const char* const HELP =
     "Strikes shots on the pool table simulation and prints what happened as JSON.\n"
     "\n"
     "shot   strikes one shot on a fresh rack and prints steps, captured ({ball, pocket}\n"
@@ -79,7 +79,7 @@ std::string toJson(const Json::Value& value)
 
 int badArgs(const std::string& message)
 {
-    std::cerr << "pocketpool-sim: " << message << "\n" << kUsage;
+    std::cerr << "pocketpool-sim: " << message << "\n" << USAGE;
     return 2;
 }
 
@@ -105,7 +105,7 @@ int runShot(const SimArgs& args)
     engine.applyForce(0, args.power * dx / len, args.power * dy / len, args.spinX * GameEngine::SPIN_TO_TIP,
                       args.spinY * GameEngine::SPIN_TO_TIP);
     Json::Value out(Json::objectValue);
-    out["steps"] = table.runShot(kMaxShotSteps);
+    out["steps"] = table.runShot(MAX_SHOT_STEPS);
 
     Json::Value captured(Json::arrayValue);
     for (const SimCapture& c : table.captures())
@@ -124,8 +124,9 @@ int runShot(const SimArgs& args)
     {
         Json::Value ball(Json::objectValue);
         ball["index"] = i;
-        ball["x"] = double(engine.getBallPosX(i) * GameEngine::PX_PER_METRE);
-        ball["y"] = double(engine.getBallPosY(i) * GameEngine::PX_PER_METRE);
+        const b2Vec2 at = engine.getBallPosPx(i);
+        ball["x"] = double(at.x);
+        ball["y"] = double(at.y);
         ball["onTable"] = engine.getBallData(i)->onTable;
         balls.append(ball);
     }
@@ -175,7 +176,7 @@ int main(int argc, char** argv)
     switch (args.command)
     {
     case SimArgs::Command::Help:
-        std::cout << kUsage << "\n" << kHelp;
+        std::cout << USAGE << "\n" << HELP;
         return 0;
     case SimArgs::Command::Shot:
         return runShot(args);

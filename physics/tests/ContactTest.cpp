@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float STEP = 1.0f / 60.0f;
 
 // Records the cue ball's follow fields as the engine left them when a
 // contact of the cue ball began (the impact is not solved yet).
@@ -75,15 +75,15 @@ TEST_P(FollowDraw, ActsAfterTheFirstBallContact)
     engine.applyForce(0, 0.0f, 30.0f, 0.0f, c.vert);
     int guard = 0;
     while (engine.ruleStates[0].firstHitBall == 0 && guard++ < 120)
-        engine.tick(kStep);
+        engine.tick(STEP);
     ASSERT_EQ(engine.ruleStates[0].firstHitBall, 9);
     ASSERT_EQ(events.seen, 1);
     // At the first contact the offset became a force: vert x pre-impact velocity.
     EXPECT_EQ(events.followX, c.vert * events.velocity.x);
     EXPECT_EQ(events.followY, c.vert * events.velocity.y);
 
-    engine.tick(kStep);
-    engine.tick(kStep);
+    engine.tick(STEP);
+    engine.tick(STEP);
     const BallData* cue = engine.getBallData(0);
     EXPECT_FALSE(cue->followPending);
     EXPECT_EQ(cue->followX, 0.0f);
@@ -133,7 +133,7 @@ TEST_P(CushionFirst, CushionBeforeAnyBallCancelsFollowAndDraw)
     bool everPending = false;
     for (int n = 0; n < 600 && engine.shotRunning; ++n)
     {
-        engine.tick(kStep);
+        engine.tick(STEP);
         if (events.seen == 0)
             continue;
         everPending = everPending || engine.getBallData(0)->followPending;

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr float kRack[16][2] = {
+constexpr float RACK[16][2] = {
     {240.0f, 220.0f},
     {205.0f, 563.5f}, {133.0f, 533.5f}, {181.0f, 473.5f}, {229.0f, 533.5f}, {253.0f, 503.5f},
     {301.0f, 563.5f}, {157.0f, 563.5f}, {205.0f, 503.5f}, {205.0f, 443.5f}, {157.0f, 503.5f},
@@ -41,8 +41,8 @@ TEST(GameEngineState, FreshEngineHasSixteenBallsOnTheDefaultLayout)
         EXPECT_EQ(data->index, i);
         EXPECT_TRUE(data->onTable);
         EXPECT_FALSE(data->captured || data->touchedPocket || data->removePending || data->followPending);
-        EXPECT_FLOAT_EQ(body->GetPosition().x * 270.0f, kRack[i][0]);
-        EXPECT_FLOAT_EQ(body->GetPosition().y * 270.0f, kRack[i][1]);
+        EXPECT_FLOAT_EQ(body->GetPosition().x * 270.0f, RACK[i][0]);
+        EXPECT_FLOAT_EQ(body->GetPosition().y * 270.0f, RACK[i][1]);
         EXPECT_TRUE(body->IsBullet());
         EXPECT_NEAR(body->GetMass(), 0.931f, 0.001f);
         EXPECT_EQ(body->GetFixtureList()->GetRestitutionThreshold(), 0.0f);
@@ -70,6 +70,22 @@ TEST(GameEngineState, LookupsOfMissingBallsAnswerNull)
     engine.applyForce(-1, 0.0f, 50.0f, 0.0f, 0.0f);
     EXPECT_FALSE(engine.shotRunning);
     EXPECT_FALSE(engine.isContainsBallBody(nullptr));
+    EXPECT_EQ(engine.getBallPosPx(16).x, 0.0f);
+    EXPECT_EQ(engine.getBallPosPx(16).y, 0.0f);
+}
+
+TEST(GameEngineState, TablePxAreTheMetresTimesTheScaleBitForBit)
+{
+    // Callers that multiplied by hand before must see the same bits.
+    GameEngine engine(0, nullptr);
+    engine.setBallPos(3, 123.456f, 654.321f);
+    const b2Vec2 px = engine.getBallPosPx(3);
+    EXPECT_EQ(px.x, engine.getBallPosX(3) * GameEngine::PX_PER_METRE);
+    EXPECT_EQ(px.y, engine.getBallPosY(3) * GameEngine::PX_PER_METRE);
+    EXPECT_NEAR(px.x, 123.456f, 1e-3f);
+    const b2Vec2 m = engine.getBallBody(3)->GetPosition();
+    EXPECT_EQ(GameEngine::tablePx(m).x, px.x);
+    EXPECT_EQ(GameEngine::tablePx(m).y, px.y);
 }
 
 TEST(GameEngineState, EveryTableFixtureAppliesRestitutionAtAnySpeed)
@@ -134,8 +150,8 @@ TEST(GameEngineState, SetBallStartsANewGame)
         SCOPED_TRACE(i);
         EXPECT_TRUE(t.data(i)->onTable);
         EXPECT_EQ(t.data(i)->pocket, 0);
-        EXPECT_FLOAT_EQ(t.px(i), kRack[i][0]);
-        EXPECT_FLOAT_EQ(t.py(i), kRack[i][1]);
+        EXPECT_FLOAT_EQ(t.px(i), RACK[i][0]);
+        EXPECT_FLOAT_EQ(t.py(i), RACK[i][1]);
         EXPECT_EQ(t.ball(i)->GetLinearVelocity().LengthSquared(), 0.0f);
     }
 }

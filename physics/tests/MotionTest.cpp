@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float STEP = 1.0f / 60.0f;
 
 struct TickCase
 {
@@ -42,9 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TickClock,
     ::testing::Values(
         TickCase{"TwoShortFrames", {0.01f, 0.01f}, {0, 1}, 0.0033332f, 0.0033334f},
-        TickCase{"OneStep", {kStep}, {1}, 0.0f, 1e-7f},
+        TickCase{"OneStep", {STEP}, {1}, 0.0f, 1e-7f},
         // Two seconds would be 120 steps: 60 run, the rest is dropped.
-        TickCase{"LongStallIsClampedAndDropped", {2.0f}, {60}, 0.0f, kStep},
+        TickCase{"LongStallIsClampedAndDropped", {2.0f}, {60}, 0.0f, STEP},
         TickCase{"StallThenFrame", {2.005f, 0.012f}, {60, 61}, 0.000332f, 0.000334f},
         TickCase{"ZeroFrame", {0.0f}, {0}, 0.0f, 0.0f},
         TickCase{"NonFiniteFrameIsIgnored", {0.01f, NAN, INFINITY, 0.01f}, {0, 0, 0, 1}, 0.0033332f,
@@ -57,7 +57,7 @@ TEST(Strike, ZeroForceStillRunsTheShotCycle)
     t.engine->applyForce(0, 0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_TRUE(t.engine->shotRunning);
     ASSERT_EQ(t.events.log, std::vector<std::string>{"start"});
-    t.engine->tick(kStep);
+    t.engine->tick(STEP);
     EXPECT_FALSE(t.engine->shotRunning);
     EXPECT_EQ(t.events.log, (std::vector<std::string>{"start", "end"}));
     EXPECT_EQ(t.events.steps, 1);
@@ -70,7 +70,7 @@ TEST(Strike, CaptureThenShotEndThenStepWithinOneStep)
     // the same step that takes the ball off the table.
     t.engine->setBallPos(3, 48.25f + 10.0f, 46.0f + 10.0f);
     t.engine->applyForce(0, 0.0f, 0.0f, 0.0f, 0.0f);
-    t.engine->tick(kStep);
+    t.engine->tick(STEP);
     EXPECT_EQ(t.events.order, (std::vector<std::string>{"start", "hole 3", "end", "step"}));
     EXPECT_EQ(t.events.stepEnds, 1);
 }

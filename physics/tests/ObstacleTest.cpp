@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr float kPx = 270.0f;
+constexpr float PX = 270.0f;
 
 // Rolls the cue ball into a block from below and lets it come to rest.
 void hitFromBelow(Table& t, float blockX, float blockBottom)
@@ -115,7 +115,7 @@ TEST(Obstacles, CreationIsRefusedWhereTheyWouldOverlapOrStickOut)
         {
             EXPECT_TRUE(t.engine->isContainsPenaltyBody(body));
             EXPECT_FALSE(t.engine->isContainsBallBody(body));
-            EXPECT_FLOAT_EQ(body->GetPosition().x * kPx, c.x);
+            EXPECT_FLOAT_EQ(body->GetPosition().x * PX, c.x);
         }
     }
 }
@@ -175,10 +175,10 @@ TEST(Placement, BallSquareInsideThePlayArea)
                           Case{NAN, 300.0f, false}})
     {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        EXPECT_EQ(engine.givenPosInTable(c.x / kPx, c.y / kPx), c.inside);
+        EXPECT_EQ(engine.givenPosInTable(c.x / PX, c.y / PX), c.inside);
     }
-    EXPECT_TRUE(engine.givenPosInTable(200.0f / kPx, 300.0f / kPx, 37.125f, 37.125f));
-    EXPECT_FALSE(engine.givenPosInTable(80.0f / kPx, 300.0f / kPx, 37.125f, 37.125f));
+    EXPECT_TRUE(engine.givenPosInTable(200.0f / PX, 300.0f / PX, 37.125f, 37.125f));
+    EXPECT_FALSE(engine.givenPosInTable(80.0f / PX, 300.0f / PX, 37.125f, 37.125f));
 }
 
 TEST(Placement, BallPlacementAvoidsOtherBodiesByBoundingSquares)

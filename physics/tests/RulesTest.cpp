@@ -110,8 +110,8 @@ protected:
     void expectAtCueSpot(int ball)
     {
         EXPECT_TRUE(data(ball).onTable);
-        EXPECT_NEAR(engine->getBallPosX(ball) * GameEngine::PX_PER_METRE, 240.0f, 1e-3f);
-        EXPECT_NEAR(engine->getBallPosY(ball) * GameEngine::PX_PER_METRE, 220.0f, 1e-3f);
+        EXPECT_NEAR(engine->getBallPosPx(ball).x, 240.0f, 1e-3f);
+        EXPECT_NEAR(engine->getBallPosPx(ball).y, 220.0f, 1e-3f);
     }
 
     RecordingListener listener;

@@ -90,8 +90,8 @@ struct Table
 
     b2Body* ball(int i) const { return engine->getBallBody(i); }
     BallData* data(int i) const { return engine->getBallData(i); }
-    float px(int i) const { return engine->getBallPosX(i) * GameEngine::PX_PER_METRE; }
-    float py(int i) const { return engine->getBallPosY(i) * GameEngine::PX_PER_METRE; }
+    float px(int i) const { return engine->getBallPosPx(i).x; }
+    float py(int i) const { return engine->getBallPosPx(i).y; }
 
     // Steps until the shot is over or `limit` steps have run; returns the steps run.
     int runShot(int limit = 60 * 120)

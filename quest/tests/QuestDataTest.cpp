@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kWorkedExample =
+const char* const WORKED_EXAMPLE =
     "2|10|240|150|0|0|0|3|200|500|240|550|280|500|1|1|1|1|1|0|1|300|600|3|0";
 
 std::string fileOf(const std::string& text)
@@ -21,7 +21,7 @@ std::string fileOf(const std::string& text)
 TEST(QuestData, WorkedExampleGivesItsValues)
 {
     QuestData q;
-    ASSERT_TRUE(q.setData(kWorkedExample));
+    ASSERT_TRUE(q.setData(WORKED_EXAMPLE));
     EXPECT_EQ(q.missionKind, 2);
     EXPECT_EQ(q.shotsLeft, 10);
     EXPECT_FLOAT_EQ(q.cueX, 146.5f);
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(QuestData, Numbers, ::testing::Values(
 TEST(QuestData, InitZeroesScalarsAndKeepsLists)
 {
     QuestData q;
-    ASSERT_TRUE(q.setData(kWorkedExample));
+    ASSERT_TRUE(q.setData(WORKED_EXAMPLE));
     q.init();
     EXPECT_EQ(q.missionKind, 0);
     EXPECT_EQ(q.shotsLeft, 0);
@@ -123,7 +123,7 @@ TEST(QuestData, ZeroCountsReadTheNextFieldDirectly)
 TEST(QuestData, FieldsAfterTheLastTripleAreIgnored)
 {
     QuestData q;
-    ASSERT_TRUE(q.setData(std::string(kWorkedExample) + "|7|8|9|"));
+    ASSERT_TRUE(q.setData(std::string(WORKED_EXAMPLE) + "|7|8|9|"));
     EXPECT_EQ(q.circleCount, 0);
     EXPECT_EQ(q.boxCount, 1);
 }
@@ -131,7 +131,7 @@ TEST(QuestData, FieldsAfterTheLastTripleAreIgnored)
 TEST(QuestData, ReloadReplacesTheListsOfThePreviousStage)
 {
     QuestData q;
-    ASSERT_TRUE(q.setData(kWorkedExample));
+    ASSERT_TRUE(q.setData(WORKED_EXAMPLE));
     ASSERT_TRUE(q.setData("1|2|240|150|8|240|500|1|200|300|1|1|1|1|1|1|0|0"));
     EXPECT_EQ(q.ballX.size(), 1u);
     EXPECT_TRUE(q.boxX.empty());
@@ -152,7 +152,7 @@ class MalformedEntries : public ::testing::TestWithParam<BadEntry>
 TEST_P(MalformedEntries, AreRejectedAndLeaveTheRecord)
 {
     QuestData q;
-    ASSERT_TRUE(q.setData(kWorkedExample));
+    ASSERT_TRUE(q.setData(WORKED_EXAMPLE));
     EXPECT_FALSE(q.setData(GetParam().entry));
     // The record still holds the previous stage.
     EXPECT_EQ(q.missionKind, 2);
@@ -252,7 +252,7 @@ TEST(QuestFile, QuotesAndHashesAreDeletedBeforeSplitting)
 
 TEST(QuestFile, LineBreaksBeforeAFieldAreSkipped)
 {
-    const std::string text = std::string(kWorkedExample) + ",\r\n\n  0|\n4|240|150|0|0|0|0|1|1|1|1|1|1|0|0,\n";
+    const std::string text = std::string(WORKED_EXAMPLE) + ",\r\n\n  0|\n4|240|150|0|0|0|0|1|1|1|1|1|1|0|0,\n";
     QuestData q;
     ASSERT_TRUE(QuestFile::loadStage(fileOf(text), 1, q));
     EXPECT_EQ(q.missionKind, 0);
@@ -264,7 +264,7 @@ TEST(QuestFile, LineBreaksBeforeAFieldAreSkipped)
 
 TEST(QuestFile, IndexOutsideTheEntriesIsRefused)
 {
-    const std::string file = fileOf(std::string(kWorkedExample) + ",");
+    const std::string file = fileOf(std::string(WORKED_EXAMPLE) + ",");
     QuestData q;
     for (int index : {-1, 1, 2, 700, std::numeric_limits<int>::max()})
     {
@@ -277,11 +277,11 @@ TEST(QuestFile, IndexOutsideTheEntriesIsRefused)
 
 TEST(QuestFile, TextEndsAtTheFirstZeroByte)
 {
-    std::string text = std::string(kWorkedExample) + ",garbage";
-    text[std::string(kWorkedExample).size()] = '\0';
+    std::string text = std::string(WORKED_EXAMPLE) + ",garbage";
+    text[std::string(WORKED_EXAMPLE).size()] = '\0';
     const std::string file = fileOf(text);
     EXPECT_EQ(QuestFile::stageCount(file), 1);
     QuestData q;
     EXPECT_TRUE(QuestFile::loadStage(file, 0, q));
-    EXPECT_EQ(QuestFile::decode(file), kWorkedExample);
+    EXPECT_EQ(QuestFile::decode(file), WORKED_EXAMPLE);
 }

@@ -9,13 +9,11 @@
 
 namespace
 {
-constexpr float kPx = 270.0f;
-
 // Cue ball at file (378, 481) = (250, 363) px, the ball in front of it at
 // file (190, 481) = (109, 363) px: a straight shot left into pocket 1.
-const QuestShot kLeft{-1.0f, 0.0f, 30, 0.0f, 0.0f};
+const QuestShot LEFT{-1.0f, 0.0f, 30, 0.0f, 0.0f};
 // The same direction struck softly: the cue ball stops short of the ball.
-const QuestShot kSoft{-1.0f, 0.0f, 2, 0.0f, 0.0f};
+const QuestShot SOFT{-1.0f, 0.0f, 2, 0.0f, 0.0f};
 
 std::string entry(int mission, int shots, const std::string& balls, const std::string& pockets = "1|1|1|1|1|1",
                   const std::string& key = "0|0|0")
@@ -54,17 +52,17 @@ TEST_P(QuestShots, EndTheStageAsTheMissionSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(QuestTable, QuestShots, ::testing::Values(
-    ShotCase{"LastBallPottedClears", entry(0, 3, "1|190|481"), kLeft, 10},
-    ShotCase{"CoveredPocketFailsEvenWhenItClears", entry(0, 3, "1|190|481", "1|0|1|1|1|1"), kLeft, 20},
-    ShotCase{"PocketFlagTwoCoversWithoutFailing", entry(0, 3, "1|190|481", "1|2|1|1|1|1"), kLeft, 10},
-    ShotCase{"BallLeftOnTheTablePlaysOn", entry(0, 3, "2|190|481|300|800"), kLeft, 0},
-    ShotCase{"LastShotWithoutClearFails", entry(0, 1, "2|190|481|300|800"), kLeft, 20},
-    ShotCase{"MissWithShotsLeftPlaysOn", entry(0, 3, "1|190|481"), kSoft, 0},
-    ShotCase{"MissOnTheLastShotFails", entry(0, 1, "1|190|481"), kSoft, 20},
-    ShotCase{"BlackAlonePottedClears", entry(1, 3, "1|300|800", "1|1|1|1|1|1", "8|190|481"), kLeft, 10},
-    ShotCase{"OtherBallThanTheBlackFails", entry(1, 3, "1|190|481", "1|1|1|1|1|1", "8|300|800"), kLeft, 20},
-    ShotCase{"LowestBallFirstPlaysOn", entry(2, 3, "2|190|481|300|800"), kLeft, 0},
-    ShotCase{"HigherBallFirstFails", entry(2, 3, "2|300|800|190|481"), kLeft, 20}),
+    ShotCase{"LastBallPottedClears", entry(0, 3, "1|190|481"), LEFT, 10},
+    ShotCase{"CoveredPocketFailsEvenWhenItClears", entry(0, 3, "1|190|481", "1|0|1|1|1|1"), LEFT, 20},
+    ShotCase{"PocketFlagTwoCoversWithoutFailing", entry(0, 3, "1|190|481", "1|2|1|1|1|1"), LEFT, 10},
+    ShotCase{"BallLeftOnTheTablePlaysOn", entry(0, 3, "2|190|481|300|800"), LEFT, 0},
+    ShotCase{"LastShotWithoutClearFails", entry(0, 1, "2|190|481|300|800"), LEFT, 20},
+    ShotCase{"MissWithShotsLeftPlaysOn", entry(0, 3, "1|190|481"), SOFT, 0},
+    ShotCase{"MissOnTheLastShotFails", entry(0, 1, "1|190|481"), SOFT, 20},
+    ShotCase{"BlackAlonePottedClears", entry(1, 3, "1|300|800", "1|1|1|1|1|1", "8|190|481"), LEFT, 10},
+    ShotCase{"OtherBallThanTheBlackFails", entry(1, 3, "1|190|481", "1|1|1|1|1|1", "8|300|800"), LEFT, 20},
+    ShotCase{"LowestBallFirstPlaysOn", entry(2, 3, "2|190|481|300|800"), LEFT, 0},
+    ShotCase{"HigherBallFirstFails", entry(2, 3, "2|300|800|190|481"), LEFT, 20}),
     [](const ::testing::TestParamInfo<ShotCase>& p) { return std::string(p.param.name); });
 
 TEST(QuestTable, MissionOneNumbersTheListWithoutTheBlack)
@@ -80,10 +78,10 @@ TEST(QuestTable, MissionOneNumbersTheListWithoutTheBlack)
     for (int i = 0; i < 9; ++i)
     {
         EXPECT_TRUE(e.getBallData(listed[i])->onTable) << listed[i];
-        EXPECT_FLOAT_EQ(e.getBallPosX(listed[i]) * kPx, QuestData::fileToX(150 + 40 * i)) << listed[i];
+        EXPECT_FLOAT_EQ(e.getBallPosPx(listed[i]).x, QuestData::fileToX(150 + 40 * i)) << listed[i];
     }
     EXPECT_TRUE(e.getBallData(8)->onTable);
-    EXPECT_FLOAT_EQ(e.getBallPosY(8) * kPx, QuestData::fileToY(300));
+    EXPECT_FLOAT_EQ(e.getBallPosPx(8).y, QuestData::fileToY(300));
     for (int b = 11; b <= 15; ++b)
         EXPECT_FALSE(e.getBallData(b)->onTable) << b;
 }
@@ -94,17 +92,17 @@ TEST(QuestTable, BlocksThatOverlapAreRefusedAndTheStageGoesOn)
     QuestTable table(stageOf("0|3|378|481|0|0|0|1|190|481|1|1|1|1|1|1|2|300|700|2|300|700|1|1|378|481|1"));
     EXPECT_EQ(table.refusedBlocks(), 2);
     EXPECT_EQ(table.engine().penaltyBodies.size(), 1u);
-    EXPECT_EQ(table.shoot(kLeft), 10);
+    EXPECT_EQ(table.shoot(LEFT), 10);
 }
 
 TEST(QuestTable, PlayStartsFromAFreshLayoutEveryTime)
 {
     QuestTable table(stageOf(entry(0, 2, "2|190|481|300|800")));
-    EXPECT_EQ(table.play({kLeft}), 0);
+    EXPECT_EQ(table.play({LEFT}), 0);
     EXPECT_EQ(table.shotsLeft(), 1);
-    EXPECT_EQ(table.play({kLeft, kSoft}), 20);
-    EXPECT_EQ(table.shoot(kLeft), -1);
-    EXPECT_EQ(table.play({kLeft}), 0);
+    EXPECT_EQ(table.play({LEFT, SOFT}), 20);
+    EXPECT_EQ(table.shoot(LEFT), -1);
+    EXPECT_EQ(table.play({LEFT}), 0);
     EXPECT_TRUE(table.engine().getBallData(2)->onTable);
 }
 

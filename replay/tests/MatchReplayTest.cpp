@@ -71,14 +71,14 @@ TEST(MatchReplay, AQuestStageWithBlocksComesOutAsTheStageTableHasIt)
     rec.stageIndex = 4;
     rec.cueStartX = stage.cueX;
     rec.cueStartY = stage.cueY;
-    rec.rack = tableOf(quest.engine());
+    rec.rack = recordTableOf(quest.engine());
     const QuestShot shots[] = {{0.0f, 1.0f, 60, 0.0f, 0.0f}, {-0.6f, 0.8f, 80, 10.0f, 12.0f},
                                {0.6f, 0.8f, 90, -8.0f, 0.0f}};
     for (const QuestShot& q : shots)
     {
         RecordShot s;
-        s.cueX = double(quest.engine().getBallPosX(0)) * 270.0;
-        s.cueY = double(quest.engine().getBallPosY(0)) * 270.0;
+        s.cueX = recordPx(quest.engine().getBallPosX(0));
+        s.cueY = recordPx(quest.engine().getBallPosY(0));
         const int before = quest.shotsLeft();
         quest.shoot(q);
         ASSERT_EQ(quest.shotsLeft(), before - 1);
@@ -88,7 +88,7 @@ TEST(MatchReplay, AQuestStageWithBlocksComesOutAsTheStageTableHasIt)
         s.side = in.side;
         s.vert = in.vert;
         s.result = 0;
-        s.after = tableOf(quest.engine());
+        s.after = recordTableOf(quest.engine());
         rec.shots.push_back(s);
         if (quest.over())
             break;

@@ -2,6 +2,7 @@
 
 #include "physics/GameEngine.h"
 #include "replay/MatchRecord.h"
+#include "replay/RecordTable.h"
 
 #include <vector>
 
@@ -12,18 +13,6 @@ struct TestStrike
     float side = 0.0f, vert = 0.0f;
 };
 
-inline RecordTable tableOf(const GameEngine& t)
-{
-    RecordTable out;
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
-        out[size_t(i)].x = double(t.getBallPosX(i)) * 270.0;
-        out[size_t(i)].y = double(t.getBallPosY(i)) * 270.0;
-        out[size_t(i)].onTable = t.getBallData(i)->onTable;
-    }
-    return out;
-}
-
 // Plays strikes on a table and writes down what they did, the way the match
 // manager's record is made: evaluation, re-rack, and player 0's end-of-turn snap.
 inline MatchRecord playEightBall(const std::vector<TestStrike>& strikes)
@@ -33,15 +22,15 @@ inline MatchRecord playEightBall(const std::vector<TestStrike>& strikes)
     MatchRecord rec;
     rec.gameMode = 1;
     t.setBall(rec.cueStartX, rec.cueStartY);
-    rec.rack = tableOf(t);
+    rec.rack = recordTableOf(t);
     int player = 0;
     for (const TestStrike& s : strikes)
     {
         RecordShot shot;
         shot.shooter = player;
         t.currentPlayer = player;
-        shot.cueX = double(t.getBallPosX(0)) * 270.0;
-        shot.cueY = double(t.getBallPosY(0)) * 270.0;
+        shot.cueX = recordPx(t.getBallPosX(0));
+        shot.cueY = recordPx(t.getBallPosY(0));
         shot.forceX = s.forceX;
         shot.forceY = s.forceY;
         shot.side = s.side;
@@ -55,8 +44,8 @@ inline MatchRecord playEightBall(const std::vector<TestStrike>& strikes)
             t.setBall(rec.cueStartX, rec.cueStartY);
         if (player == 0)
             for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-                t.setBallPos(i, t.getBallPosX(i) * 270.0f, t.getBallPosY(i) * 270.0f);
-        shot.after = tableOf(t);
+                t.setBallPos(i, t.getBallPosPx(i).x, t.getBallPosPx(i).y);
+        shot.after = recordTableOf(t);
         rec.shots.push_back(shot);
         if (shot.result == 10 || shot.result == 20)
             break;

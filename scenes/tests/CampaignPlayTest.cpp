@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kAssets = POCKETPOOL_QUEST_ASSETS;
+const std::string ASSETS = POCKETPOOL_QUEST_ASSETS;
 
 // A shot runs for at most 30 s of play; the start banner takes 1.8 s.
 constexpr int SHOT_FRAMES = 60 * 30;
@@ -50,10 +50,10 @@ protected:
 
         // The quest file as the build writes it, from the committed source.
         std::string error;
-        ASSERT_TRUE(QuestFileWriter::writeFromSource(kAssets + "/stages.txt", resPath(QuestFile::PATH), error))
+        ASSERT_TRUE(QuestFileWriter::writeFromSource(ASSETS + "/stages.txt", resPath(QuestFile::PATH), error))
             << error;
         stageCount = QuestFile::stageCount(readFile(resPath(QuestFile::PATH)));
-        ASSERT_TRUE(CampaignFiles::readSolutions(kAssets + "/solutions.txt", solutions, error)) << error;
+        ASSERT_TRUE(CampaignFiles::readSolutions(ASSETS + "/solutions.txt", solutions, error)) << error;
         ASSERT_EQ(static_cast<int>(solutions.size()), stageCount);
         VarList::getInstance()->setSVR_Quest_Cnt(stageCount);
         // The review popup that follows clears from stage 20 on would take the touches.

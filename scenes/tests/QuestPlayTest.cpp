@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float PX = GameEngine::PX_PER_METRE;
 
 // Cue ball at file (378, 481) = (250, 363) px and a ball at file (190, 481) =
 // (109, 363) px in front of it: struck left, the ball drops into pocket 1.
@@ -115,7 +114,7 @@ protected:
     b2Vec2 ballPx(int ball)
     {
         GameEngine* table = manager->getEngine();
-        return b2Vec2(table->getBallPosX(ball) * PX, table->getBallPosY(ball) * PX);
+        return table->getBallPosPx(ball);
     }
     // The one visible move item button: 0 available, 1 none left, 2 in use; -1 none.
     int moveButtonShown()

@@ -12,8 +12,8 @@
 namespace
 {
 // Ranges of centres in file units that keep a ball or a block inside the play area.
-constexpr int kBallMinX = 131, kBallMaxX = 509, kBallMinY = 78, kBallMaxY = 886;
-constexpr int kBlockMinX = 161, kBlockMaxX = 480, kBlockMinY = 107, kBlockMaxY = 858;
+constexpr int BALL_MIN_X = 131, BALL_MAX_X = 509, BALL_MIN_Y = 78, BALL_MAX_Y = 886;
+constexpr int BLOCK_MIN_X = 161, BLOCK_MAX_X = 480, BLOCK_MIN_Y = 107, BLOCK_MAX_Y = 858;
 
 struct Pos
 {
@@ -106,11 +106,11 @@ public:
         return true;
     }
 
-    bool randomBall(int ball, Pos& out, int minY = kBallMinY, int maxY = kBallMaxY)
+    bool randomBall(int ball, Pos& out, int minY = BALL_MIN_Y, int maxY = BALL_MAX_Y)
     {
         for (int tries = 0; tries < 400; ++tries)
         {
-            Pos p{uniform(kBallMinX, kBallMaxX), uniform(minY, maxY)};
+            Pos p{uniform(BALL_MIN_X, BALL_MAX_X), uniform(minY, maxY)};
             if (ballAt(ball, p))
             {
                 out = p;
@@ -133,7 +133,7 @@ public:
     {
         for (int tries = 0; tries < 400; ++tries)
         {
-            b.at = Pos{uniform(kBlockMinX, kBlockMaxX), uniform(kBlockMinY, kBlockMaxY)};
+            b.at = Pos{uniform(BLOCK_MIN_X, BLOCK_MAX_X), uniform(BLOCK_MIN_Y, BLOCK_MAX_Y)};
             if (blockAt(b))
                 return true;
         }
@@ -200,7 +200,7 @@ int clampi(int v, int lo, int hi)
     return std::max(lo, std::min(hi, v));
 }
 
-constexpr int kSpinLesson = 3;
+constexpr int SPIN_LESSON = 3;
 
 // One ball within reach of a corner and the cue ball placed so that a
 // centre-ball shot sends it after the object ball or into another pocket;
@@ -227,12 +227,12 @@ std::string spinLesson(uint64_t attempt)
 
 bool StageGenerator::needsSpin(int index)
 {
-    return index == kSpinLesson;
+    return index == SPIN_LESSON;
 }
 
 std::string StageGenerator::make(int index, uint64_t attempt)
 {
-    if (index == kSpinLesson)
+    if (index == SPIN_LESSON)
         return spinLesson(attempt);
     if (index < TEACHING_STAGES && attempt == 0)
         return entryOf(teaching(index));
@@ -258,7 +258,7 @@ std::string StageGenerator::make(int index, uint64_t attempt)
         if (index < 20)
             balls = std::min(balls, 3);
 
-        bool ok = place.randomBall(0, l.cue, kBallMinY, 500);
+        bool ok = place.randomBall(0, l.cue, BALL_MIN_Y, 500);
         if (l.mission == 1)
         {
             l.keyBall = 8;

@@ -5,12 +5,14 @@
 //   solve ENTRY [--budget N] [--no-spin]
 //   record STAGES SOLUTIONS STAGE FILE
 
+#include "physics/CueStrike.h"
 #include "physics/TaskPool.h"
 #include "physics/TurnResult.h"
 #include "quest/QuestData.h"
 #include "quest/QuestTable.h"
 #include "replay/MatchRecordFile.h"
 #include "replay/MatchReplay.h"
+#include "replay/RecordTable.h"
 #include "tools/quest/CampaignFiles.h"
 #include "tools/quest/StageGenerator.h"
 #include "tools/quest/StageSolver.h"
@@ -227,19 +229,6 @@ int solveOne(const std::string& entry, int budget, bool spin)
         std::printf("%s\n", QuestShot::formatList(r.shots).c_str());
     return r.solved ? 0 : 1;
 }
-// Table px of every ball as the record keeps them.
-RecordTable tableOf(GameEngine& table)
-{
-    RecordTable t;
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
-        t[size_t(i)].x = double(table.getBallPosX(i)) * double(GameEngine::PX_PER_METRE);
-        t[size_t(i)].y = double(table.getBallPosY(i)) * double(GameEngine::PX_PER_METRE);
-        t[size_t(i)].onTable = table.getBallData(i)->onTable;
-    }
-    return t;
-}
-
 // Writes stage `number`'s stored solution as a match record, which the game
 // plays back with --replay.
 int recordStage(const std::string& stagesPath, const std::string& solutionsPath, const std::string& number,
@@ -281,18 +270,16 @@ int recordStage(const std::string& stagesPath, const std::string& solutionsPath,
     rec.cueStartY = stage.cueY;
     {
         QuestTable laidOut(stage);
-        rec.rack = tableOf(laidOut.engine());
+        rec.rack = recordTableOf(laidOut.engine());
     }
-    // The strike as the play scene makes it from the power handle and the spin point.
-    constexpr float spinToTip = 14.625f / 66.0f;
     for (const QuestShot& q : solutions[size_t(n - 1)])
     {
+        const GameEngine::StrikeInputs strike = cueStrikeInputs(CueStrike{q.dirX, q.dirY, q.power, q.spinX, q.spinY});
         RecordShot s;
-        const float power = float(std::clamp(q.power, 0, 100));
-        s.forceX = power * q.dirX;
-        s.forceY = power * q.dirY;
-        s.side = q.spinX * spinToTip;
-        s.vert = q.spinY * spinToTip;
+        s.forceX = strike.forceX;
+        s.forceY = strike.forceY;
+        s.side = strike.side;
+        s.vert = strike.vert;
         rec.shots.push_back(s);
     }
     // What each shot leaves, from the same replay the game shows.
@@ -306,12 +293,12 @@ int recordStage(const std::string& stagesPath, const std::string& solutionsPath,
     for (size_t i = 0; i < rec.shots.size(); ++i)
     {
         RecordShot& s = rec.shots[i];
-        const RecordTable before = tableOf(replay.engine());
+        const RecordTable before = recordTableOf(replay.engine());
         s.cueX = before[0].x;
         s.cueY = before[0].y;
         const ShotCheck c = replay.playShot();
         s.result = c.result;
-        s.after = tableOf(replay.engine());
+        s.after = recordTableOf(replay.engine());
         if (turnEndsGame(c.result))
         {
             // The replay is done with the record: what follows the end goes.

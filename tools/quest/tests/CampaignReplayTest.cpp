@@ -12,16 +12,16 @@
 
 namespace
 {
-const std::string kAssets = POCKETPOOL_QUEST_ASSETS;
+const std::string ASSETS = POCKETPOOL_QUEST_ASSETS;
 
 class Campaign : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StageSource::read(kAssets + "/stages.txt", entries));
+        ASSERT_TRUE(StageSource::read(ASSETS + "/stages.txt", entries));
         std::string error;
-        ASSERT_TRUE(CampaignFiles::readSolutions(kAssets + "/solutions.txt", solutions, error)) << error;
+        ASSERT_TRUE(CampaignFiles::readSolutions(ASSETS + "/solutions.txt", solutions, error)) << error;
         ASSERT_EQ(entries.size(), solutions.size());
     }
 

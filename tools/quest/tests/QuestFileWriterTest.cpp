@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const std::string kStage = "0|5|378|481|0|0|0|1|190|481|1|1|1|1|1|1|0|0";
+const std::string STAGE = "0|5|378|481|0|0|0|1|190|481|1|1|1|1|1|1|0|0";
 
 class WriterFiles : public ::testing::Test
 {
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(WriterFiles, SourceNotesAreSkippedAndStagesKeepTheirOrder)
 {
-    write("stages.txt", "// notes\r\n\n" + kStage + "\r\n  // indented note\n" +
+    write("stages.txt", "// notes\r\n\n" + STAGE + "\r\n  // indented note\n" +
                             "2|10|240|150|0|0|0|3|200|500|240|550|280|500|1|1|1|1|1|0|1|300|600|3|0\n");
     std::string error;
     ASSERT_TRUE(QuestFileWriter::writeFromSource(path("stages.txt"), path("out.dat"), error)) << error;
@@ -87,10 +87,10 @@ TEST_P(BadSources, WriteNothingAndNameTheProblem)
 
 INSTANTIATE_TEST_SUITE_P(QuestFileWriter, BadSources, ::testing::Values(
     BadSource{"Empty", "// only a note\n\n", "no stage"},
-    BadSource{"ShortEntry", kStage + "\n0|5|378\n", "stage 2 is malformed"},
-    BadSource{"CommaInsideAnEntry", kStage + ",\n", "stage 1 is malformed"},
-    BadSource{"QuoteInsideAnEntry", "\"" + kStage + "\"\n", "stage 1 is malformed"},
-    BadSource{"HashInsideAnEntry", kStage + "#\n", "stage 1 is malformed"}),
+    BadSource{"ShortEntry", STAGE + "\n0|5|378\n", "stage 2 is malformed"},
+    BadSource{"CommaInsideAnEntry", STAGE + ",\n", "stage 1 is malformed"},
+    BadSource{"QuoteInsideAnEntry", "\"" + STAGE + "\"\n", "stage 1 is malformed"},
+    BadSource{"HashInsideAnEntry", STAGE + "#\n", "stage 1 is malformed"}),
     [](const ::testing::TestParamInfo<BadSource>& p) { return std::string(p.param.name); });
 
 TEST_F(WriterFiles, MissingSourceIsReported)

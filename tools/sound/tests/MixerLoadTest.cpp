@@ -11,14 +11,14 @@
 
 namespace {
 
-const std::string kRes = POCKETPOOL_RES_DIR;
+const std::string RES = POCKETPOOL_RES_DIR;
 
 // (key, file) pairs of the sound list's root dictionary; empty when it does not parse.
 std::vector<std::pair<std::string, std::string>> readSoundList()
 {
     std::vector<std::pair<std::string, std::string>> entries;
     pugi::xml_document doc;
-    if (!doc.load_file((kRes + "/raw/SoundEffects.plist").c_str()))
+    if (!doc.load_file((RES + "/raw/SoundEffects.plist").c_str()))
         return entries;
     pugi::xml_node dict = doc.child("plist").child("dict");
     for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
@@ -52,7 +52,7 @@ TEST_F(MixerLoad, EverySoundLoadsAsAShortChunk)
     ASSERT_FALSE(entries.empty()) << "raw/SoundEffects.plist is missing or malformed";
     for (const auto& [key, file] : entries) {
         SCOPED_TRACE(key + " -> " + file);
-        Mix_Chunk* chunk = Mix_LoadWAV((kRes + "/mfx/" + file).c_str());
+        Mix_Chunk* chunk = Mix_LoadWAV((RES + "/mfx/" + file).c_str());
         ASSERT_NE(chunk, nullptr) << Mix_GetError();
         int rate = 0, channels = 0;
         Uint16 format = 0;

@@ -13,12 +13,12 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-constexpr float kPlaceTime = 0.6f;   // s, the cue ball's slide to its place
-constexpr float kPlaceHold = 0.25f;  // s, still before the place is confirmed
-constexpr float kCallTime = 0.5f;    // s, before the pocket is called
-constexpr float kTurnTime = 0.8f;    // s, the aim turning
-constexpr float kDrawTime = 0.7f;    // s, the cue drawing back
+constexpr float PI = 3.14159265f;
+constexpr float PLACE_TIME = 0.6f;   // s, the cue ball's slide to its place
+constexpr float PLACE_HOLD = 0.25f;  // s, still before the place is confirmed
+constexpr float CALL_TIME = 0.5f;    // s, before the pocket is called
+constexpr float TURN_TIME = 0.8f;    // s, the aim turning
+constexpr float DRAW_TIME = 0.7f;    // s, the cue drawing back
 
 // Eases in and out over t in [0, 1].
 float ease(float t)
@@ -150,7 +150,7 @@ void ComputerPlayer::finishSearch()
 void ComputerPlayer::applyNoise(TurnPlan& p)
 {
     uint64_t state = mix(uint64_t(config.seed) * 0x100000001B3ull + uint64_t(decisionsMade));
-    const double aim = gauss(state) * traits.aimNoise * kPi / 180.0;
+    const double aim = gauss(state) * traits.aimNoise * PI / 180.0;
     const double power = gauss(state) * traits.powerNoise;
     const float a = std::atan2(p.shot.dirY, p.shot.dirX) + float(aim);
     p.shot.dirX = std::cos(a);
@@ -169,22 +169,24 @@ void ComputerPlayer::act(float dt)
         {
             phase = Phase::PLACING;
             clock = 0.0f;
-            startX = table->getBallPosX(0) * GameEngine::PX_PER_METRE;
-            startY = table->getBallPosY(0) * GameEngine::PX_PER_METRE;
+            const b2Vec2 start = table->getBallPosPx(0);
+            startX = start.x;
+            startY = start.y;
         }
         clock += dt;
         if (plan.placed)
         {
-            const float t = show ? ease(clock / kPlaceTime) : 1.0f;
+            const float t = show ? ease(clock / PLACE_TIME) : 1.0f;
             const float x = t >= 1.0f ? plan.cueX : startX + (plan.cueX - startX) * t;
             const float y = t >= 1.0f ? plan.cueY : startY + (plan.cueY - startY) * t;
             // A place on the way may be taken: the ball waits there and moves on.
             match.placeCueBall(x, y);
         }
-        if (show && clock < kPlaceTime + kPlaceHold)
+        if (show && clock < PLACE_TIME + PLACE_HOLD)
             return;
-        const float x = table->getBallPosX(0) * GameEngine::PX_PER_METRE;
-        const float y = table->getBallPosY(0) * GameEngine::PX_PER_METRE;
+        const b2Vec2 at = table->getBallPosPx(0);
+        const float x = at.x;
+        const float y = at.y;
         // The place was refused: the shot planned for it is thought again from where the ball is.
         if (plan.placed && std::hypot(x - plan.cueX, y - plan.cueY) > 0.5f)
             havePlan = false;
@@ -200,7 +202,7 @@ void ComputerPlayer::act(float dt)
             clock = 0.0f;
         }
         clock += dt;
-        if (show && clock < kCallTime)
+        if (show && clock < CALL_TIME)
             return;
         phase = Phase::IDLE;
         match.callPocket(plan.pocket >= 0 ? plan.pocket : 0);
@@ -219,10 +221,10 @@ void ComputerPlayer::act(float dt)
     clock += dt;
     if (phase == Phase::TURNING)
     {
-        float delta = std::remainder(target - fromAngle, 2.0f * kPi);
-        const float t = show ? ease(clock / kTurnTime) : 1.0f;
+        float delta = std::remainder(target - fromAngle, 2.0f * PI);
+        const float t = show ? ease(clock / TURN_TIME) : 1.0f;
         const float a = fromAngle + delta * t;
-        match.setCueRotate(std::cos(a), std::sin(a), a * 180.0f / kPi);
+        match.setCueRotate(std::cos(a), std::sin(a), a * 180.0f / PI);
         if (t < 1.0f)
             return;
         if (plan.shot.spinX != 0.0f || plan.shot.spinY != 0.0f)
@@ -232,7 +234,7 @@ void ComputerPlayer::act(float dt)
         if (show)
             return;
     }
-    const float t = show ? ease(clock / kDrawTime) : 1.0f;
+    const float t = show ? ease(clock / DRAW_TIME) : 1.0f;
     if (t < 1.0f)
     {
         const float p = float(plan.shot.power) * t;
@@ -247,7 +249,7 @@ void ComputerPlayer::act(float dt)
 void ComputerPlayer::strike()
 {
     // The exact direction, not the last frame of the turn.
-    match.setCueRotate(plan.shot.dirX, plan.shot.dirY, std::atan2(plan.shot.dirY, plan.shot.dirX) * 180.0f / kPi);
+    match.setCueRotate(plan.shot.dirX, plan.shot.dirY, std::atan2(plan.shot.dirY, plan.shot.dirX) * 180.0f / PI);
     if (!log.empty())
         log.back().shotIndex = int(match.getRecorder().record().shots.size());
     phase = Phase::IDLE;

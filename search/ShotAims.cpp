@@ -7,8 +7,8 @@ namespace ShotAims
 {
 namespace
 {
-constexpr float kMinCut = 0.2f;  // cosine; thinner cuts are left out
-constexpr float kBankCost = 1.5f;
+constexpr float MIN_CUT = 0.2f;  // cosine; thinner cuts are left out
+constexpr float BANK_COST = 1.5f;
 
 // The ghost-ball aim that sends `target` from (bx, by) towards (px, py);
 // false when the cut is too thin or the points coincide.
@@ -26,7 +26,7 @@ bool ghostAim(const Layout& t, int target, float px, float py, AimLine& out, flo
     dx /= toGhost;
     dy /= toGhost;
     const float cut = dx * ux + dy * uy;
-    if (cut < kMinCut)
+    if (cut < MIN_CUT)
         return false;
     out.angle = std::atan2(dy, dx);
     out.cost = (1.0f - cut) * 4.0f + (toGhost + toPocket) / 800.0f;
@@ -127,7 +127,7 @@ std::vector<AimLine> aims(const Layout& t, bool banks)
                         continue;
                     line.pocket = p;
                     line.kind = AIM_BANK;
-                    line.cost += kBankCost;
+                    line.cost += BANK_COST;
                     out.push_back(line);
                 }
             }

@@ -12,16 +12,16 @@ namespace TurnSearch
 {
 namespace
 {
-constexpr float kPi = 3.14159265f;
-constexpr float kDeg = kPi / 180.0f;
-constexpr int kMaxSteps = 60 * 120;  // a shot still rolling after two minutes is cut off
-constexpr float kMinCut = 0.35f;      // cosine; what counts as a pot to come
+constexpr float PI = 3.14159265f;
+constexpr float DEG = PI / 180.0f;
+constexpr int MAX_STEPS = 60 * 120;  // a shot still rolling after two minutes is cut off
+constexpr float MIN_CUT = 0.35f;      // cosine; what counts as a pot to come
 
-constexpr double kWin = 1e6;
-constexpr double kPot = 1000.0;
-constexpr double kFoul = -1500.0;
-constexpr double kPerNextBall = 120.0;
-constexpr double kPerOpponentBall = 150.0;
+constexpr double WIN = 1e6;
+constexpr double POT = 1000.0;
+constexpr double FOUL = -1500.0;
+constexpr double PER_NEXT_BALL = 120.0;
+constexpr double PER_OPPONENT_BALL = 150.0;
 
 // One candidate: where the cue ball goes (-1 where it stands), the shot and
 // the pocket called.
@@ -124,7 +124,7 @@ int pottableFor(const GameEngine& table, int seat)
     s.currentPlayer = seat;
     const std::vector<int> targets = targetsFor(s, seat);
     const ShotAims::Layout l = layoutOf(s, targets);
-    return ShotAims::pottable(l, l.x[0], l.y[0], kMinCut);
+    return ShotAims::pottable(l, l.x[0], l.y[0], MIN_CUT);
 }
 
 // Strikes the candidate on a private table and judges the result.
@@ -140,36 +140,36 @@ double strikeAndScore(const TableState& state, const std::vector<Place>& places,
     strikeCue(*table, CueStrike{c.shot.dirX, c.shot.dirY, c.shot.power, c.shot.spinX, c.shot.spinY},
               UnitAim::RENORMALISED);
     int steps = 0;
-    while (table->shotRunning && steps < kMaxSteps)
+    while (table->shotRunning && steps < MAX_STEPS)
     {
         table->tick(GameEngine::STEP_LENGTH);
         ++steps;
     }
     if (table->shotRunning)
-        return kFoul;
+        return FOUL;
     const int r = table->checkTurnResult();
     switch (r)
     {
     case 10:
-        return kWin;
+        return WIN;
     case 20:
-        return -kWin;
+        return -WIN;
     case -1:
     case -2:
-        return kFoul;
+        return FOUL;
     case -3:
         return -50.0;
     case 1:
     {
         const int next = std::min(pottableFor(*table, seat), 3);
-        double v = kPot + kPerNextBall * next;
+        double v = POT + PER_NEXT_BALL * next;
         if (next == 0)
             v -= 200.0;  // potted, but left with nothing to pot
         return v;
     }
     default:
         // Turn over: a safety is as good as what it leaves the opponent.
-        return -kPerOpponentBall * std::min(pottableFor(*table, 1 - seat), 3);
+        return -PER_OPPONENT_BALL * std::min(pottableFor(*table, 1 - seat), 3);
     }
 }
 
@@ -181,7 +181,7 @@ struct Variation
     int power;
     float spinX, spinY;
 };
-const Variation kVariations[] = {
+const Variation VARIATIONS[] = {
     {0.0f, 32, 0.0f, 0.0f},   {0.0f, 50, 0.0f, 0.0f},    {0.0f, 20, 0.0f, 0.0f},   {0.0f, 75, 0.0f, 0.0f},
     {0.0f, 40, 0.0f, -35.0f}, {0.0f, 40, 0.0f, 35.0f},   {0.25f, 40, 0.0f, 0.0f},  {-0.25f, 40, 0.0f, 0.0f},
     {0.0f, 62, 0.0f, -35.0f}, {0.0f, 28, 0.0f, 35.0f},   {0.6f, 40, 0.0f, 0.0f},   {-0.6f, 40, 0.0f, 0.0f},
@@ -213,10 +213,10 @@ std::vector<Place> placesFor(const TableState& state, const std::vector<int>& ta
                 continue;
             // Straight behind the ball, or turned for a cut that sends the cue ball on
             // (radians, and px back from the ghost ball).
-            static const float kPlaces[][2] = {{0.0f, 50.0f},           {0.0f, 110.0f},
-                                               {25.0f * kDeg, 50.0f},   {-25.0f * kDeg, 50.0f},
-                                               {25.0f * kDeg, 110.0f},  {-25.0f * kDeg, 110.0f}};
-            for (const auto& [turn, back] : kPlaces)
+            static const float PLACES[][2] = {{0.0f, 50.0f},           {0.0f, 110.0f},
+                                               {25.0f * DEG, 50.0f},   {-25.0f * DEG, 50.0f},
+                                               {25.0f * DEG, 110.0f},  {-25.0f * DEG, 110.0f}};
+            for (const auto& [turn, back] : PLACES)
             {
                 const float c = std::cos(turn), sn = std::sin(turn);
                 const float vx = ux * c - uy * sn, vy = ux * sn + uy * c;
@@ -264,14 +264,14 @@ void addPotCandidates(const TableState& state, const std::vector<int>& targets, 
         if (a.kind != ShotAims::AIM_STRAIGHT && a.blockers == 0)
             lines.push_back(a);
     int added = 0;
-    for (const Variation& v : kVariations)
+    for (const Variation& v : VARIATIONS)
         for (const ShotAims::AimLine& a : lines)
         {
             if (added >= limit)
                 return;
             Candidate c;
             c.place = place;
-            c.shot = ShotAims::shotAt(a.angle + v.offset * kDeg, v.power, v.spinX, v.spinY);
+            c.shot = ShotAims::shotAt(a.angle + v.offset * DEG, v.power, v.spinX, v.spinY);
             c.pocket = eight ? a.pocket : -1;
             c.target = a.target;
             c.pot = true;
@@ -335,7 +335,7 @@ void addBreaks(const TableState& state, std::vector<Candidate>& out)
             for (float off : {0.0f, 0.3f, -0.3f, 0.7f, -0.7f, 1.2f, -1.2f})
             {
                 Candidate c;
-                c.shot = ShotAims::shotAt(angle + off * kDeg, power, 0.0f, spinY);
+                c.shot = ShotAims::shotAt(angle + off * DEG, power, 0.0f, spinY);
                 c.target = head;
                 out.push_back(c);
             }
@@ -392,7 +392,7 @@ TurnPlan quickPlan(const TableState& table)
     }
     else
     {
-        plan.shot = ShotAims::shotAt(kPi / 2.0f, 40, 0.0f, 0.0f);
+        plan.shot = ShotAims::shotAt(PI / 2.0f, 40, 0.0f, 0.0f);
         plan.pocket = eight ? 0 : -1;
     }
     return plan;
@@ -442,11 +442,11 @@ TurnPlan plan(const TableState& state, bool ballInHand, const TurnOptions& o, Ta
 
     // The best pots once more as a hand would strike them: a pot that only
     // drops when struck exactly is worth less than one that forgives.
-    if (o.robust > 0 && !state.breakShot && chosenValue >= kPot && chosenValue < kWin)
+    if (o.robust > 0 && !state.breakShot && chosenValue >= POT && chosenValue < WIN)
     {
         std::vector<int> top;
         for (size_t i = 0; i < list.size(); ++i)
-            if (scores.scored[i] && scores.value[i] >= kPot)
+            if (scores.scored[i] && scores.value[i] >= POT)
                 top.push_back(int(i));
         std::stable_sort(top.begin(), top.end(),
                          [&](int a, int b) { return scores.value[size_t(a)] > scores.value[size_t(b)]; });
@@ -470,7 +470,7 @@ TurnPlan plan(const TableState& state, bool ballInHand, const TurnOptions& o, Ta
             {
                 double sum = scores.value[size_t(top[k])];
                 for (size_t j = 0; j < 4; ++j)
-                    sum += std::max(again.value[k * 4 + j], kFoul);
+                    sum += std::max(again.value[k * 4 + j], FOUL);
                 const double mean = sum / 5.0;
                 if (mean > bestMean)
                 {

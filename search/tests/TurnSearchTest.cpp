@@ -160,8 +160,7 @@ TEST(TableState, ACopyPlaysOnLikeTheTableItWasTakenFrom)
         table->tick(GameEngine::STEP_LENGTH);
     table->checkTurnResult();
     for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-        table->setBallPos(i, table->getBallPosX(i) * GameEngine::PX_PER_METRE,
-                          table->getBallPosY(i) * GameEngine::PX_PER_METRE);
+        table->setBallPos(i, table->getBallPosPx(i).x, table->getBallPosPx(i).y);
     const TableState s = TableState::of(*table);
     auto copy = s.build();
     EXPECT_EQ(copy->breakShot, table->breakShot);

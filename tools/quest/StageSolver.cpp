@@ -5,10 +5,10 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-constexpr int kSuccessesPerShot = 3;  // alternatives kept at each shot before backing up
-constexpr float kAimTolerance = 0.15f * kPi / 180.0f;  // radians either side
-constexpr int kPowerTolerance = 2;                     // power steps either way
+constexpr float PI = 3.14159265f;
+constexpr int SUCCESSES_PER_SHOT = 3;  // alternatives kept at each shot before backing up
+constexpr float AIM_TOLERANCE = 0.15f * PI / 180.0f;  // radians either side
+constexpr int POWER_TOLERANCE = 2;                     // power steps either way
 
 // The balls the mission lets the player pot next.
 std::vector<int> targets(QuestTable& t)
@@ -37,8 +37,9 @@ std::vector<ShotAims::AimLine> aims(QuestTable& t)
     for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
     {
         const BallData* d = e.getBallData(i);
-        layout.x[size_t(i)] = e.getBallPosX(i) * GameEngine::PX_PER_METRE;
-        layout.y[size_t(i)] = e.getBallPosY(i) * GameEngine::PX_PER_METRE;
+        const b2Vec2 at = e.getBallPosPx(i);
+        layout.x[size_t(i)] = at.x;
+        layout.y[size_t(i)] = at.y;
         layout.onTable[size_t(i)] = d != nullptr && d->onTable;
     }
     layout.targets = targets(t);
@@ -88,7 +89,7 @@ public:
                             if (used >= budget)
                                 return false;
                             const QuestShot shot =
-                                ShotAims::shotAt(c.angle + off * kPi / 180.0f, power, spin[0], spin[1]);
+                                ShotAims::shotAt(c.angle + off * PI / 180.0f, power, spin[0], spin[1]);
                             const int r = tryShot(prefix, shot);
                             if (r == 10)
                             {
@@ -101,7 +102,7 @@ public:
                             if (run(prefix, depth + 1))
                                 return true;
                             prefix.pop_back();
-                            if (++successes >= kSuccessesPerShot)
+                            if (++successes >= SUCCESSES_PER_SHOT)
                                 return false;
                         }
                     }
@@ -147,7 +148,7 @@ private:
         const int r = strike(prefix, shot);
         if (r < 0)
             return r;
-        for (const QuestShot& n : ShotAims::nearMisses(shot, kAimTolerance, kPowerTolerance))
+        for (const QuestShot& n : ShotAims::nearMisses(shot, AIM_TOLERANCE, POWER_TOLERANCE))
             if (strike(prefix, n) != r)
                 return -1;
         return r;

@@ -422,8 +422,9 @@ void GameManager::measureDesync()
         if (!data->onTable && !recvAlive[i])
             continue;
         // The same arithmetic as the shooter's snapshot, so that equal tables compare equal.
-        const float x = engine->getBallPosX(i) * GameEngine::PX_PER_METRE;
-        const float y = engine->getBallPosY(i) * GameEngine::PX_PER_METRE;
+        const b2Vec2 at = engine->getBallPosPx(i);
+        const float x = at.x;
+        const float y = at.y;
         if (x != recvBallX[i] || y != recvBallY[i])
             differs = true;
         largest = std::max(largest, std::hypot(double(x) - double(recvBallX[i]), double(y) - double(recvBallY[i])));

@@ -265,8 +265,8 @@ TEST_F(InputTest, SpinGoesToTheStrikeAndIsThenCleared)
     // The strike closes the spin panel.
     EXPECT_EQ(manager->inputMode, 0);
     BallData* data = table()->getBallData(0);
-    EXPECT_NEAR(data->followX, 33.0f * 14.625f / 66.0f, 1e-4f);
-    EXPECT_NEAR(data->followY, -22.0f * 14.625f / 66.0f, 1e-4f);
+    EXPECT_NEAR(data->followX, 33.0f * GameEngine::SPIN_TO_TIP, 1e-4f);
+    EXPECT_NEAR(data->followY, -22.0f * GameEngine::SPIN_TO_TIP, 1e-4f);
     // Tip right of the aim: counter-clockwise spin.
     EXPECT_GT(table()->getBallBody(0)->GetAngularVelocity(), 0.0f);
     EXPECT_FLOAT_EQ(manager->getMyPlayer()->cue->spinX, 0.0f);

@@ -61,8 +61,8 @@ TableState tableOf(GameManager& m)
     TableState t{};
     for (int i = 0; i < 16; ++i)
     {
-        t.x[i] = m.getEngine()->getBallPosX(i) * GameEngine::PX_PER_METRE;
-        t.y[i] = m.getEngine()->getBallPosY(i) * GameEngine::PX_PER_METRE;
+        t.x[i] = m.getEngine()->getBallPosPx(i).x;
+        t.y[i] = m.getEngine()->getBallPosPx(i).y;
         t.onTable[i] = m.getEngine()->getBallData(i)->onTable;
     }
     return t;
@@ -198,8 +198,7 @@ protected:
             target = 1 + target % 15;
         const float offset = float(int(random() % 21u) - 10);
         GameCue* cue = m.getCurrentCue();
-        cue->setAng(m.getEngine()->getBallPosX(target) * 270.0f + offset,
-                    m.getEngine()->getBallPosY(target) * 270.0f - offset);
+        cue->setAng(m.getEngine()->getBallPosPx(target).x + offset, m.getEngine()->getBallPosPx(target).y - offset);
         m.MouseUp(b2Vec2(0.0f, 0.0f));
         m.setSpin(float(int(random() % 41u) - 20), float(int(random() % 41u) - 20));
         m.setPower(30 + int(random() % 71u));
@@ -330,8 +329,8 @@ TEST_F(PeerTest, TheShootersTurnEndWinsAndItsAcknowledgementCountsOnce)
     ASSERT_TRUE(watcherMatch.receivePeerMessage(turnEnd));
     watcherMatch.update(1.0f / 60.0f);
     EXPECT_FALSE(watcherMatch.getEngine()->getBallData(5)->onTable);
-    EXPECT_FLOAT_EQ(watcherMatch.getEngine()->getBallPosX(5) * 270.0f, 20.0f);
-    EXPECT_FLOAT_EQ(watcherMatch.getEngine()->getBallPosY(5) * 270.0f, 30.0f);
+    EXPECT_FLOAT_EQ(watcherMatch.getEngine()->getBallPosPx(5).x, 20.0f);
+    EXPECT_FLOAT_EQ(watcherMatch.getEngine()->getBallPosPx(5).y, 30.0f);
     EXPECT_EQ(watcherMatch.getDesyncShotCount(), 1);
     EXPECT_GT(watcherMatch.getLastShotDesync(), 1.0);
 

@@ -49,8 +49,9 @@ void checkTable(GameManager& match)
     fuzz::require(match.turnIndex == 0 || match.turnIndex == 1, "the turn belongs to one of the two players");
     GameEngine* table = match.getEngine();
     for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
-        const float x = table->getBallPosX(i) * GameEngine::PX_PER_METRE;
-        const float y = table->getBallPosY(i) * GameEngine::PX_PER_METRE;
+        const b2Vec2 at = table->getBallPosPx(i);
+        const float x = at.x;
+        const float y = at.y;
         fuzz::require(std::isfinite(x) && std::isfinite(y), "every ball is at a finite place");
         if (table->getBallData(i)->onTable)
             fuzz::require(x > -50.0f && x < 530.0f && y > -50.0f && y < 850.0f, "a ball in play is on the table");

@@ -348,6 +348,8 @@ public:
     PauseLayer* getPauseLayer() const { return m_pauseLayer; }
     FirstHints* getFirstHints() const { return m_firstHints; }
     TiledSprite* getPingIcon() const { return m_pingIcon; }
+    // Online record labels: 0 my wins, 1 the opponent's wins, 2 my losses, 3 the opponent's losses.
+    engine::Label* getRecordLabel(int index) const { return index >= 0 && index < 4 ? m_counters[index] : nullptr; }
     ProgressTimerProc* getProgressTimerProc() const { return m_progress; }
     bool isMyTimeWarning() const { return m_myTimeWarn; }
     bool isOppTimeWarning() const { return m_oppTimeWarn; }

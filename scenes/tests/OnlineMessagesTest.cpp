@@ -1,0 +1,109 @@
+// The play scene's side of an online match's messages: what it sends through
+// the game service, and the peer's messages as the host delivers them.
+#include "PlaySceneFixture.h"
+
+#include "app/PlayerDataInfo.h"
+
+#include <json/json.h>
+
+namespace {
+
+class OnlineMessagesTest : public PlaySceneTest
+{
+protected:
+    void startOnline(bool breaker)
+    {
+        *AppManager::sharedAppManager()->firstBreak = breaker;
+        director()->replaceScene(PlayScene::scene(MatchSetup::online()));
+        frames(1);
+        play = running<PlayScene>();
+        ASSERT_NE(play, nullptr);
+        manager = play->getManager();
+        ASSERT_NE(manager, nullptr);
+    }
+    void TearDown() override
+    {
+        PlaySceneTest::TearDown();
+        PlayScene::m_gamemode = MODE_TWO_PLAYER;
+    }
+    // The peer's message as the host delivers it.
+    void fromPeer(const std::string& text)
+    {
+        Json::Value event(Json::objectValue);
+        event["command"] = "onmessage";
+        event["ret_code"] = "0";
+        event["ret_msg"] = text;
+        app->VxPlayGameMessageEnd(Json::FastWriter().write(event));
+    }
+    // The peer messages sent, by command, in order.
+    std::vector<std::string> peerMessages() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& text : m_host->gameCommands) {
+            Json::Value command, message;
+            Json::Reader().parse(text, command);
+            if (command["command"].asString() == "sendmessage" &&
+                Json::Reader().parse(command["ret_msg"].asString(), message))
+                names.push_back(message["command"].asString());
+        }
+        return names;
+    }
+};
+
+TEST_F(OnlineMessagesTest, TheDeviceThatDoesNotBreakWaitsForTheRackThenPlaysIt)
+{
+    startOnline(false);
+    EXPECT_FALSE(manager->gameRunning);
+    EXPECT_EQ(manager->turnIndex, 1);
+    EXPECT_TRUE(peerMessages().empty()) << "only the breaker sends the rack";
+    fromPeer(R"({"command": "msg_main_init", "x": 200, "y": 180})");
+    EXPECT_TRUE(manager->gameRunning);
+    EXPECT_FLOAT_EQ(manager->getEngine()->getBallPosX(0) * 270.0f, 200.0f);
+    EXPECT_FLOAT_EQ(manager->getEngine()->getBallPosY(0) * 270.0f, 180.0f);
+    frames(120);
+    ASSERT_EQ(manager->state, GST_AIM);
+    // The breaker's strike plays out here.
+    fromPeer(R"({"command": "msg_main_control", "cue_x": 0, "cue_y": 1, "cue_ang": 90,
+                 "spin_x": 0, "spin_y": 0, "power": 70})");
+    EXPECT_EQ(manager->state, GST_SHOT);
+}
+
+TEST_F(OnlineMessagesTest, TheBreakersRackStrikeGiveUpAndRetryGoToThePeer)
+{
+    startOnline(true);
+    ASSERT_TRUE(manager->gameRunning);
+    frames(120);
+    ASSERT_EQ(manager->state, GST_AIM);
+    manager->setPower(50);
+    play->sendGiveup();
+    play->sendRetry();
+    const std::vector<std::string> sent = peerMessages();
+    const std::vector<std::string> expected = {"msg_main_init", "msg_main_control", "msg_main_giveup",
+                                               "msg_main_retry"};
+    std::vector<std::string> match;
+    std::copy_if(sent.begin(), sent.end(), std::back_inserter(match),
+                 [](const std::string& c) { return c.rfind("msg_main_", 0) == 0; });
+    EXPECT_EQ(match, expected);
+}
+
+TEST_F(OnlineMessagesTest, ThePeersRecordRefreshesItsLabelsAndOffStageNothingApplies)
+{
+    startOnline(true);
+    fromPeer(R"({"command": "sendsavedata", "win": 12, "lose": 5, "ver": 1, "country": "KR"})");
+    EXPECT_EQ(app->getOppInfo()->winCount, 12);
+    EXPECT_EQ(app->getOppInfo()->loseCount, 5);
+    ASSERT_NE(play->getRecordLabel(1), nullptr);
+    EXPECT_EQ(play->getRecordLabel(1)->getString(), "12");
+    EXPECT_EQ(play->getRecordLabel(3)->getString(), "5");
+    frames(120);
+    ASSERT_EQ(manager->state, GST_AIM);
+    app->playShowing = false;
+    fromPeer(R"({"command": "msg_main_giveup"})");
+    EXPECT_TRUE(manager->gameRunning);
+    app->playShowing = true;
+    fromPeer(R"({"command": "msg_main_giveup"})");
+    EXPECT_FALSE(manager->gameRunning);
+    EXPECT_TRUE(manager->localWon);
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 
 #include "scenes/EffectKind.h"
 #include "scenes/MatchSetup.h"
+#include "scenes/PowerGauge.h"
+#include "scenes/SpinPanel.h"
 
 #include "ui/ClickEvent.h"
 #include "ui/VxLayer.h"
@@ -81,9 +83,6 @@ public:
         LAYER_COUNT
     };
 
-    static constexpr float HANDLE_X = 30.0f;         // power gauge space
-    static constexpr float HANDLE_REST_Y = 350.0f;   // power gauge space
-    static constexpr float HANDLE_TRAVEL = 291.0f;   // handle's way from rest to full power, power gauge space
     static constexpr float BANNER_TIME = 1.8f;       // s
     static constexpr float WARN_FRACTION = 0.3f;     // turn time left that starts the warning
     static constexpr float TIMER_BAR_WIDTH = 216.0f; // px
@@ -134,7 +133,6 @@ public:
     // Stores the first ball on the guide line and |offset| on the current cue.
     void changeCueLineTarget(int ball, float offset);
     void removeObject(engine::Node* node);
-    void setPowerHandle(float x, float y);
     void aimPowerChanged(float power) override;
     void setSpinPoint(float x, float y) override;
 
@@ -315,14 +313,14 @@ public:
     ComputerPlayer* getComputer() const { return m_computer.get(); }
     engine::Node* getLayer(int index) const;
     engine::Sprite* getTablePicture() const { return m_table; }
-    engine::Sprite* getPowerGauge() const { return m_powerGauge; }
-    TouchSprite* getPowerHandle() const { return m_powerHandle; }
+    PowerGauge* getPowerGauge() const { return m_powerGauge; }
+    TouchSprite* getPowerHandle() const;
     TouchSprite* getPauseButton() const { return m_pauseButton; }
     TouchSprite* getAngButton() const { return m_angButton; }
     TouchSprite* getSpinButton() const { return m_spinButton; }
     TouchSprite* getFreeballButton() const { return m_freeballButton; }
     TouchSprite* getPocketButton(int pocket) const;
-    engine::Sprite* getSpinPoint() const { return m_spinPoint; }
+    engine::Sprite* getSpinPoint() const;
     engine::Sprite* getPocketMarker() const { return m_pocketMarker; }
     engine::Sprite* getTimerBar(int player) const;
     // The halo behind the HUD panel of player 0 or 1; visible on that player's turn.
@@ -387,8 +385,6 @@ protected:
     TouchSprite* addButton(engine::Node* parent, const char* picture, float x, float y, SEL_ClickHandler handler,
                            int z = 0);
     void routeTouch(const std::vector<engine::Touch*>& touches, int phase);
-    void placeHandle(float y);
-    static int powerFor(float y);
     // Lights the HUD panel of the player on turn.
     void showActivePanel();
     void refreshTimer(int player, bool& warnFlag, int& soundId, const char* key, void (PlayScene::*cb)(float));
@@ -412,10 +408,8 @@ protected:
 
     engine::Node* m_layers[LAYER_COUNT] = {};
     engine::Sprite* m_table = nullptr;
-    engine::Sprite* m_spinBall = nullptr;
-    engine::Sprite* m_spinPoint = nullptr;
-    engine::Sprite* m_powerGauge = nullptr;
-    TouchSprite* m_powerHandle = nullptr;
+    SpinPanel* m_spinPanel = nullptr;
+    PowerGauge* m_powerGauge = nullptr;
     TouchSprite* m_pauseButton = nullptr;
     TouchSprite* m_angButton = nullptr;
     TouchSprite* m_spinButton = nullptr;

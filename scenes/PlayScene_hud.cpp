@@ -101,16 +101,11 @@ TouchSprite* PlayScene::addButton(engine::Node* parent, const char* file, float 
 
 void PlayScene::buildHud()
 {
-    // Spin panel.
-    m_spinBall = picture("game/spin_ball.png");
-    m_spinBall->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    m_spinBall->setPosition(206.0f, 600.0f);
-    m_spinBall->setOpacity(128);
-    m_layers[LAYER_SPIN]->addChild(m_spinBall);
-    m_spinPoint = picture("game/spin_point.png");
-    m_spinPoint->setPosition(66.0f, 85.0f);
-    m_spinPoint->setOpacity(128);
-    m_spinBall->addChild(m_spinPoint);
+    m_spinPanel = SpinPanel::create();
+    if (m_spinPanel) {
+        m_spinPanel->setPosition(206.0f, 600.0f);
+        m_layers[LAYER_SPIN]->addChild(m_spinPanel);
+    }
 
     m_freeballButton = addButton(this, "game/ui_move001.png", 445.0f, 596.0f,
                                  click_selector(PlayScene::onClick_freeballend), Z_HUD);
@@ -164,23 +159,22 @@ void PlayScene::buildHud()
 
 void PlayScene::buildPowerControl()
 {
-    m_powerGauge = picture("game/ui_power000.png");
+    m_powerGauge = PowerGauge::create(this, click_selector(PlayScene::onClick_Shot));
+    if (!m_powerGauge)
+        return;
     m_powerGauge->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     m_powerGauge->setPosition(444.0f, 180.0f);
     addChild(m_powerGauge, Z_HUD);
+}
 
-    engine::Sprite* strip = plainSprite(60.0f, 350.0f);
-    m_powerHandle = TouchSprite::createWithSprites(strip, nullptr, nullptr, this, click_selector(PlayScene::onClick_Shot));
-    if (!m_powerHandle)
-        return;
-    strip->setOpacity(0);
-    m_powerHandle->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-    m_powerHandle->setPosition(HANDLE_X, HANDLE_REST_Y);
-    engine::Sprite* knob = picture("game/ui_power001.png");
-    knob->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-    knob->setPosition(30.0f, 324.0f);
-    m_powerHandle->addChild(knob);
-    m_powerGauge->addChild(m_powerHandle);
+TouchSprite* PlayScene::getPowerHandle() const
+{
+    return m_powerGauge ? m_powerGauge->getHandle() : nullptr;
+}
+
+engine::Sprite* PlayScene::getSpinPoint() const
+{
+    return m_spinPanel ? m_spinPanel->getPoint() : nullptr;
 }
 
 void PlayScene::buildTwoPlayerHud()
@@ -347,24 +341,6 @@ engine::Node* PlayScene::getBallIcon(int ball) const
 
 // --- Power gauge ---
 
-int PlayScene::powerFor(float y)
-{
-    return static_cast<int>(HANDLE_TRAVEL - (y - 33.0f)) * 100 / static_cast<int>(HANDLE_TRAVEL);
-}
-
-void PlayScene::placeHandle(float y)
-{
-    if (!m_powerHandle)
-        return;
-    const float x = m_powerHandle->getPositionX();
-    if (y <= 33.0f)
-        m_powerHandle->setPosition(x, 59.0f);
-    else if (y >= 324.0f)
-        m_powerHandle->setPosition(x, HANDLE_REST_Y);
-    else
-        m_powerHandle->setPosition(x, y + 26.0f);
-}
-
 bool PlayScene::onClick_Shot(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_ID phase, int, bool inside)
 {
     if (!touch || !m_powerGauge)
@@ -381,17 +357,19 @@ bool PlayScene::powerTouch(const engine::Vec2& point, float sceneX, tagCLICK_EVE
     if (manager->state != GST_AIM)
         return false;
     GameCue* cue = manager->getCurrentCue();
-    const int power = powerFor(point.y);
+    const int power = PowerGauge::powerFor(point.y);
     if (inside) {
         if (manager->inputMode == 1)
             manager->setSpinInput(false);
         if (cue)
             cue->dragPoint = point;
         if (phase == CLICK_ENDED) {
-            setPowerHandle(HANDLE_X, HANDLE_REST_Y);
+            if (m_powerGauge)
+                m_powerGauge->rest();
             manager->setPower(power);
         } else {
-            placeHandle(point.y);
+            if (m_powerGauge)
+                m_powerGauge->followFinger(point.y);
             if (cue)
                 cue->setPower(static_cast<float>(power));
         }
@@ -401,19 +379,21 @@ bool PlayScene::powerTouch(const engine::Vec2& point, float sceneX, tagCLICK_EVE
         cue->dragPoint = point;
     if (phase == CLICK_MOVED) {
         if (sceneX < 240.0f) {
-            if (m_powerHandle)
-                m_powerHandle->setPosition(m_powerHandle->getPositionX(), HANDLE_REST_Y);
+            if (m_powerGauge)
+                m_powerGauge->rest();
             if (cue) {
-                cue->dragPoint.y = HANDLE_REST_Y;
+                cue->dragPoint.y = PowerGauge::HANDLE_REST_Y;
                 cue->setPower(0.0f);
             }
         } else {
-            placeHandle(point.y);
+            if (m_powerGauge)
+                m_powerGauge->followFinger(point.y);
             if (cue)
                 cue->setPower(static_cast<float>(power));
         }
     } else if (phase == CLICK_ENDED && sceneX >= 240.0f) {
-        setPowerHandle(HANDLE_X, HANDLE_REST_Y);
+        if (m_powerGauge)
+            m_powerGauge->rest();
         if (cue)
             cue->setPower(static_cast<float>(power));
         manager->setPower(power);
@@ -423,13 +403,8 @@ bool PlayScene::powerTouch(const engine::Vec2& point, float sceneX, tagCLICK_EVE
 
 void PlayScene::aimPowerChanged(float power)
 {
-    setPowerHandle(HANDLE_X, HANDLE_REST_Y - power * HANDLE_TRAVEL / 100.0f);
-}
-
-void PlayScene::setPowerHandle(float x, float y)
-{
-    if (m_powerHandle)
-        m_powerHandle->setPosition(x, y);
+    if (m_powerGauge)
+        m_powerGauge->showPower(power);
 }
 
 // --- Spin panel and aim precision ---
@@ -445,16 +420,16 @@ void PlayScene::showSpinControl(bool show)
 void PlayScene::spinInputChanged(bool show)
 {
     m_layers[LAYER_SPIN]->setVisible(show);
-    if (!show || !manager)
+    if (!show || !manager || !m_spinPanel)
         return;
     if (GameCue* cue = manager->getCurrentCue())
-        setSpinPoint(66.0f + cue->spinX, 85.0f + cue->spinY);
+        m_spinPanel->showSpin(cue->spinX, cue->spinY);
 }
 
 void PlayScene::setSpinPoint(float x, float y)
 {
-    if (m_spinPoint)
-        m_spinPoint->setPosition(x, y);
+    if (m_spinPanel)
+        m_spinPanel->setPoint(x, y);
 }
 
 void PlayScene::OnClick_SpinEnd()

@@ -9,12 +9,12 @@ LevelTraits levelTraits(ComputerLevel level)
     switch (level)
     {
     case ComputerLevel::EASY:
-        o.potCandidates = 12;
+        o.potCandidates = 10;
         o.safeties = 4;
         o.placements = 1;
         o.robust = 0;
         o.seconds = 0.6;
-        t.aimNoise = 1.1f;
+        t.aimNoise = 1.3f;
         t.powerNoise = 0.12f;
         break;
     case ComputerLevel::MEDIUM:
@@ -28,14 +28,14 @@ LevelTraits levelTraits(ComputerLevel level)
         t.powerNoise = 0.06f;
         break;
     case ComputerLevel::HARD:
-        o.potCandidates = 240;
-        o.safeties = 24;
-        o.placements = 4;
-        o.robust = 5;
-        o.missAim = 0.003f;
+        o.potCandidates = 400;
+        o.safeties = 32;
+        o.placements = 6;
+        o.robust = 12;
+        o.missAim = 0.0015f;
         o.seconds = 1.6;
-        t.aimNoise = 0.08f;
-        t.powerNoise = 0.02f;
+        t.aimNoise = 0.05f;
+        t.powerNoise = 0.015f;
         break;
     }
     return t;

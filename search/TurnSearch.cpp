@@ -22,6 +22,7 @@ constexpr double POT = 1000.0;
 constexpr double FOUL = -1500.0;
 constexpr double PER_NEXT_BALL = 120.0;
 constexpr double PER_OPPONENT_BALL = 150.0;
+constexpr double ROBUST_WIN = 4000.0;  // a win, weighed against pots that may miss
 
 // One candidate: where the cue ball goes (-1 where it stands), the shot and
 // the pocket called.
@@ -182,10 +183,15 @@ struct Variation
     float spinX, spinY;
 };
 const Variation VARIATIONS[] = {
-    {0.0f, 32, 0.0f, 0.0f},   {0.0f, 50, 0.0f, 0.0f},    {0.0f, 20, 0.0f, 0.0f},   {0.0f, 75, 0.0f, 0.0f},
-    {0.0f, 40, 0.0f, -35.0f}, {0.0f, 40, 0.0f, 35.0f},   {0.25f, 40, 0.0f, 0.0f},  {-0.25f, 40, 0.0f, 0.0f},
-    {0.0f, 62, 0.0f, -35.0f}, {0.0f, 28, 0.0f, 35.0f},   {0.6f, 40, 0.0f, 0.0f},   {-0.6f, 40, 0.0f, 0.0f},
-    {0.0f, 100, 0.0f, 0.0f},  {0.0f, 40, 30.0f, 0.0f},   {0.0f, 40, -30.0f, 0.0f}, {0.0f, 14, 0.0f, 0.0f},
+    {0.0f, 32, 0.0f, 0.0f},    {0.0f, 50, 0.0f, 0.0f},    {0.0f, 20, 0.0f, 0.0f},    {0.0f, 75, 0.0f, 0.0f},
+    {0.0f, 40, 0.0f, -35.0f},  {0.0f, 40, 0.0f, 35.0f},   {0.25f, 40, 0.0f, 0.0f},   {-0.25f, 40, 0.0f, 0.0f},
+    {0.0f, 62, 0.0f, -35.0f},  {0.0f, 28, 0.0f, 35.0f},   {0.6f, 40, 0.0f, 0.0f},    {-0.6f, 40, 0.0f, 0.0f},
+    {0.0f, 100, 0.0f, 0.0f},   {0.0f, 40, 30.0f, 0.0f},   {0.0f, 40, -30.0f, 0.0f},  {0.0f, 14, 0.0f, 0.0f},
+    // Fewer lines (9-ball has one ball to aim at) leave room for finer steps.
+    {0.12f, 32, 0.0f, 0.0f},   {-0.12f, 32, 0.0f, 0.0f},  {0.12f, 50, 0.0f, 0.0f},   {-0.12f, 50, 0.0f, 0.0f},
+    {0.0f, 25, 0.0f, -45.0f},  {0.0f, 50, 0.0f, 45.0f},   {0.0f, 85, 0.0f, -25.0f},  {0.0f, 62, 0.0f, 0.0f},
+    {0.4f, 32, 0.0f, 0.0f},    {-0.4f, 32, 0.0f, 0.0f},   {0.0f, 32, 25.0f, -25.0f}, {0.0f, 32, -25.0f, -25.0f},
+    {0.0f, 50, 25.0f, 25.0f},  {0.0f, 50, -25.0f, 25.0f}, {1.0f, 40, 0.0f, 0.0f},    {-1.0f, 40, 0.0f, 0.0f},
 };
 
 // Places for the cue ball with ball in hand: straight behind a target on a
@@ -442,7 +448,7 @@ TurnPlan plan(const TableState& state, bool ballInHand, const TurnOptions& o, Ta
 
     // The best pots once more as a hand would strike them: a pot that only
     // drops when struck exactly is worth less than one that forgives.
-    if (o.robust > 0 && !state.breakShot && chosenValue >= POT && chosenValue < WIN)
+    if (o.robust > 0 && !state.breakShot && chosenValue >= POT)
     {
         std::vector<int> top;
         for (size_t i = 0; i < list.size(); ++i)
@@ -468,9 +474,15 @@ TurnPlan plan(const TableState& state, bool ballInHand, const TurnOptions& o, Ta
             double bestMean = -1e18;
             for (size_t k = 0; k < top.size(); ++k)
             {
-                double sum = scores.value[size_t(top[k])];
+                // The mean, with every near miss that does not pot pulling it well down;
+                // a win counts as a few pots, so a sure pot beats a lucky 9.
+                auto weigh = [](double v) {
+                    v = std::clamp(v, FOUL, ROBUST_WIN);
+                    return v < POT ? v - POT : v;
+                };
+                double sum = weigh(scores.value[size_t(top[k])]);
                 for (size_t j = 0; j < 4; ++j)
-                    sum += std::max(again.value[k * 4 + j], FOUL);
+                    sum += weigh(again.value[k * 4 + j]);
                 const double mean = sum / 5.0;
                 if (mean > bestMean)
                 {

@@ -1,0 +1,35 @@
+# The real game under a script against the computer at Easy (GAME, SCRIPT,
+# FRAMES), from a fresh data folder (DATA): the game's record must hold shots
+# of both players, and pocketpool-sim (SIM) must strike every one of them
+# again exactly as recorded.
+file(REMOVE_RECURSE "${DATA}")
+file(MAKE_DIRECTORY "${DATA}")
+execute_process(COMMAND "${GAME}" --data-dir "${DATA}" --lang en --fixed-step --seed 1 --frames ${FRAMES}
+                        --script "${SCRIPT}"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pocketpool exited ${rc}: ${err}")
+endif()
+file(GLOB records "${DATA}/replays/match-*.json")
+list(LENGTH records count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one match record in ${DATA}/replays, found ${count}")
+endif()
+list(GET records 0 record)
+file(READ "${record}" text)
+string(JSON shots LENGTH "${text}" match shots)
+set(by0 0)
+set(by1 0)
+math(EXPR last "${shots} - 1")
+foreach(i RANGE 0 ${last})
+  string(JSON shooter GET "${text}" match shots ${i} shooter)
+  math(EXPR by${shooter} "${by${shooter}} + 1")
+endforeach()
+message("shots: ${shots}, by the person ${by0}, by the computer ${by1}")
+if(by0 LESS 2 OR by1 LESS 2)
+  message(FATAL_ERROR "both players should have struck at least two shots")
+endif()
+execute_process(COMMAND "${SIM}" replay "${record}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "([0-9]+) of ([0-9]+) shots identical" OR NOT CMAKE_MATCH_1 EQUAL CMAKE_MATCH_2)
+  message(FATAL_ERROR "the record does not strike again as recorded (${rc}): ${out} ${err}")
+endif()

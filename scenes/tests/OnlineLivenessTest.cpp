@@ -19,15 +19,7 @@ class OnlineLivenessTest : public PlaySceneTest
 protected:
     void startOnline()
     {
-        // This device breaks: its game runs without waiting for the peer's rack.
-        *AppManager::sharedAppManager()->firstBreak = true;
-        // Replaces whatever runs (the last case's scene leaves as it would).
-        director()->replaceScene(PlayScene::scene(MatchSetup::online()));
-        frames(1);
-        play = running<PlayScene>();
-        ASSERT_NE(play, nullptr);
-        manager = play->getManager();
-        ASSERT_NE(manager, nullptr);
+        startOnlineScene(true);
         m_host->gameCommands.clear();
     }
     void TearDown() override

@@ -11,20 +11,10 @@ namespace {
 class OnlineMessagesTest : public PlaySceneTest
 {
 protected:
-    void startOnline(bool breaker)
-    {
-        *AppManager::sharedAppManager()->firstBreak = breaker;
-        director()->replaceScene(PlayScene::scene(MatchSetup::online()));
-        frames(1);
-        play = running<PlayScene>();
-        ASSERT_NE(play, nullptr);
-        manager = play->getManager();
-        ASSERT_NE(manager, nullptr);
-    }
     void TearDown() override
     {
         PlaySceneTest::TearDown();
-        PlayScene::m_gamemode = MODE_TWO_PLAYER;
+        PlayScene::setUp(MatchSetup());
     }
     // The peer's message as the host delivers it.
     void fromPeer(const std::string& text)
@@ -52,7 +42,7 @@ protected:
 
 TEST_F(OnlineMessagesTest, TheDeviceThatDoesNotBreakWaitsForTheRackThenPlaysIt)
 {
-    startOnline(false);
+    startOnlineScene(false);
     EXPECT_FALSE(manager->gameRunning);
     EXPECT_EQ(manager->turnIndex, 1);
     EXPECT_TRUE(peerMessages().empty()) << "only the breaker sends the rack";
@@ -70,7 +60,7 @@ TEST_F(OnlineMessagesTest, TheDeviceThatDoesNotBreakWaitsForTheRackThenPlaysIt)
 
 TEST_F(OnlineMessagesTest, TheBreakersRackStrikeGiveUpAndRetryGoToThePeer)
 {
-    startOnline(true);
+    startOnlineScene(true);
     ASSERT_TRUE(manager->gameRunning);
     frames(120);
     ASSERT_EQ(manager->state, GST_AIM);
@@ -88,7 +78,7 @@ TEST_F(OnlineMessagesTest, TheBreakersRackStrikeGiveUpAndRetryGoToThePeer)
 
 TEST_F(OnlineMessagesTest, ThePeersRecordRefreshesItsLabelsAndOffStageNothingApplies)
 {
-    startOnline(true);
+    startOnlineScene(true);
     fromPeer(R"({"command": "sendsavedata", "win": 12, "lose": 5, "ver": 1, "country": "KR"})");
     EXPECT_EQ(app->getOppInfo()->winCount, 12);
     EXPECT_EQ(app->getOppInfo()->loseCount, 5);

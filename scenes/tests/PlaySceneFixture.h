@@ -138,6 +138,19 @@ protected:
         ASSERT_NE(manager, nullptr);
     }
 
+    // An online play scene in place of whatever runs (the last one leaves as
+    // it would); breaker: this device racks and breaks, its game runs at once.
+    void startOnlineScene(bool breaker)
+    {
+        *AppManager::sharedAppManager()->firstBreak = breaker;
+        director()->replaceScene(PlayScene::scene(MatchSetup::online()));
+        frames(1);
+        play = running<PlayScene>();
+        ASSERT_NE(play, nullptr);
+        manager = play->getManager();
+        ASSERT_NE(manager, nullptr);
+    }
+
     // Past the start banner into aiming.
     void startAiming()
     {

@@ -116,6 +116,7 @@ void AppManager::init()
     titleShowing = false;
     playShowing = false;
     signedIn = false;
+    roomPending = false;
 
     loadSaveData();
     m_myInfo->winCount = m_saveData->getWin();

@@ -225,6 +225,9 @@ public:
     bool titleShowing = false;
     bool playShowing = false;
     bool signedIn = false;
+    // The service formed a room ("setopp" at the title) whose match has not
+    // started and that has not ended; the title leaves it when it goes elsewhere.
+    bool roomPending = false;
     bool* firstBreak = nullptr; // owned
 
 private:

@@ -50,7 +50,10 @@ void AppManager::onSetData(std::string data)
         m_oppInfo->reset();
         m_oppInfo->name = event.stringField("name");
         m_oppInfo->playerId = event.stringField("id");
+        roomPending = true;
         sendMyWinLose();
+    } else if (event.is("oppout") || event.is("disconroom")) {
+        roomPending = false;
     } else if (event.is("checksavedata")) {
         mergeSavedRecord(event.stringField("value"));
     }

@@ -322,6 +322,11 @@ void TitleScene::onExit()
     if (AppManager* manager = AppManager::sharedAppManagerIfExists()) {
         manager->removeVxPlayGameListener(this);
         manager->titleShowing = s_titlesOnStage > 0;
+        // A room formed for a match this title will not start: leave it, so
+        // the opponent is told instead of waiting for this player.
+        if (manager->roomPending && !m_matchStarting)
+            sendCommand("leavematch");
+        manager->roomPending = false;
     }
     VxLayer::onExit();
 }

@@ -89,6 +89,7 @@ TEST_F(RoomEventsTest, SetoppStartsAFreshOpponentAndSendsTheLocalRecord)
     EXPECT_EQ(opp->realName, "");
     EXPECT_EQ(opp->winCount, 0);
     EXPECT_EQ(opp->loseCount, 0);
+    EXPECT_TRUE(manager->roomPending);
 
     const std::vector<Json::Value> sent = takeSent();
     ASSERT_EQ(sent.size(), 1u);

@@ -1297,7 +1297,9 @@ TEST_F(TitleOnlineFlowTest, OnlineLeadsThroughTheRoomToAGameAndBackToTheTitle)
     frames(120);
     ASSERT_NE(play->getManager(), nullptr);
     EXPECT_TRUE(play->getManager()->gameRunning);
-    takeSent();
+    // The title that started the match leaves no room behind.
+    EXPECT_FALSE(has(takeSent(), "leavematch"));
+    EXPECT_FALSE(manager->roomPending);
 
     // The peer's ping is answered.
     deliver("onmessage", R"({"command":"ping"})");
@@ -1327,6 +1329,43 @@ TEST_F(TitleOnlineFlowTest, OnlineLeadsThroughTheRoomToAGameAndBackToTheTitle)
     takeSent();
     press(back, TitleScene::TAG_ONLINE);
     EXPECT_EQ(takeSent(), (std::vector<std::string> {"startmatch"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TitleOnlineFlowTest, ATitleLeftForAnotherScreenLeavesTheRoomItWasGiven)
+{
+    struct Case
+    {
+        const char* name;
+        bool roomEnded; // the opponent left before this player went elsewhere
+    };
+    for (const Case& c : {Case {"room open", false}, Case {"room ended", true}}) {
+        SCOPED_TRACE(c.name);
+        TitleDestinations::stageMap() = [] { return engine::Scene::create(); };
+        manager->signedIn = true;
+        TitleScene* title = start();
+        ASSERT_NE(title, nullptr);
+        frames(40);
+        press(title, TitleScene::TAG_ONLINE);
+        deliver("onsetdata", R"({"setdatacom":"setopp","name":"Bob","id":"p2","room":"r1"})");
+        EXPECT_TRUE(manager->roomPending);
+        if (c.roomEnded) {
+            deliver("onsetdata", R"({"setdatacom":"oppout","room":"r1"})");
+            PopLayer* popup = title->getTopPopup();
+            ASSERT_NE(popup, nullptr);
+            tapOnPanel(popup, popup->getPopSize().width / 2, 65);
+        }
+        frames(200);
+        takeSent();
+        press(title, TitleScene::TAG_QUEST);
+        frames(60);
+        EXPECT_EQ(running<TitleScene>(), nullptr);
+        EXPECT_EQ(has(takeSent(), "leavematch"), !c.roomEnded);
+        EXPECT_FALSE(manager->roomPending);
+    }
 }
 
 } // namespace

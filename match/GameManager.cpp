@@ -97,6 +97,7 @@ void GameManager::setUp()
 {
     wrongPocket = false;
     whyKey.clear();
+    nineBack = false;
     aimTimedOut = false;
     setTurnIndex(0);
     inputMode = 0;
@@ -160,6 +161,7 @@ void GameManager::initGame()
     stopRetryWatch();
     wrongPocket = false;
     whyKey.clear();
+    nineBack = false;
     aimTimedOut = false;
     turnEndReceived = false;
     coarseAim = true;

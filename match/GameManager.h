@@ -327,6 +327,12 @@ public:
     // The string key saying why the last shot was a foul or ended the match or
     // the stage ("why_cuepotted", ...); empty when nothing went wrong.
     std::string whyKey;
+    // 9-ball: the last shot was a foul that pocketed the 9, which stands on
+    // its spot again (said after the reason).
+    bool nineBack = false;
+    // The reason in the scene's language, with the 9's return after it on a
+    // line of its own (lineBreak between them); empty when there is nothing to say.
+    std::string whyText(const char* lineBreak) const;
     // The aim time ran out and the shot was struck for the player.
     bool aimTimedOut = false;
 

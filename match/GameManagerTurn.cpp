@@ -130,6 +130,10 @@ void GameManager::checkTurn()
     if (aimTimedOut && engine->lastReason == REASON_NO_HIT)
         whyKey = "why_timeout";
     aimTimedOut = false;
+    // In 9-ball only the 9 on a legal shot wins, early or last.
+    if (gameKind == 1 && r == 10)
+        whyKey = "why_ninewin";
+    nineBack = gameKind == 1 && r == -2;
     if (gameMode == MODE_QUEST)
     {
         const int shotsLeft = scene ? scene->questShotsLeft() : 1;
@@ -172,6 +176,20 @@ void GameManager::checkTurn()
         changeTurn(false, false);
     else
         changeTurn(true, false);
+}
+
+std::string GameManager::whyText(const char* lineBreak) const
+{
+    if (scene == nullptr)
+        return "";
+    std::string text = whyKey.empty() ? std::string() : scene->getString(whyKey.c_str());
+    if (nineBack)
+    {
+        const std::string back = scene->getString("why_nineback");
+        if (!back.empty())
+            text += (text.empty() ? "" : lineBreak) + back;
+    }
+    return text;
 }
 
 std::string GameManager::turnName(int index) const
@@ -300,8 +318,9 @@ void GameManager::changeTurn(bool turnPasses, bool foul)
         if (scene)
         {
             announceState();
-            if (!whyKey.empty())
-                text += "|" + scene->getString(whyKey.c_str());
+            const std::string why = whyText("|");
+            if (!why.empty())
+                text += "|" + why;
             text += "|" + scene->getString("freeball");
         }
         announce = true;

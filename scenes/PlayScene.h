@@ -40,6 +40,7 @@ class Touch;
 } // namespace engine
 
 class ComputerPlayer;
+class FirstBallSign;
 class FirstHints;
 class PauseLayer;
 class PopLayer;
@@ -327,6 +328,8 @@ public:
     engine::Sprite* getTurnGlow(int player) const;
     engine::Node* getHint(int index) const;
     engine::Node* getBallRows() const { return m_ballRows; }
+    // 9-ball: the ball to hit first in the panel of player 0 or 1; null in 8-ball.
+    FirstBallSign* getFirstBallSign(int player) const;
     engine::Node* getBallIcon(int ball) const;
     engine::Sprite* getStartText() const { return m_startText; }
     engine::Sprite* getFoulText() const { return m_foulText; }
@@ -377,6 +380,11 @@ protected:
     void buildPowerControl();
     void buildTwoPlayerHud();
     void buildBallRows();
+    // 9-ball: the ball to hit first, in each panel's middle (panel space).
+    void buildFirstBallSign(int side, engine::Node* panel);
+    // Shows it in the panel of the player on turn: the lowest ball on the
+    // table, or while a shot runs the one it was struck at.
+    void refreshFirstBall();
     void buildEffectLayers();
     void buildWatchButtons();
     void updateWatchButtons();
@@ -425,6 +433,7 @@ protected:
     engine::Node* m_ballRows = nullptr;
     engine::Node* m_solidsRow = nullptr;
     engine::Node* m_stripesRow = nullptr;
+    FirstBallSign* m_firstBall[2] = {}; // children of the panels, 9-ball only
     engine::Sprite* m_startText = nullptr;
     engine::Sprite* m_foulText = nullptr;
     TiledSprite* m_resultWho = nullptr;

@@ -3,6 +3,8 @@
 // rows and the pocketing animation.
 #include "scenes/PlayScene.h"
 
+#include "scenes/FirstBallSign.h"
+
 #include "match/GameCue.h"
 #include "match/GameManager.h"
 #include "match/GamePlayer.h"
@@ -48,6 +50,8 @@ namespace {
 
 // Distance of the player label's centre below the top of its HUD panel.
 constexpr float PLAYER_LABEL_TOP = 14.0f;
+// Panel y of the middle band, where the 8-ball rows of balls stand (scene 741-771).
+constexpr float FIRST_BALL_Y = 36.0f;
 constexpr const char* WARN_MY_KEY = "timewarnMyCB";
 constexpr const char* WARN_OPP_KEY = "timewarnOppCB";
 
@@ -240,6 +244,9 @@ void PlayScene::buildTwoPlayerHud()
                 }
             }
         }
+
+        if (m_gamekind == 1)
+            buildFirstBallSign(side, panel);
 
         engine::Sprite* frame = picture("game/ui_time000.png");
         frame->setPosition(115.0f, 10.0f);
@@ -587,6 +594,7 @@ void PlayScene::checkTimer()
     if (m_gamemode == MODE_QUEST || !manager)
         return;
     showActivePanel();
+    refreshFirstBall();
     refreshTimer(0, m_myTimeWarn, m_myWarnSound, WARN_MY_KEY, &PlayScene::timewarnMyCB);
     if (manager->getPlayers().size() < 2)
         return;
@@ -653,6 +661,44 @@ void PlayScene::checkDieballInfo()
 }
 
 void PlayScene::setTargetBall(int, int) { checkDieballInfo(); }
+
+// --- 9-ball: the ball to hit first ---
+
+void PlayScene::buildFirstBallSign(int side, engine::Node* panel)
+{
+    m_firstBall[side] = FirstBallSign::create(getString("hitfirst"));
+    if (!m_firstBall[side])
+        return;
+    // Where the 8-ball rows of a group stand: the middle band of the panel.
+    m_firstBall[side]->setPosition(panel->getContentSize().width / 2, FIRST_BALL_Y);
+    m_firstBall[side]->setVisible(false);
+    panel->addChild(m_firstBall[side]);
+}
+
+FirstBallSign* PlayScene::getFirstBallSign(int player) const
+{
+    return (player == 0 || player == 1) ? m_firstBall[player] : nullptr;
+}
+
+void PlayScene::refreshFirstBall()
+{
+    if (!m_firstBall[0] || !manager)
+        return;
+    int ball = 0;
+    if (!manager->gameOver) {
+        const GameEngine* table = manager->getEngine();
+        // The rule judges the shot by the lowest ball when it was struck,
+        // even once that ball has dropped.
+        const bool running = table->shotRunning || manager->state == GST_SHOT || manager->state == GST_WAIT_ACK;
+        ball = running && table->nineTarget > 0 ? table->nineTarget : table->getTargetBall();
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (!m_firstBall[side])
+            continue;
+        m_firstBall[side]->setBall(ball);
+        m_firstBall[side]->setVisible(ball > 0 && manager->turnIndex == side);
+    }
+}
 
 // --- Pocketing animation ---
 

@@ -259,7 +259,7 @@ void PlayScene::showEffectLayer(int kind, int variant)
 {
     hideEffectLayer();
     // The manager's reason for the shot just judged, on whichever screen shows now.
-    const std::string why = manager && !manager->whyKey.empty() ? getString(manager->whyKey.c_str()) : "";
+    const std::string why = manager ? manager->whyText("\n") : "";
     for (engine::Label* label : {m_foulWhy, m_overWhy, m_resultWhy})
         if (label)
             label->setString("");

@@ -98,6 +98,9 @@ protected:
                                               {"why_eightearly", "The 8 went in too early"},
                                               {"why_eightpocket", "The 8 went in the wrong pocket"},
                                               {"why_timeout", "Time out"},
+                                              {"why_nineback", "The 9 goes back on its spot"},
+                                              {"why_ninewin", "The 9 went in on a legal shot"},
+                                              {"hitfirst", "Hit first"},
                                               {"why_pocketchosen", "Time out: a pocket was chosen for you"},
                                               {"why_shotsout", "No shots left"},
                                               {"questloaderror", "No stage|here"},
@@ -125,9 +128,12 @@ protected:
     }
 
     // Starts a two-player game and runs the first frame.
-    void start()
+    void start() { runPlayScene(PlayScene::scene(MatchSetup::twoPlayer())); }
+
+    // Runs a scene holding a play scene, and its first frame.
+    void runPlayScene(engine::Scene* scene)
     {
-        director()->runWithScene(PlayScene::scene(MatchSetup::twoPlayer()));
+        director()->runWithScene(scene);
         frames(1);
         engine::Scene* running = director()->getRunningScene();
         ASSERT_NE(running, nullptr);

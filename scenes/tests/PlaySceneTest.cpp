@@ -671,12 +671,7 @@ protected:
     {
         MatchSetup setup;
         setup.mode = mode;
-        director()->runWithScene(PlayScene::scene(setup));
-        frames(1);
-        play = dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().front());
-        ASSERT_NE(play, nullptr);
-        manager = play->getManager();
-        ASSERT_NE(manager, nullptr);
+        runPlayScene(PlayScene::scene(setup));
         frames(120);
     }
     void TearDown() override

@@ -3,12 +3,8 @@
 # (GAME) under a script (SCRIPT) that taps through its shots, the last frame
 # saved to SHOT. RECORDS is the folder the scripted game saved into; DATA a
 # fresh data folder for the playback.
-file(GLOB records "${RECORDS}/match-*.json")
-list(LENGTH records count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "expected one match record in ${RECORDS}, found ${count}")
-endif()
-list(GET records 0 record)
+include("${CMAKE_CURRENT_LIST_DIR}/OneMatchRecord.cmake")
+one_match_record("${RECORDS}" record)
 
 execute_process(COMMAND "${SIM}" replay "${record}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")

@@ -131,9 +131,9 @@ void GameManager::checkTurn()
         whyKey = "why_timeout";
     aimTimedOut = false;
     // In 9-ball only the 9 on a legal shot wins, early or last.
-    if (gameKind == 1 && r == 10)
+    if (gameKind == 1 && r == TURN_WIN)
         whyKey = "why_ninewin";
-    nineBack = gameKind == 1 && r == -2;
+    nineBack = gameKind == 1 && r == TURN_FOUL_NINE;
     if (gameMode == MODE_QUEST)
     {
         const int shotsLeft = scene ? scene->questShotsLeft() : 1;

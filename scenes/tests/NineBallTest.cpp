@@ -28,9 +28,8 @@ protected:
 
     engine::Vec2 ballAt(int ball)
     {
-        GameEngine* table = manager->getEngine();
-        return engine::Vec2(table->getBallPosX(ball) * GameEngine::PX_PER_METRE,
-                            table->getBallPosY(ball) * GameEngine::PX_PER_METRE);
+        const b2Vec2 px = manager->getEngine()->getBallPosPx(ball);
+        return engine::Vec2(px.x, px.y);
     }
 
     // The sign on (or none when -1) and the ball it shows.

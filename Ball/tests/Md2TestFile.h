@@ -1,7 +1,8 @@
-// Writes small MD2 files for the tests, and a temporary folder for them.
+// Writes small MD2 files for the tests.
 #pragma once
 
-#include "engine/tests/PngHeader.h"
+#include "testing/PngHeader.h"
+#include "testing/TempFolder.h"
 
 #include <array>
 #include <cstdint>
@@ -134,38 +135,5 @@ inline std::string pngHeader(uint32_t width, uint32_t height)
 {
     return ::testPngHeader(width, height, "IDATxxxx");
 }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-ball-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern + "/";
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return m_path; }
-
-    // Writes `bytes` to `name` under the folder; returns the full path.
-    std::string write(const std::string& name, const std::string& bytes) const
-    {
-        std::filesystem::path full = m_path + name;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream out(full, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        return full.string();
-    }
-
-private:
-    std::string m_path;
-};
 
 } // namespace balltest

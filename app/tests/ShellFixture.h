@@ -3,7 +3,10 @@
 // application manager, and touch helpers in design units.
 #pragma once
 
-#include "engine/tests/PngHeader.h"
+#include "testing/PlistText.h"
+#include "testing/PngHeader.h"
+#include "testing/PopupPictures.h"
+#include "testing/TempFolder.h"
 
 #include "app/AppFlags.h"
 #include "app/AppManager.h"
@@ -40,9 +43,8 @@ class ShellFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-shell-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern + "/";
+        m_folder = std::make_unique<TempFolder>("pocketpool-shell");
+        m_dir = m_folder->path();
         std::filesystem::create_directories(m_dir + "data");
         std::filesystem::create_directories(m_dir + "res");
         resetWorld();
@@ -57,8 +59,7 @@ protected:
     {
         resetWorld();
         m_host.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_folder.reset();
     }
 
     void resetWorld()
@@ -110,12 +111,11 @@ protected:
     // A property-list dictionary of string values in the resource folder.
     void writeStringPlist(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) const
     {
-        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
-        for (const auto& [key, value] : entries)
-            text += "  <key>" + key + "</key>\n  <string>" + value + "</string>\n";
-        text += "</dict>\n</plist>\n";
-        writeFile(resPath(name), text);
+        writeFile(resPath(name), stringPlist(entries));
     }
+
+    // The panel, close and yes / no / ok pictures every popup draws.
+    void writePopupPictures() const { ::writePopupPictures(m_dir + "res/"); }
 
     engine::Director* director() { return engine::Director::getInstance(); }
 
@@ -156,7 +156,8 @@ protected:
     }
     engine::TouchDispatcher* dispatcher() { return director()->getTouchDispatcher(); }
 
-    std::string m_dir;
+    std::unique_ptr<TempFolder> m_folder;
+    std::string m_dir;  // the folder, ending in '/'
     // Every host call of the test, in order; device values empty unless set.
     std::unique_ptr<host::RecordingHost> m_host;
 };

@@ -6,6 +6,7 @@
 #include "app/VarList.h"
 #include "engine/FileUtils.h"
 #include "host/RecordingHost.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,8 @@ class TempWritablePath : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern + "/";
+        m_folder = std::make_unique<TempFolder>("pocketpool-app");
+        m_dir = m_folder->path();
         ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(m_dir));
         ServiceHooks::get().reset();
         ServiceHooks::get().appTimeMs = [this] { return m_now; };
@@ -38,8 +38,7 @@ protected:
         m_host.reset();
         ServiceHooks::get().reset();
         engine::FileUtils::destroyInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_folder.reset();
     }
 
     std::string path(const std::string& name) const { return m_dir + name; }
@@ -56,7 +55,8 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    std::string m_dir;
+    std::unique_ptr<TempFolder> m_folder;
+    std::string m_dir;  // the folder, ending in '/'
     // Every host call of the test, in order; device values empty unless set.
     std::unique_ptr<host::RecordingHost> m_host;
     int64_t m_now = 1700000000000; // the controlled application clock, ms

@@ -1,4 +1,4 @@
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 #include "SceneTestSupport.h"
 
 #include "engine/Animate.h"
@@ -136,7 +136,7 @@ TEST_F(AnimationTest, OddInputsDoNoHarm)
     EXPECT_TRUE(onNode->isDone());
     onNode->stop();
 
-    IoTempFolder folder;
+    TempFolder folder;
     FileUtils::getInstance()->setResourceRoot(folder.path());
     Animation* fromFiles = Animation::create(0.15f);
     testing::internal::CaptureStderr();

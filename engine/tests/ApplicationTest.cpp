@@ -1,6 +1,6 @@
 // The windowed platform loop: scripted and SDL input, show-all view, app
 // background and foreground, screenshots, pictures that fail to load.
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 #include "WindowTestSupport.h"
 
 #include "engine/BackKeyDelegate.h"
@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -98,7 +99,7 @@ void removeReceivers(TouchLog& first, TouchLog& second)
 
 class ApplicationTest : public WindowTest {
 protected:
-    IoTempFolder folder;
+    TempFolder folder;
 };
 
 TEST_F(ApplicationTest, ScriptedTouchesReachReceiversAsInHeadlessMode)

@@ -2,7 +2,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ protected:
         FileUtils::destroyInstance();
     }
 
-    test::IoTempFolder folder;
+    TempFolder folder;
     std::string click, hole, track;
     AudioEngine* audio = nullptr;
     // What a recording backend saw; outlives the player, which TearDown ends.

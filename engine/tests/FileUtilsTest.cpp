@@ -1,8 +1,10 @@
 #include "engine/FileUtils.h"
 
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -18,7 +20,7 @@ protected:
     }
     void TearDown() override { FileUtils::destroyInstance(); }
 
-    test::IoTempFolder folder;
+    TempFolder folder;
     FileUtils* files = nullptr;
 };
 

@@ -1,5 +1,5 @@
 // Pixels of a known scene drawn through OpenGL ES 2 in an offscreen window.
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 #include "WindowTestSupport.h"
 
 #include "engine/GLProgram.h"
@@ -85,7 +85,7 @@ private:
 
 class GLRenderBackendTest : public WindowTest {
 protected:
-    IoTempFolder folder;
+    TempFolder folder;
 };
 
 TEST_F(GLRenderBackendTest, KnownSceneHasTheExpectedColours)

@@ -1,5 +1,5 @@
 // Parsing scripted input and playing it frame by frame.
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 
 #include "engine/InputScript.h"
 #include "engine/ScriptRunner.h"
@@ -83,7 +83,7 @@ TEST(InputScript, ReadsEveryStepWithItsValues)
 
 TEST(InputScript, FileErrorsNameTheFile)
 {
-    IoTempFolder folder;
+    TempFolder folder;
     InputScript script;
     std::string error;
     EXPECT_FALSE(script.loadFile(folder.file("missing.txt"), error));
@@ -96,7 +96,7 @@ TEST(InputScript, FileErrorsNameTheFile)
 
 TEST(InputScript, LargeScriptsAndLongWordsAreRefusedBriefly)
 {
-    IoTempFolder folder;
+    TempFolder folder;
     InputScript script;
     std::string error;
     // Over the limit: refused before anything is parsed, the file unread past it.

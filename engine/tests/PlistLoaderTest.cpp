@@ -1,7 +1,7 @@
 #include "engine/FileUtils.h"
 #include "engine/PlistLoader.h"
 
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ protected:
     void SetUp() override { FileUtils::getInstance()->setResourceRoot(folder.path()); }
     void TearDown() override { FileUtils::destroyInstance(); }
 
-    test::IoTempFolder folder;
+    TempFolder folder;
 };
 
 const char* const EVERY_TYPE = R"(<?xml version="1.0" encoding="UTF-8"?>

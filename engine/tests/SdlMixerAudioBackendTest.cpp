@@ -1,6 +1,6 @@
 // Sound through SDL_mixer on SDL's dummy driver (ctest sets it), and the
 // fallback when the configured driver cannot open.
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 
 #include "engine/PeakLimiter.h"
 #include "engine/SdlMixerAudioBackend.h"
@@ -54,7 +54,7 @@ protected:
         setenv("SDL_AUDIODRIVER", name, 1);
     }
 
-    IoTempFolder folder;
+    TempFolder folder;
     bool saved = false;
     std::string savedDriver;
 };

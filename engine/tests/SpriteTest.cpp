@@ -1,6 +1,6 @@
-#include "engine/tests/PngHeader.h"
+#include "testing/PngHeader.h"
 
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 #include "RecordingRenderBackend.h"
 #include "SceneTestSupport.h"
 
@@ -34,7 +34,7 @@ protected:
         FileUtils::destroyInstance();
     }
 
-    IoTempFolder folder;
+    TempFolder folder;
 };
 
 void expectCorner(const QuadVertex& v, Vec2 position, float u, float vv)

@@ -1,11 +1,11 @@
-#include "engine/tests/PngHeader.h"
+#include "testing/PngHeader.h"
 
 #include "engine/FileUtils.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
         FileUtils::destroyInstance();
     }
 
-    test::IoTempFolder folder;
+    TempFolder folder;
     TextureCache* cache = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 
-#include "IoTempFolder.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
 
     std::string settingsFile() const { return folder.file(UserDefault::FILE_NAME); }
 
-    test::IoTempFolder folder;
+    TempFolder folder;
 };
 
 TEST_F(UserDefaultTest, AbsentKeysGiveTheDefaults)

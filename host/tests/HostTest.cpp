@@ -7,6 +7,7 @@
 #include "host/RecordingHost.h"
 #include "host/ToastOverlay.h"
 #include "host/UrlOpener.h"
+#include "testing/TempFolder.h"
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -36,9 +37,8 @@ class HostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-host-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern + "/";
+        m_folder = std::make_unique<TempFolder>("pocketpool-host");
+        m_dir = m_folder->path();
         engine::FileUtils::destroyInstance();
         ASSERT_TRUE(engine::FileUtils::getInstance()->setWritablePath(m_dir + "data"));
         host::DeviceInfo::reset();
@@ -54,8 +54,7 @@ protected:
         host::ToastOverlay::destroyInstance();
         engine::Director::purge();
         engine::FileUtils::destroyInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_folder.reset();
     }
 
     void saveEnvironment()
@@ -103,7 +102,8 @@ protected:
         return readFile(record);
     }
 
-    std::string m_dir;
+    std::unique_ptr<TempFolder> m_folder;
+    std::string m_dir;  // the folder, ending in '/'
     std::vector<std::pair<std::string, std::optional<std::string>>> m_environment;
 };
 

@@ -26,10 +26,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        writePicture("common/popup.png", 48, 48);
-        writePicture("common/popup_close.png", 40, 40);
-        writePicture("common/small_yes.png", 100, 50);
-        writePicture("common/small_no.png", 100, 50);
+        writePopupPictures();
         writePicture("logo/logo_m.png", 300, 200);
         writePicture("agree/notice_check_00.png", 30, 30);
         writePicture("agree/notice_check_01.png", 20, 20);

@@ -46,9 +46,7 @@ struct Picture {
 
 // The title's pictures at their real sizes, so hit areas are the game's.
 const Picture PICTURES[] = {
-    {"common/popup.png", 48, 48},          {"common/popup_close.png", 44, 44},
-    {"common/small_ok.png", 150, 58},      {"common/small_yes.png", 150, 58},
-    {"common/small_no.png", 150, 58},      {"common/main_back.png", 60, 60},
+    {"common/main_back.png", 60, 60},
     {"bg/main_bg.png", 480, 800},          {"bg/main_bottom.png", 480, 62},
     {"title/title.png", 440, 190},         {"title/main_single.png", 300, 78},
     {"title/main_two.png", 300, 78},       {"title/main_multi.png", 300, 78},
@@ -84,6 +82,7 @@ protected:
         ShellFixture::SetUp();
         for (const Picture& picture : PICTURES)
             writePicture(picture.name, picture.w, picture.h);
+        writePopupPictures();
         writeStringPlist("raw/string_e.xml", {{"quitMessage", "Quit now?"},
                                               {"nogooglelogin", "Sign in|first"},
                                               {"optionupdatecheck", "A new version|is out"},

@@ -5,6 +5,7 @@
 #include "server/service/PgStorage.h"
 #include "server/service/SqliteStorage.h"
 #include "server/testing/PgCluster.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,7 @@ class ServiceLogicTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "pocketpool-logic-XXXXXX").string();
-        m_folder = ::mkdtemp(pattern.data());
+        m_folder = m_temp.path();
         if (GetParam() == "postgres") {
             std::string error;
             service_test::PgCluster* cluster = postgres(error);
@@ -68,7 +68,6 @@ protected:
     {
         m_logic.reset();
         m_storage.reset();
-        fs::remove_all(m_folder);
     }
     // A daemon restart: new objects on the same file.
     void reopen()
@@ -128,6 +127,7 @@ protected:
         return Json::Value();
     }
 
+    TempFolder m_temp{"pocketpool-logic"};
     std::string m_folder, m_url;
     std::unique_ptr<service::Storage> m_storage;
     std::unique_ptr<service::GameServiceLogic> m_logic;

@@ -42,11 +42,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        writePicture("common/popup.png", 48, 48);
-        writePicture("common/popup_close.png", 40, 40);
-        writePicture("common/small_yes.png", 100, 50);
-        writePicture("common/small_no.png", 100, 50);
-        writePicture("common/small_ok.png", 100, 50);
+        writePopupPictures();
         writeStringPlist("raw/SoundEffects.plist", {{"BTN_CLICK", "btn_click.wav"}});
         writeFile(resPath("mfx/btn_click.wav"), "RIFF");
         manager = AppManager::sharedAppManager();
@@ -156,7 +152,7 @@ TEST_F(PopLayerTest, ButtonsSitAtTheirPlacesAndOrders)
     ASSERT_NE(yes->getSelectedImage(), nullptr);
     EXPECT_EQ(yes->getSelectedImage()->getOpacity(), 200);
     EXPECT_EQ(yes->getSelectedImage()->getColor(), engine::Color3B(200, 200, 200));
-    EXPECT_FLOAT_EQ(yes->getSelectedImage()->getScale(), 99.0f / 100.0f);
+    EXPECT_FLOAT_EQ(yes->getSelectedImage()->getScale(), 149.0f / 150.0f);  // one px less than the 150-px picture
     EXPECT_EQ(popup->addYesBtn("common/absent.png", 0, 0, screen, callfunc_selector(Screen::onYes)), nullptr);
 }
 

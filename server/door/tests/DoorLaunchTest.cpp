@@ -93,9 +93,9 @@ private:
 };
 
 const std::pair<const char*, engine::Size> PICTURES[] = {
-    {"common/popup.png", {48, 48}},       {"common/popup_close.png", {44, 44}}, {"common/small_ok.png", {150, 58}},
-    {"common/small_yes.png", {150, 58}},  {"common/small_no.png", {150, 58}},   {"logo/logo_m.png", {300, 200}},
-    {"bg/main_bg.png", {480, 800}},       {"title/title.png", {440, 190}},
+    {"logo/logo_m.png", {300, 200}},
+    {"bg/main_bg.png", {480, 800}},
+    {"title/title.png", {440, 190}},
 };
 
 class DoorLaunchTest : public ShellFixture
@@ -106,6 +106,7 @@ protected:
         ShellFixture::SetUp();
         for (const auto& [name, size] : PICTURES)
             writePicture(name, static_cast<int>(size.width), static_cast<int>(size.height));
+        writePopupPictures();
         writeStringPlist("raw/string_e.xml", {{"giftreceived", "A gift has arrived"}});
         door = m_dir + "door";
         std::filesystem::create_directories(door);

@@ -5,6 +5,7 @@
 
 #include "app/DoorEnvelope.h"
 #include "app/DoorSettings.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -19,17 +20,9 @@ class DoorServiceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-door-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = m_folder.path();
         std::string error;
         ASSERT_TRUE(store.open(m_dir, error)) << error;
-    }
-
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     Json::Value ask(const Json::Value& request)
@@ -68,6 +61,7 @@ protected:
         return out;
     }
 
+    TempFolder m_folder{"pocketpool-door"};
     std::string m_dir;
     const std::string key = DoorSettings::key();
     int64_t now = 1700000000;

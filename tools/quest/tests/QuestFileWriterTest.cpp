@@ -2,6 +2,7 @@
 #include "quest/QuestFile.h"
 #include "tools/quest/QuestFileWriter.h"
 #include "tools/quest/StageSource.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +20,11 @@ const std::string STAGE = "0|5|378|481|0|0|0|1|190|481|1|1|1|1|1|1|0|0";
 class WriterFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("questfile-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const char* name) const { return dir.file(name); }
+    void write(const char* name, const std::string& text) const { dir.write(name, text); }
+    std::string read(const char* name) const { return dir.read(name); }
 
-    std::string path(const char* name) const { return (dir / name).string(); }
-    void write(const char* name, const std::string& text) const
-    {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    std::string read(const char* name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    fs::path dir;
+    TempFolder dir{"pocketpool-questfile"};
 };
 }  // namespace
 

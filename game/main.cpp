@@ -1,4 +1,5 @@
 // The game's entry point: reads the command line, then runs the engine loop.
+#include "AutoPlay.h"
 #include "app/DoorSettings.h"
 #include "app/GameApplication.h"
 #include "app/utils.h"
@@ -12,6 +13,7 @@
 #include "engine/HttpClient.h"
 #include "engine/LayerColor.h"
 #include "engine/Scene.h"
+#include "engine/ScriptTarget.h"
 #include "app/AppManager.h"
 #include "app/NativeMethods.h"
 #include "host/DesktopHost.h"
@@ -55,6 +57,10 @@ struct LaunchOptions {
     bool fixedStep = false;
     uint64_t frames = 0; // 0: until the game quits
     std::optional<unsigned> seed;
+    std::optional<AutoPlay::Mode> autoPlay;
+    int autoPlayGames = 1;
+    AutoPlay::Fault autoPlayFault = AutoPlay::Fault::NONE;
+    int autoPlayFaultAt = 0;
     bool help = false;
 };
 
@@ -83,6 +89,14 @@ void printUsage(std::FILE* out)
                "  --replay FILE      play a saved match back in the window instead of starting the game:\n"
                "                     tap or space for the next shot, back to leave for the title\n"
                "                     (the last 50 games are kept in replays/ under the data folder)\n"
+               "  --autoplay MODE    play by itself, for tests without a person: press 2 PLAYERS\n"
+               "                     (MODE two-player) or sign in and press ONLINE (MODE online),\n"
+               "                     play the local player's turns, then quit at the title; what it\n"
+               "                     does goes to stderr as 'autoplay: ...' lines (choices follow --seed)\n"
+               "  --autoplay-games N decided games before --autoplay leaves for the title (default 1)\n"
+               "  --autoplay-fault F background@K or pause@K: in the first game, send the app to the\n"
+               "                     background after the local player's K-th shot, or pause\n"
+               "                     instead of it (and leave it so)\n"
                "  --help             show this text\n",
                out);
 }
@@ -162,6 +176,35 @@ bool parseArguments(int argc, char** argv, LaunchOptions& options, std::string& 
                 return false;
             }
             options.seed = seed;
+        } else if (arg == "--autoplay") {
+            std::string text;
+            if (!value(text))
+                return false;
+            AutoPlay::Mode mode;
+            if (!AutoPlay::parseMode(text, mode)) {
+                error = "--autoplay needs two-player or online, not '" + text + "'";
+                return false;
+            }
+            options.autoPlay = mode;
+        } else if (arg == "--autoplay-games") {
+            std::string text;
+            if (!value(text))
+                return false;
+            int games = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), games);
+            if (ec != std::errc() || end != text.data() + text.size() || games < 1 || games > 10000) {
+                error = "--autoplay-games needs a whole number from 1 to 10000, not '" + text + "'";
+                return false;
+            }
+            options.autoPlayGames = games;
+        } else if (arg == "--autoplay-fault") {
+            std::string text;
+            if (!value(text))
+                return false;
+            if (!AutoPlay::parseFault(text, options.autoPlayFault, options.autoPlayFaultAt)) {
+                error = "--autoplay-fault needs background@K or pause@K, not '" + text + "'";
+                return false;
+            }
         } else if (arg == "--door") {
             if (!value(options.door))
                 return false;
@@ -313,10 +356,26 @@ int main(int argc, char** argv)
         host::DesktopHost desktop;
         desktop.setGameService(std::make_unique<host::MqttGameService>(service));
         GameApplication game(desktop);
+        AutoPlay::Options autoPlayOptions;
+        autoPlayOptions.mode = options.autoPlay.value_or(AutoPlay::Mode::TWO_PLAYER);
+        autoPlayOptions.games = options.autoPlayGames;
+        autoPlayOptions.fault = options.autoPlayFault;
+        autoPlayOptions.faultAtShot = options.autoPlayFaultAt;
+        autoPlayOptions.seed = options.seed.value_or(1);
+        // Headless, quit goes to the director and the background does nothing.
+        engine::ScriptTarget headlessTarget;
         // An invitation signs in at once; the title accepts it when it shows.
         if (!options.invite.empty())
             desktop.gameServiceMessage("{\"command\": \"googlelogin\"}");
+        std::unique_ptr<AutoPlay> autoPlay;
+        auto startAutoPlay = [&](engine::ScriptTarget& target) {
+            if (!options.autoPlay)
+                return;
+            autoPlay = std::make_unique<AutoPlay>(autoPlayOptions, target);
+            autoPlay->start();
+        };
         if (options.headless) {
+            startAutoPlay(headlessTarget);
             code = application.run(game);
         } else {
             engine::Application::Config windowConfig;
@@ -325,8 +384,10 @@ int main(int argc, char** argv)
             windowConfig.screenshotFile = options.screenshotFile;
             engine::Application window(windowConfig);
             window.setScript(script);
+            startAutoPlay(window);
             code = window.run(game);
         }
+        autoPlay.reset();
         // Signs out and stops its thread before the game goes.
         desktop.setGameService(nullptr);
     }

@@ -65,13 +65,13 @@ void stop(pid_t& pid, bool kill)
     pid = -1;
 }
 
-bool accepts(int port)
+bool accepts(const std::string& host, int port)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return ok;
@@ -125,6 +125,7 @@ bool ServiceStack::startBroker()
     settings.dataDir = m_folder + "/service";
     settings.pluginPath = POCKETPOOL_AUTH_PLUGIN;
     settings.port = m_port;
+    settings.bindAddress = bindAddress;
     if (m_tlsPort) {
         settings.tlsPort = m_tlsPort;
         settings.certFile = m_folder + "/tls/server.crt";
@@ -134,7 +135,7 @@ bool ServiceStack::startBroker()
     if (!service::writeBrokerConfig(settings, error))
         return false;
     m_broker = spawn({POCKETPOOL_MOSQUITTO, "-c", service::brokerConfigPath(settings.dataDir)}, m_folder + "/broker.log");
-    return waitUntil([this] { return accepts(m_port) && (!m_tlsPort || accepts(m_tlsPort)); });
+    return waitUntil([this] { return accepts(bindAddress, m_port) && (!m_tlsPort || accepts(bindAddress, m_tlsPort)); });
 }
 
 bool ServiceStack::enableTls()

@@ -28,7 +28,7 @@ public:
     // own for "localhost"; the daemon then connects over TLS.
     bool enableTls();
 
-    std::string address() const { return "mqtt://127.0.0.1:" + std::to_string(m_port); }
+    std::string address() const { return "mqtt://" + bindAddress + ":" + std::to_string(m_port); }
     std::string tlsAddress() const { return "mqtts://localhost:" + std::to_string(m_tlsPort); }
     std::string caFile() const { return m_folder + "/tls/ca.crt"; }
     int port() const { return m_port; }
@@ -42,6 +42,9 @@ public:
     pid_t daemonPid() const { return m_daemon; }
 
     int matchWaitS = 60;
+    // Before start: the broker's address (a test's own network namespace may
+    // give it one there); the ports stay free loopback ones.
+    std::string bindAddress = "127.0.0.1";
     // The daemon's database; empty: SQLite in the folder.
     std::string database;
     // The players' partitions the first daemon serves; empty: all.

@@ -1,0 +1,246 @@
+// One online match over a poor network: each game in a network namespace of
+// its own, linked to the broker's namespace through a wirefilter that delays
+// each way by 50 ms ± 10 ms (so a message from game to game takes 100 ms and
+// a round trip 200 ms, with jitter), and an nftables rule in each game's
+// namespace that drops 5 % of what it sends. The kernel has no netem; the
+// wirefilter sits between a vde hub on one tap and a second tap.
+//
+//   nsA: vA ─ veth ─ wA ┐ (nsW) brA ─ tapA1 ~ vde hub ~ wirefilter ~ tapA2 ─ br0 ─ wS ─ veth ─ vS :nsS (broker, daemon)
+//   nsB: the same
+//
+// Needs root (namespaces), ip, vde_switch, wirefilter and nft; skips with the
+// reason otherwise.
+#include "OnlineMatchChecks.h"
+
+#include "server/testing/GameProcess.h"
+#include "server/testing/ServiceStack.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using service_test::GameProcess;
+using service_test::ServiceStack;
+
+namespace {
+
+constexpr int SECOND = 1000; // ms
+constexpr int MATCHED_MS = 300 * SECOND;
+constexpr int GAME_MS = 1500 * SECOND;
+constexpr int EXIT_MS = 180 * SECOND;
+constexpr const char* DELAY = "50+10"; // ms each way, ± jitter
+constexpr int LOSS_PERCENT = 5;
+
+bool found(const char* program)
+{
+    for (const char* folder : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"})
+        if (::access((std::string(folder) + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// Runs a shell command; true on status 0. Its output goes to `log`.
+bool sh(const std::string& command, const std::string& log)
+{
+    const std::string line = "(" + command + ") >>'" + log + "' 2>&1 </dev/null";
+    return std::system(line.c_str()) == 0;
+}
+
+struct TempFolder {
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-netfault-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+// The namespaces, devices and helper processes of one test; all gone when it goes.
+class Network {
+public:
+    explicit Network(const std::string& folder) : m_folder(folder)
+    {
+        const std::string tag = std::to_string(::getpid() % 100000);
+        m_ns = {"ppS" + tag, "ppW" + tag, "ppA" + tag, "ppB" + tag};
+        m_log = folder + "/network.log";
+    }
+    ~Network()
+    {
+        for (const std::string& pidFile : m_pidFiles) {
+            std::ifstream in(pidFile);
+            pid_t pid = 0;
+            if (in >> pid && pid > 0)
+                ::kill(pid, SIGTERM);
+        }
+        for (const std::string& ns : m_ns)
+            sh("ip netns del " + ns, m_log);
+    }
+
+    const std::string& broker() const { return m_ns[0]; }
+    const std::string& game(int i) const { return m_ns[2 + std::size_t(i)]; }
+    static std::string brokerAddress() { return "10.77.0.1"; }
+    const std::string& log() const { return m_log; }
+
+    bool build()
+    {
+        const std::string& s = m_ns[0];
+        const std::string& w = m_ns[1];
+        for (const std::string& ns : m_ns)
+            if (!sh("ip netns add " + ns + " && ip -n " + ns + " link set lo up", m_log))
+                return false;
+        if (!sh("ip -n " + w + " link add br0 type bridge && ip -n " + w + " link set br0 up", m_log) ||
+            !link(s, "S", brokerAddress(), "br0"))
+            return false;
+        for (int i = 0; i < 2; ++i) {
+            const std::string side = i == 0 ? "A" : "B";
+            const std::string bridge = "br" + side;
+            if (!sh("ip -n " + w + " link add " + bridge + " type bridge && ip -n " + w + " link set " + bridge + " up",
+                    m_log) ||
+                !link(game(i), side, "10.77.0." + std::to_string(2 + i), bridge) || !delay(side, bridge) ||
+                !loss(game(i)))
+                return false;
+        }
+        return true;
+    }
+
+    // Makes this process's new processes live in the broker's namespace.
+    bool enterBroker() const
+    {
+        const int fd = ::open(("/run/netns/" + broker()).c_str(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        const bool ok = ::setns(fd, CLONE_NEWNET) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+private:
+    // A veth from namespace `ns` (address `ip`/24) to `bridge` in the switch namespace.
+    bool link(const std::string& ns, const std::string& side, const std::string& ip, const std::string& bridge)
+    {
+        const std::string& w = m_ns[1];
+        return sh("ip link add v" + side + " netns " + ns + " type veth peer name w" + side + " netns " + w, m_log) &&
+               sh("ip -n " + ns + " addr add " + ip + "/24 dev v" + side + " && ip -n " + ns + " link set v" + side +
+                      " up",
+                  m_log) &&
+               sh("ip -n " + w + " link set w" + side + " master " + bridge + " && ip -n " + w + " link set w" +
+                      side + " up",
+                  m_log);
+    }
+
+    // tap1 on `bridge` behind a vde hub, the wirefilter from the hub to tap2 on br0.
+    bool delay(const std::string& side, const std::string& bridge)
+    {
+        const std::string& w = m_ns[1];
+        const std::string dir = m_folder + "/vde" + side;
+        const std::string tap1 = "tap" + side + "1";
+        const std::string tap2 = "tap" + side + "2";
+        m_pidFiles.push_back(dir + ".switch.pid");
+        m_pidFiles.push_back(dir + ".filter.pid");
+        if (!sh("ip netns exec " + w + " vde_switch --daemon --hub --tap " + tap1 + " --sock " + dir + " --pidfile " +
+                    dir + ".switch.pid",
+                m_log))
+            return false;
+        if (!sh("ip netns exec " + w + " wirefilter --daemon --pidfile " + dir + ".filter.pid -v " + dir + ":tap://" +
+                    tap2 + " -d " + DELAY,
+                m_log))
+            return false;
+        // The taps appear once the helpers run.
+        bool up = service_test::waitUntil(
+            [&] { return sh("ip -n " + w + " link show " + tap1 + " && ip -n " + w + " link show " + tap2, m_log); },
+            10 * SECOND);
+        return up &&
+               sh("ip -n " + w + " link set " + tap1 + " master " + bridge + " && ip -n " + w + " link set " + tap1 +
+                      " up && ip -n " + w + " link set " + tap2 + " master br0 && ip -n " + w + " link set " + tap2 +
+                      " up",
+                  m_log);
+    }
+
+    bool loss(const std::string& ns)
+    {
+        return sh("ip netns exec " + ns + " nft add table inet fault", m_log) &&
+               sh("ip netns exec " + ns +
+                      " nft add chain inet fault out '{ type filter hook output priority 0; policy accept; }'",
+                  m_log) &&
+               sh("ip netns exec " + ns + " nft add rule inet fault out ip daddr " + brokerAddress() +
+                      " numgen random mod 100 '<' " + std::to_string(LOSS_PERCENT) + " counter drop",
+                  m_log);
+    }
+
+    std::string m_folder;
+    std::vector<std::string> m_ns;
+    std::vector<std::string> m_pidFiles;
+    std::string m_log;
+};
+
+TEST(OnlineNetworkFault, MatchPlaysToItsEndOverDelayJitterAndLoss)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make network namespaces";
+    for (const char* program : {"ip", "vde_switch", "wirefilter", "nft"})
+        if (!found(program))
+            GTEST_SKIP() << program << " is missing (Debian packages iproute2, vde2, nftables)";
+
+    TempFolder temp;
+    const std::string& folder = temp.path;
+    {
+        Network network(folder);
+        if (!network.build()) {
+            std::ifstream in(network.log());
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            GTEST_SKIP() << "this machine cannot make the test's network:\n" << text;
+        }
+        // The stack's processes start in the broker's namespace; the games in their own.
+        const int home = ::open("/proc/self/ns/net", O_RDONLY);
+        ASSERT_TRUE(network.enterBroker());
+        {
+            ServiceStack stack;
+            stack.bindAddress = Network::brokerAddress();
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            ASSERT_TRUE(stack.start()) << "the broker or the daemon did not come up:\n" << stack.daemonLog();
+            std::vector<std::unique_ptr<GameProcess>> games;
+            for (int i = 0; i < 2; ++i) {
+                auto game = std::make_unique<GameProcess>(POCKETPOOL_GAME, stack.clientFolder(i == 0 ? "a" : "b"));
+                ASSERT_TRUE(game->start(online_log::autoplayArgs(game->folder(), 71u + unsigned(i), stack.address(), 1),
+                                        {"/usr/sbin/ip", "netns", "exec", network.game(i)}));
+                games.push_back(std::move(game));
+            }
+            for (auto& game : games)
+                ASSERT_TRUE(game->waitForLine("autoplay: game 1", MATCHED_MS))
+                    << game->folder() << " was never paired into a game over the slow network:\n"
+                    << game->tail();
+            for (auto& game : games)
+                ASSERT_TRUE(game->waitForLine("autoplay: result game=1", GAME_MS))
+                    << game->folder() << " did not finish its game over the slow network:\n"
+                    << game->tail();
+            for (auto& game : games)
+                EXPECT_EQ(game->waitExit(EXIT_MS), 0) << game->tail();
+            const online_log::Match left = online_log::read(games[0]->lines());
+            const online_log::Match right = online_log::read(games[1]->lines());
+            online_check::expectSameShots(left, right);
+            online_check::expectOppositeResults(left, right, 1);
+            online_check::expectNoDesync(left);
+            online_check::expectNoDesync(right);
+            online_check::reportLatency(left, right);
+        }
+        ::setns(home, CLONE_NEWNET);
+        ::close(home);
+    }
+}
+
+} // namespace

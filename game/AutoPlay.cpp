@@ -13,6 +13,7 @@
 #include "match/GameSt.h"
 #include "physics/BallData.h"
 #include "physics/GameEngine.h"
+#include "scenes/MatchChooser.h"
 #include "scenes/PlayScene.h"
 #include "scenes/TitleScene.h"
 #include "ui/PopLayer.h"
@@ -39,6 +40,8 @@ constexpr uint64_t TITLE_FRAMES = 90;
 constexpr uint64_t TITLE_RETRY_FRAMES = 240;
 // Frames the result screen shows before retry or menu.
 constexpr uint64_t RESULT_FRAMES = 60;
+
+constexpr const char* TIMER_KEY = "AutoPlay::tick";
 
 constexpr float PX = GameEngine::PX_PER_METRE;
 constexpr float DIAMETER = 2.0f * GameEngine::BALL_RADIUS * PX; // table px
@@ -199,12 +202,18 @@ AutoPlay::AutoPlay(const Options& options, engine::ScriptTarget& app)
 AutoPlay::~AutoPlay()
 {
     if (engine::Director* director = engine::Director::getInstanceIfExists())
-        director->getScheduler()->unscheduleUpdate(this);
+        director->getScheduler()->unscheduleAllForTarget(this);
 }
 
 void AutoPlay::start()
 {
-    engine::Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false, [this](float) { tick(); });
+    // A per-frame timer set once the game has launched runs after the game's
+    // own timers, the delivery of the peer's messages among them: what they
+    // did is seen in the same frame, and its time logged without a frame's lag.
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    scheduler->runOnMainThread([this, scheduler] {
+        scheduler->schedule([this](float) { tick(); }, this, 0.0f, false, TIMER_KEY);
+    });
 }
 
 void AutoPlay::tick()
@@ -293,6 +302,14 @@ bool AutoPlay::answerPopup(engine::Node* scene)
     }
     if (m_frame - m_popupSince < THINK_FRAMES)
         return true;
+    m_popup = nullptr;
+    // 2 PLAYERS asks who plays and which game: a friend, 8-ball.
+    if (auto* chooser = dynamic_cast<MatchChooser*>(popup)) {
+        chooser->pick(MatchChooser::TAG_FRIEND);
+        chooser->pick(MatchChooser::TAG_8_BALL);
+        chooser->play();
+        return true;
+    }
     // OK where there is one (the notices), otherwise Yes (go on).
     if (hasButtonAt(popup, PopLayer::Z_OK))
         popup->okCallBack(nullptr, nullptr, CLICK_ENDED, 0, true);
@@ -300,7 +317,6 @@ bool AutoPlay::answerPopup(engine::Node* scene)
         popup->yesCallBack(nullptr, nullptr, CLICK_ENDED, 0, true);
     else
         popup->OnClick_Hide_End();
-    m_popup = nullptr;
     return true;
 }
 
@@ -320,11 +336,6 @@ void AutoPlay::onPlay(PlayScene& play, GameManager& match)
         if (m_frame - m_stateSince < THINK_FRAMES + RESULT_FRAMES)
             return;
         m_resultHandled = true;
-        ++m_decided;
-        AppManager* app = AppManager::sharedAppManagerIfExists();
-        SaveData* save = app ? app->getSaveData() : nullptr;
-        std::fprintf(stderr, "autoplay: result game=%d won=%d wins=%d losses=%d\n", m_game, match.localWon ? 1 : 0,
-                     save ? save->getWin() : -1, save ? save->getLose() : -1);
         if (m_decided < m_options.games)
             play.OnClick_playerresult_retry(nullptr, nullptr, CLICK_ENDED, 0, true);
         else
@@ -370,6 +381,14 @@ void AutoPlay::watchState(GameManager& match)
             m_app.enterBackground();
         }
         return;
+    }
+    if (state == GST_RESULT) {
+        // Logged at once: the peer may leave while this screen shows.
+        ++m_decided;
+        AppManager* app = AppManager::sharedAppManagerIfExists();
+        SaveData* save = app ? app->getSaveData() : nullptr;
+        std::fprintf(stderr, "autoplay: result game=%d won=%d wins=%d losses=%d\n", m_game, match.localWon ? 1 : 0,
+                     save ? save->getWin() : -1, save ? save->getLose() : -1);
     }
     const bool afterShot = before == GST_SHOT || before == GST_WAIT_ACK;
     if (afterShot && state != GST_WAIT_ACK && state != GST_PAUSED)

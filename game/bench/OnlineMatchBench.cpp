@@ -60,11 +60,13 @@ double cpuSeconds(pid_t pid)
 
 void usage(std::FILE* out)
 {
-    std::fputs("usage: pocketpool-online-bench [--minutes N] [--sample-s N] [--mode online|two-player] [--game PATH]\n"
+    std::fputs("usage: pocketpool-online-bench [--minutes N] [--sample-s N] [--mode online|two-player] [--headless]\n"
+               "                              [--game PATH]\n"
                "  --minutes N     how long the games play (default 10)\n"
                "  --sample-s N    seconds between samples (default 10)\n"
                "  --mode M        online: two games against our own broker and daemon (default);\n"
                "                  two-player: one game, both players local\n"
+               "  --headless      the games without a window (no drawing: what the game itself costs)\n"
                "  --game PATH     the game program (default the build's)\n",
                out);
 }
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
     int sampleS = 10;
     std::string mode = "online";
     std::string program = POCKETPOOL_GAME;
+    bool headless = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -89,6 +92,8 @@ int main(int argc, char** argv)
             sampleS = std::atoi(argv[++i]);
         } else if (arg == "--mode" && hasValue) {
             mode = argv[++i];
+        } else if (arg == "--headless") {
+            headless = true;
         } else if (arg == "--game" && hasValue) {
             program = argv[++i];
         } else {
@@ -107,7 +112,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // Far more games than fit in the time: the run is ended by time.
-    const int games = 100000;
+    const int games = 10000;
     std::vector<std::unique_ptr<service_test::GameProcess>> players;
     for (int i = 0; i < (mode == "online" ? 2 : 1); ++i) {
         auto game = std::make_unique<service_test::GameProcess>(program, stack.clientFolder(i == 0 ? "a" : "b"));
@@ -115,6 +120,8 @@ int main(int argc, char** argv)
             online_log::autoplayArgs(game->folder(), 100u + unsigned(i), stack.address(), games);
         if (mode == "two-player")
             args[args.size() - 3] = "two-player";
+        if (headless)
+            args.push_back("--headless");
         if (!game->start(args)) {
             std::fprintf(stderr, "cannot start %s\n", program.c_str());
             return 1;

@@ -228,11 +228,15 @@ void AutoPlay::tick()
         return;
     }
     m_lastTitle = nullptr;
+    PlayScene* play = findLayer<PlayScene>(scene);
+    GameManager* match = play ? play->getManager() : nullptr;
+    // What happens on the table is logged even while a popup waits.
+    if (match)
+        watchState(*match);
     if (answerPopup(scene))
         return;
-    PlayScene* play = findLayer<PlayScene>(scene);
-    if (play && play->getManager())
-        onPlay(*play, *play->getManager());
+    if (match)
+        onPlay(*play, *match);
 }
 
 void AutoPlay::onTitle(TitleScene& title)
@@ -246,8 +250,9 @@ void AutoPlay::onTitle(TitleScene& title)
         std::fprintf(stderr, "autoplay: title wins=%d losses=%d\n", save ? save->getWin() : -1,
                      save ? save->getLose() : -1);
     }
-    // Back at the title after the games, or after a fault that ended the match.
-    if ((m_game > 0 && m_decided >= m_options.games) || m_faultDone) {
+    // Back at the title after a match: its games are over, or it ended early
+    // (the opponent left, a fault); either way the run is.
+    if (m_game > 0 || m_faultDone) {
         std::fprintf(stderr, "autoplay: done games=%d\n", m_decided);
         m_quitting = true;
         m_app.quit();
@@ -327,7 +332,6 @@ bool AutoPlay::isLocalTurn(const GameManager& match) const
 
 void AutoPlay::onPlay(PlayScene& play, GameManager& match)
 {
-    watchState(match);
     if (m_frame - m_stateSince < THINK_FRAMES || !play.touchesOn())
         return;
     if (match.state == GST_RESULT) {
@@ -351,14 +355,17 @@ void AutoPlay::watchState(GameManager& match)
     const int state = match.state;
     if (&match == m_lastMatch && state == m_lastState)
         return;
-    const int before = &match == m_lastMatch ? m_lastState : GST_NONE;
+    const bool newMatch = &match != m_lastMatch;
+    const int before = newMatch ? GST_NONE : m_lastState;
     m_lastMatch = &match;
     m_lastState = state;
     m_stateSince = m_frame;
     m_aimSent = false;
-    const bool starting = state == GST_READY || state == GST_START_SHOWN;
-    const bool wasStarting = before == GST_READY || before == GST_START_SHOWN;
-    if (starting && !wasStarting) {
+    const bool over = state == GST_RESULT || state == GST_MATCH_OVER;
+    // A new play scene is a new game (its first states may pass during the
+    // fade in); on the same scene, whatever follows a decided game is the next.
+    if (newMatch || (m_betweenGames && !over)) {
+        m_betweenGames = false;
         ++m_game;
         m_shot = 0;
         m_localShots = 0;
@@ -382,6 +389,8 @@ void AutoPlay::watchState(GameManager& match)
         }
         return;
     }
+    if (over)
+        m_betweenGames = true;
     if (state == GST_RESULT) {
         // Logged at once: the peer may leave while this screen shows.
         ++m_decided;

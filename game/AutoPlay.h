@@ -89,6 +89,7 @@ private:
     int m_localShots = 0;          // strikes of the local player in this game
     bool m_aimSent = false;        // the aim of this turn went out
     bool m_resultHandled = false;
+    bool m_betweenGames = false;   // a game was decided on this play scene; the next not yet begun
     bool m_faultDone = false;
     bool m_quitting = false;
     const PopLayer* m_popup = nullptr;

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,12 +40,12 @@ protected:
         ASSERT_TRUE(stack.start()) << "the broker or the daemon did not come up:\n" << stack.daemonLog();
     }
 
-    // A game playing `games` decided games online, with `extra` flags.
-    std::unique_ptr<GameProcess> launch(const std::string& name, unsigned seed, int games,
-                                        const std::vector<std::string>& extra = {})
+    // A game playing `decided` games online, with `extra` flags.
+    GameProcess* launch(const std::string& name, unsigned seed, int decided, const std::vector<std::string>& extra = {})
     {
-        auto game = std::make_unique<GameProcess>(POCKETPOOL_GAME, stack.clientFolder(name));
-        std::vector<std::string> args = online_log::autoplayArgs(game->folder(), seed, stack.address(), games);
+        games.push_back(std::make_unique<GameProcess>(POCKETPOOL_GAME, stack.clientFolder(name)));
+        GameProcess* game = games.back().get();
+        std::vector<std::string> args = online_log::autoplayArgs(game->folder(), seed, stack.address(), decided);
         args.insert(args.end(), extra.begin(), extra.end());
         EXPECT_TRUE(game->start(args)) << name << " could not be started";
         return game;
@@ -72,15 +74,25 @@ protected:
         EXPECT_EQ(status, 0) << game.folder() << " did not " << what << " and quit by itself:\n" << game.tail();
     }
 
+    void TearDown() override
+    {
+        // What each game did, to tell why a test failed.
+        if (HasFailure())
+            for (const auto& game : games)
+                std::printf("--- %s\n%s", game->logPath().c_str(), game->tail(60).c_str());
+    }
+
     ServiceStack stack;
+    // Stopped before the stack.
+    std::vector<std::unique_ptr<GameProcess>> games;
 };
 
 TEST_F(OnlineMatch, TwoGamesPlayADecidedGameAndARematchAndAgreeOnEveryShot)
 {
-    auto a = launch("a", 11, 2);
-    auto b = launch("b", 22, 2);
+    GameProcess* a = launch("a", 11, 2);
+    GameProcess* b = launch("b", 22, 2);
     expectMatched(*a, *b);
-    for (GameProcess* game : {a.get(), b.get()}) {
+    for (GameProcess* game : {a, b}) {
         ASSERT_TRUE(game->waitForLine("autoplay: result game=2", 2 * GAME_MS))
             << game->folder() << " did not finish the rematch:\n"
             << game->tail();
@@ -132,27 +144,27 @@ void expectCreditedOnce(GameProcess& survivor)
 
 TEST_F(OnlineMatch, PeerKilledMidShotLeavesTheSurvivorCreditedAtTheTitle)
 {
-    auto a = launch("a", 31, 1);
-    auto b = launch("b", 32, 1);
+    GameProcess* a = launch("a", 31, 1);
+    GameProcess* b = launch("b", 32, 1);
     expectMatched(*a, *b);
     // Either may break: kill the one that strikes first, while its balls roll.
     GameProcess* shooter = firstToLog(*a, *b, "by=local", GAME_MS);
     ASSERT_TRUE(shooter) << "nobody struck a shot:\n"
         << a->tail() << b->tail();
     shooter->kill(true);
-    expectCreditedOnce(shooter == a.get() ? *b : *a);
+    expectCreditedOnce(shooter == a ? *b : *a);
 }
 
 TEST_F(OnlineMatch, PeerSentToTheBackgroundGivesUp)
 {
     // Both carry the fault; the first to strike goes away and the other wins.
-    auto a = launch("a", 41, 1, {"--autoplay-fault", "background@1"});
-    auto b = launch("b", 42, 1, {"--autoplay-fault", "background@1"});
+    GameProcess* a = launch("a", 41, 1, {"--autoplay-fault", "background@1"});
+    GameProcess* b = launch("b", 42, 1, {"--autoplay-fault", "background@1"});
     expectMatched(*a, *b);
     GameProcess* away = firstToLog(*a, *b, "autoplay: fault background", GAME_MS);
     ASSERT_TRUE(away) << "neither game went to the background:\n"
         << a->tail() << b->tail();
-    GameProcess& other = away == a.get() ? *b : *a;
+    GameProcess& other = away == a ? *b : *a;
     ASSERT_TRUE(other.waitForLine("autoplay: result game=1 won=1", GAME_MS))
         << "the player left at the table was not given the game:\n"
         << other.tail();
@@ -163,8 +175,8 @@ TEST_F(OnlineMatch, PeerSentToTheBackgroundGivesUp)
 
 TEST_F(OnlineMatch, PauseLeftFor40SecondsEndsTheMatchForBoth)
 {
-    auto a = launch("a", 51, 1, {"--autoplay-fault", "pause@1"});
-    auto b = launch("b", 52, 1, {"--autoplay-fault", "pause@1"});
+    GameProcess* a = launch("a", 51, 1, {"--autoplay-fault", "pause@1"});
+    GameProcess* b = launch("b", 52, 1, {"--autoplay-fault", "pause@1"});
     expectMatched(*a, *b);
     GameProcess* paused = firstToLog(*a, *b, "autoplay: fault pause", GAME_MS);
     ASSERT_TRUE(paused) << "neither game paused:\n"
@@ -174,13 +186,13 @@ TEST_F(OnlineMatch, PauseLeftFor40SecondsEndsTheMatchForBoth)
     expectExits(*paused, 40 * SECOND + EXIT_MS, "leave the match 40 s after pausing");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
     EXPECT_GE(seconds, 39.0) << "the paused game left before its 40 s were over";
-    expectCreditedOnce(paused == a.get() ? *b : *a);
+    expectCreditedOnce(paused == a ? *b : *a);
 }
 
 TEST_F(OnlineMatch, BrokerRestartedMidMatchEndsCleanlyWithRecordsThatAgree)
 {
-    auto a = launch("a", 61, 1);
-    auto b = launch("b", 62, 1);
+    GameProcess* a = launch("a", 61, 1);
+    GameProcess* b = launch("b", 62, 1);
     expectMatched(*a, *b);
     ASSERT_TRUE(a->waitForLine("shot=2 by=", GAME_MS)) << a->tail();
     stack.stopBroker();

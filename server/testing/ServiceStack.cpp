@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& logFile, co
 {
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A test ended by force (a ctest time-out) takes its programs with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (log >= 0) {
             ::dup2(log, 1);

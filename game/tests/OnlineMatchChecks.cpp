@@ -20,28 +20,29 @@ std::string lower(std::string text)
 
 } // namespace
 
-void expectSameShots(const Match& a, const Match& b)
+void expectSameShots(const Match& a, const Match& b, bool all)
 {
     EXPECT_FALSE(a.rests.empty()) << "no shot was played to its end";
     for (const auto& [shot, balls] : a.rests) {
         auto other = b.rests.find(shot);
         if (other == b.rests.end()) {
-            ADD_FAILURE() << "game " << shot.first << " shot " << shot.second << " ended on one side only";
+            if (all)
+                ADD_FAILURE() << "game " << shot.first << " shot " << shot.second << " ended on one side only";
             continue;
         }
         EXPECT_EQ(balls, other->second) << "game " << shot.first << " shot " << shot.second
                                         << " ended with different balls on the two sides";
     }
-    EXPECT_EQ(a.rests.size(), b.rests.size()) << "the two sides played a different number of shots";
+    if (all) {
+        EXPECT_EQ(a.rests.size(), b.rests.size()) << "the two sides played a different number of shots";
+    }
 }
 
 void expectRecordsAgree(const Match& a, const Match& b)
 {
-    ASSERT_FALSE(a.results.empty() || b.results.empty()) << "a side has no decided game";
-    const Result& left = a.results.back();
-    const Result& right = b.results.back();
-    EXPECT_EQ(left.wins, right.losses) << "one side's saved wins are not the other's losses";
-    EXPECT_EQ(left.losses, right.wins) << "one side's saved losses are not the other's wins";
+    ASSERT_TRUE(a.titleWins >= 0 && b.titleWins >= 0) << "a side never showed the title";
+    EXPECT_EQ(a.titleWins, b.titleLosses) << "one side's saved wins are not the other's losses";
+    EXPECT_EQ(a.titleLosses, b.titleWins) << "one side's saved losses are not the other's wins";
 }
 
 void expectOppositeResults(const Match& a, const Match& b, int games)

@@ -11,11 +11,11 @@ namespace online_check {
 
 using online_log::Match;
 
-// Every shot both logged ended with the same balls, and both logged the same shots.
-void expectSameShots(const Match& a, const Match& b);
+// Every shot both logged ended with the same balls; with `all`, both logged the same shots.
+void expectSameShots(const Match& a, const Match& b, bool all = true);
 // `games` decided games, each won by exactly one side, with saved records that mirror each other.
 void expectOppositeResults(const Match& a, const Match& b, int games);
-// The last results' saved records mirror each other (a's wins are b's losses).
+// The saved records both showed at the title last mirror each other (a's wins are b's losses).
 void expectRecordsAgree(const Match& a, const Match& b);
 // The receiver compared shots and none differed.
 void expectNoDesync(const Match& m);

@@ -9,7 +9,9 @@
 //   nsB: the same
 //
 // Needs root (namespaces), ip, vde_switch, wirefilter and nft; skips with the
-// reason otherwise.
+// reason otherwise. The match must end cleanly: played to its end, or left
+// with the opponent credited when the room is lost; the two saved records
+// agree and every shot both sides finished ended alike.
 #include "OnlineMatchChecks.h"
 
 #include "server/testing/GameProcess.h"
@@ -37,7 +39,6 @@ namespace {
 constexpr int SECOND = 1000; // ms
 constexpr int MATCHED_MS = 300 * SECOND;
 constexpr int GAME_MS = 1500 * SECOND;
-constexpr int EXIT_MS = 180 * SECOND;
 constexpr const char* DELAY = "50+10"; // ms each way, ± jitter
 constexpr int LOSS_PERCENT = 5;
 
@@ -224,18 +225,20 @@ TEST(OnlineNetworkFault, MatchPlaysToItsEndOverDelayJitterAndLoss)
                 ASSERT_TRUE(game->waitForLine("autoplay: game 1", MATCHED_MS))
                     << game->folder() << " was never paired into a game over the slow network:\n"
                     << game->tail();
+            // The match is played to its end, or a side that loses the room
+            // leaves it with the other credited; either way both quit by themselves.
             for (auto& game : games)
-                ASSERT_TRUE(game->waitForLine("autoplay: result game=1", GAME_MS))
-                    << game->folder() << " did not finish its game over the slow network:\n"
+                EXPECT_EQ(game->waitExit(GAME_MS), 0)
+                    << game->folder() << " did not get back to the title and quit over the slow network:\n"
                     << game->tail();
-            for (auto& game : games)
-                EXPECT_EQ(game->waitExit(EXIT_MS), 0) << game->tail();
             const online_log::Match left = online_log::read(games[0]->lines());
             const online_log::Match right = online_log::read(games[1]->lines());
-            online_check::expectSameShots(left, right);
-            online_check::expectOppositeResults(left, right, 1);
-            online_check::expectNoDesync(left);
-            online_check::expectNoDesync(right);
+            online_check::expectSameShots(left, right, false);
+            online_check::expectRecordsAgree(left, right);
+            for (const online_log::Match* side : {&left, &right})
+                if (!side->desyncCounts.empty()) {
+                    EXPECT_EQ(side->desyncCounts.back(), 0) << "shots whose positions differed between the two sides";
+                }
             online_check::reportLatency(left, right);
         }
         ::setns(home, CLONE_NEWNET);

@@ -82,16 +82,23 @@ std::vector<std::string> GameProcess::linesStarting(const std::string& prefix) c
     return out;
 }
 
-bool GameProcess::waitForLine(const std::string& text, int ms) const
+bool GameProcess::waitForLine(const std::string& text, int ms)
 {
-    return waitUntil(
+    auto written = [&] {
+        for (const std::string& line : lines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    bool ended = false;
+    waitUntil(
         [&] {
-            for (const std::string& line : lines())
-                if (line.find(text) != std::string::npos)
-                    return true;
-            return false;
+            ended = !running();
+            return ended || written();
         },
         ms);
+    // An ended program's last lines are all in the log by now.
+    return written();
 }
 
 std::string GameProcess::tail(std::size_t count) const

@@ -36,8 +36,9 @@ public:
     std::vector<std::string> lines() const;
     // The lines that start with `prefix`.
     std::vector<std::string> linesStarting(const std::string& prefix) const;
-    // Waits up to `ms` for a line containing `text`.
-    bool waitForLine(const std::string& text, int ms) const;
+    // Waits up to `ms` for a line containing `text`; stops early once the
+    // program has ended without writing it.
+    bool waitForLine(const std::string& text, int ms);
     // The last `count` lines, for a failure message.
     std::string tail(std::size_t count = 30) const;
 

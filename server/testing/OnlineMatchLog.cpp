@@ -47,6 +47,9 @@ Match read(const std::vector<std::string>& lines)
             result.wins = number(line, "wins");
             result.losses = number(line, "losses");
             m.results.push_back(result);
+        } else if (line.rfind("autoplay: title ", 0) == 0) {
+            m.titleWins = number(line, "wins");
+            m.titleLosses = number(line, "losses");
         } else if (std::size_t at = line.find(differing); at != std::string::npos) {
             m.desyncCounts.push_back(std::stoi(line.substr(at + differing.size())));
         }

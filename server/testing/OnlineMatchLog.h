@@ -29,6 +29,9 @@ struct Match {
     std::vector<Result> results;
     // Each "shots differing D of N" of the match manager, in order.
     std::vector<int> desyncCounts;
+    // The saved online record the last time the title showed; -1 when it never did.
+    int titleWins = -1;
+    int titleLosses = -1;
 };
 
 // The game's flags for `games` decided online games against `server`, with its

@@ -80,7 +80,12 @@ bool PlayScene::init()
     m_progress = ProgressTimerProc::create();
 
     for (int i = 0; i < LAYER_COUNT; ++i) {
-        m_layers[i] = engine::Node::create();
+        if (i == LAYER_BANNER)
+            m_layers[i] = m_banner = BannerScreen::create();
+        else if (i > LAYER_BANNER)
+            m_layers[i] = EffectScreen::create();
+        else
+            m_layers[i] = engine::Node::create();
         addChild(m_layers[i], i >= LAYER_BANNER ? Z_EFFECT_LAYERS : Z_TABLE_LAYERS);
     }
     m_table = engine::Sprite::create("game/ui_table.png");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "scenes/EffectKind.h"
+#include "scenes/EffectScreen.h"
 #include "scenes/MatchSetup.h"
 #include "scenes/PowerGauge.h"
 #include "scenes/SpinPanel.h"
@@ -331,8 +332,8 @@ public:
     // 9-ball: the ball to hit first in the panel of player 0 or 1; null in 8-ball.
     FirstBallSign* getFirstBallSign(int player) const;
     engine::Node* getBallIcon(int ball) const;
-    engine::Sprite* getStartText() const { return m_startText; }
-    engine::Sprite* getFoulText() const { return m_foulText; }
+    engine::Sprite* getStartText() const { return m_banner ? m_banner->getStartText() : nullptr; }
+    engine::Sprite* getFoulText() const { return m_banner ? m_banner->getFoulText() : nullptr; }
     TiledSprite* getResultWho() const { return m_resultWho; }
     TiledSprite* getResultWinLose() const { return m_resultWinLose; }
     TouchSprite* getResultMenuButton() const { return m_resultMenu; }
@@ -343,7 +344,7 @@ public:
     engine::Label* getStageClearInfo() const { return m_clearInfo; }
     // Why the shot was a foul (foul banner), the stage failed (game over) or
     // the match ended (player result); empty when there is nothing to explain.
-    engine::Label* getFoulWhy() const { return m_foulWhy; }
+    engine::Label* getFoulWhy() const { return m_banner ? m_banner->getWhy() : nullptr; }
     engine::Label* getOverWhy() const { return m_overWhy; }
     engine::Label* getResultWhy() const { return m_resultWhy; }
     PauseLayer* getPauseLayer() const { return m_pauseLayer; }
@@ -389,7 +390,8 @@ protected:
     void buildWatchButtons();
     void updateWatchButtons();
     void stepWatch(float dt);
-    engine::Node* addDimmer(engine::Node* layer);
+    // The screen of an effect layer (LAYER_BANNER and after); null for others.
+    EffectScreen* effectScreen(int layer) const;
     TouchSprite* addButton(engine::Node* parent, const char* picture, float x, float y, SEL_ClickHandler handler,
                            int z = 0);
     void routeTouch(const std::vector<engine::Touch*>& touches, int phase);
@@ -434,8 +436,7 @@ protected:
     engine::Node* m_solidsRow = nullptr;
     engine::Node* m_stripesRow = nullptr;
     FirstBallSign* m_firstBall[2] = {}; // children of the panels, 9-ball only
-    engine::Sprite* m_startText = nullptr;
-    engine::Sprite* m_foulText = nullptr;
+    BannerScreen* m_banner = nullptr;  // the LAYER_BANNER node
     TiledSprite* m_resultWho = nullptr;
     TiledSprite* m_resultWinLose = nullptr;
     TouchSprite* m_resultMenu = nullptr;
@@ -443,7 +444,6 @@ protected:
     TouchSprite* m_shareButton = nullptr;
     TouchSprite* m_stageNext = nullptr;
     engine::Label* m_clearInfo = nullptr; // child of the clear layer
-    engine::Label* m_foulWhy = nullptr;   // child of the banner layer
     engine::Label* m_overWhy = nullptr;   // child of the game-over layer
     engine::Label* m_resultWhy = nullptr; // child of the player result layer
     PauseLayer* m_pauseLayer = nullptr; // retained

@@ -41,17 +41,6 @@ constexpr const char* HIDE_KEY = "hideEffectLayer";
 constexpr int POPUP_Z = 0;
 
 // A line centred on x saying why; empty until shown.
-engine::Label* addWhyLabel(engine::Node* layer, float x, float y)
-{
-    engine::Label* label = engine::Label::create("", "", 22.0f, 440.0f, engine::TextHAlignment::CENTER);
-    if (!label)
-        return nullptr;
-    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    label->setPosition(x, y);
-    layer->addChild(label);
-    return label;
-}
-
 std::string withCounter(const char* pattern, int value)
 {
     char text[64];
@@ -61,46 +50,22 @@ std::string withCounter(const char* pattern, int value)
 
 } // namespace
 
-engine::Node* PlayScene::addDimmer(engine::Node* layer)
+EffectScreen* PlayScene::effectScreen(int layer) const
 {
-    // A colour layer draws the untextured black rectangle at half opacity.
-    engine::LayerColor* dimmer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 128), 480.0f, 800.0f);
-    if (!dimmer)
-        return nullptr;
-    const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
-    const engine::Size size = engine::Director::getInstance()->getVisibleSize();
-    dimmer->setPosition(origin.x + (size.width - 480.0f) / 2, origin.y + (size.height - 800.0f) / 2);
-    layer->addChild(dimmer);
-    return dimmer;
+    return layer >= LAYER_BANNER && layer < LAYER_COUNT ? static_cast<EffectScreen*>(m_layers[layer]) : nullptr;
 }
 
 void PlayScene::buildEffectLayers()
 {
-    auto centred = [](engine::Node* layer, const char* file, float x, float y) {
-        engine::Sprite* sprite = engine::Sprite::create(file);
-        if (!sprite)
-            sprite = engine::Sprite::create();
-        sprite->setPosition(x, y);
-        layer->addChild(sprite);
-        return sprite;
-    };
-
-    engine::Node* banner = m_layers[LAYER_BANNER];
-    addDimmer(banner);
-    m_startText = centred(banner, "game/text_start.png", 206.0f, 360.0f);
-    m_foulText = centred(banner, "game/text_foul.png", 206.0f, 360.0f);
-    m_foulWhy = addWhyLabel(banner, 206.0f, 290.0f);
-
-    engine::Node* over = m_layers[LAYER_GAME_OVER];
-    addDimmer(over);
-    centred(over, "game/text_over.png", 240.0f, 240.0f);
-    m_overWhy = addWhyLabel(over, 240.0f, 335.0f);
+    // The banner builds itself; the other screens carry the scene's buttons.
+    EffectScreen* over = effectScreen(LAYER_GAME_OVER);
+    over->addPicture("game/text_over.png", 240.0f, 240.0f);
+    m_overWhy = over->addWhyLabel(240.0f, 335.0f);
     addButton(over, "game/small_world.png", 120.0f, 135.0f, click_selector(PlayScene::OnClick_gameover_worldmap));
     addButton(over, "game/small_retry.png", 360.0f, 135.0f, click_selector(PlayScene::OnClick_gameover_retry));
 
-    engine::Node* clear = m_layers[LAYER_STAGE_CLEAR];
-    addDimmer(clear);
-    centred(clear, "game/text_clear.png", 240.0f, 240.0f);
+    EffectScreen* clear = effectScreen(LAYER_STAGE_CLEAR);
+    clear->addPicture("game/text_clear.png", 240.0f, 240.0f);
     addButton(clear, "game/small_world.png", 120.0f, 135.0f, click_selector(PlayScene::OnClick_stageclear_worldmap));
     m_stageNext = addButton(clear, "game/small_next.png", 360.0f, 135.0f,
                             click_selector(PlayScene::OnClick_stageclear_next));
@@ -110,8 +75,7 @@ void PlayScene::buildEffectLayers()
         clear->addChild(m_clearInfo);
     }
 
-    engine::Node* result = m_layers[LAYER_PLAYER_RESULT];
-    addDimmer(result);
+    EffectScreen* result = effectScreen(LAYER_PLAYER_RESULT);
     m_shareButton = addButton(result, "game/share.png", 355.0f, 535.0f, click_selector(PlayScene::onClick_GoShare));
     if (m_shareButton)
         m_shareButton->setVisible(false);
@@ -127,7 +91,7 @@ void PlayScene::buildEffectLayers()
     }
     m_resultMenu = addButton(result, "game/small_menu.png", 120.0f, 335.0f,
                              click_selector(PlayScene::OnClick_playerresult_menu));
-    m_resultWhy = addWhyLabel(result, 240.0f, 385.0f);
+    m_resultWhy = result->addWhyLabel(240.0f, 385.0f);
     m_resultRetry = addButton(result, "game/small_retry.png", 360.0f, 335.0f,
                               click_selector(PlayScene::OnClick_playerresult_retry));
 }
@@ -260,24 +224,17 @@ void PlayScene::showEffectLayer(int kind, int variant)
     hideEffectLayer();
     // The manager's reason for the shot just judged, on whichever screen shows now.
     const std::string why = manager ? manager->whyText("\n") : "";
-    for (engine::Label* label : {m_foulWhy, m_overWhy, m_resultWhy})
+    for (engine::Label* label : {m_overWhy, m_resultWhy})
         if (label)
             label->setString("");
     switch (kind) {
     case EFFECT_BANNER:
-        m_layers[LAYER_BANNER]->setVisible(true);
-        if (variant == BANNER_START || variant == BANNER_FOUL) {
-            m_startText->setVisible(variant == BANNER_START);
-            m_foulText->setVisible(variant == BANNER_FOUL);
-            if (variant == BANNER_FOUL && m_foulWhy)
-                m_foulWhy->setString(why);
+        m_banner->setVisible(true);
+        m_banner->showVariant(variant, why);
+        if (variant == BANNER_START || variant == BANNER_FOUL)
             for (engine::Sprite* hint : m_hints)
                 if (hint)
                     hint->setVisible(true);
-        } else {
-            m_startText->setVisible(false);
-            m_foulText->setVisible(false);
-        }
         break;
     case EFFECT_GAME_OVER:
         m_layers[LAYER_GAME_OVER]->setVisible(true);

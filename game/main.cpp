@@ -41,7 +41,8 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 
-struct LaunchOptions {
+struct LaunchOptions
+{
     std::string dataDir;
     std::string lang;
     std::string country;

@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <locale.h>
 
-namespace
-{
+namespace {
 // Reals always read with "." as the decimal separator, whatever the process locale.
 locale_t cLocale()
 {
@@ -26,8 +25,7 @@ public:
 
     const std::string* next()
     {
-        if (pos >= fields.size())
-        {
+        if (pos >= fields.size()) {
             shortEntry = true;
             return nullptr;
         }
@@ -72,7 +70,7 @@ bool hitsValid(const std::vector<int32_t>& hits)
             return false;
     return true;
 }
-}  // namespace
+} // namespace
 
 QuestData::QuestData()
 {
@@ -122,8 +120,7 @@ bool QuestData::setData(const std::string& entry)
     const int32_t maxBalls = d.missionKind == 1 ? MAX_BALLS - 1 : MAX_BALLS;
     if (d.ballCount < 0 || d.ballCount > maxBalls)
         return false;
-    for (int32_t i = 0; i < d.ballCount && !f.failed(); ++i)
-    {
+    for (int32_t i = 0; i < d.ballCount && !f.failed(); ++i) {
         d.ballX.push_back(f.readX());
         d.ballY.push_back(f.readY());
     }
@@ -133,8 +130,7 @@ bool QuestData::setData(const std::string& entry)
     d.boxCount = f.readInt();
     if (d.boxCount < 0 || d.boxCount > MAX_BLOCKS)
         return false;
-    for (int32_t j = 0; j < d.boxCount && !f.failed(); ++j)
-    {
+    for (int32_t j = 0; j < d.boxCount && !f.failed(); ++j) {
         d.boxX.push_back(f.readX());
         d.boxY.push_back(f.readY());
         d.boxHits.push_back(f.readInt());
@@ -143,8 +139,7 @@ bool QuestData::setData(const std::string& entry)
     d.circleCount = f.readInt();
     if (d.circleCount < 0 || d.circleCount > MAX_BLOCKS - d.boxCount)
         return false;
-    for (int32_t j = 0; j < d.circleCount && !f.failed(); ++j)
-    {
+    for (int32_t j = 0; j < d.circleCount && !f.failed(); ++j) {
         d.circleX.push_back(f.readX());
         d.circleY.push_back(f.readY());
         d.circleHits.push_back(f.readInt());

@@ -10,10 +10,10 @@ class QuestData
 {
 public:
     // Limits of what a stage may hold; an entry beyond them is rejected.
-    static constexpr int32_t MAX_BALLS = 15;          // object balls; 14 in mission 1 (8 is skipped)
-    static constexpr int32_t MAX_BLOCKS = 36;         // square and round together: as many as fit the table
-    static constexpr float BOX_SIZE = 74.25f;         // table px, side of a square block
-    static constexpr float CIRCLE_RADIUS = 37.125f;   // table px
+    static constexpr int32_t MAX_BALLS = 15;        // object balls; 14 in mission 1 (8 is skipped)
+    static constexpr int32_t MAX_BLOCKS = 36;       // square and round together: as many as fit the table
+    static constexpr float BOX_SIZE = 74.25f;       // table px, side of a square block
+    static constexpr float CIRCLE_RADIUS = 37.125f; // table px
 
     QuestData();
 
@@ -39,17 +39,17 @@ public:
     static int32_t readInt(const std::string& field);
     static double readReal(const std::string& field);
 
-    int32_t missionKind = 0;   // 0 clear the table, 1 the black ball alone, 2 in number order
-    int32_t shotsLeft = 0;     // counts down during an attempt
+    int32_t missionKind = 0; // 0 clear the table, 1 the black ball alone, 2 in number order
+    int32_t shotsLeft = 0;   // counts down during an attempt
     float cueX = 0.0f;
     float cueY = 0.0f;
-    int32_t keyBall = 0;       // mission 1: the ball placed on its own
+    int32_t keyBall = 0; // mission 1: the ball placed on its own
     float keyBallX = 0.0f;
     float keyBallY = 0.0f;
     int32_t ballCount = 0;
     std::vector<float> ballX;
     std::vector<float> ballY;
-    int32_t pocketOpen[6] = {};  // pocket order 0-5; 1 open, anything else covered
+    int32_t pocketOpen[6] = {}; // pocket order 0-5; 1 open, anything else covered
     int32_t boxCount = 0;
     std::vector<float> boxX;
     std::vector<float> boxY;

@@ -4,11 +4,9 @@ std::vector<std::string> QuestFile::split(const std::string& text, char separato
 {
     std::vector<std::string> pieces;
     size_t start = 0;
-    while (start < text.size())
-    {
+    while (start < text.size()) {
         const size_t end = text.find(separator, start);
-        if (end == std::string::npos)
-        {
+        if (end == std::string::npos) {
             pieces.push_back(text.substr(start));
             return pieces;
         }

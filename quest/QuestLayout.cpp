@@ -2,15 +2,13 @@
 
 #include "physics/GameEngine.h"
 
-namespace
-{
+namespace {
 // Parking places far above the table for balls a stage does not use, table px
 // (the match manager's own table holds the same places).
 constexpr float PARKED[16][2] = {
-    {0.0f, 0.0f},
-    {320.0f, 1610.0f}, {288.0f, 1650.0f}, {352.0f, 1650.0f}, {256.0f, 1690.0f}, {320.0f, 1690.0f},
-    {384.0f, 1690.0f}, {224.0f, 1730.0f}, {288.0f, 1730.0f}, {352.0f, 1730.0f}, {416.0f, 1730.0f},
-    {190.0f, 1770.0f}, {256.0f, 1770.0f}, {320.0f, 1770.0f}, {384.0f, 1770.0f}, {448.0f, 1770.0f},
+    {0.0f, 0.0f},      {320.0f, 1610.0f}, {288.0f, 1650.0f}, {352.0f, 1650.0f}, {256.0f, 1690.0f}, {320.0f, 1690.0f},
+    {384.0f, 1690.0f}, {224.0f, 1730.0f}, {288.0f, 1730.0f}, {352.0f, 1730.0f}, {416.0f, 1730.0f}, {190.0f, 1770.0f},
+    {256.0f, 1770.0f}, {320.0f, 1770.0f}, {384.0f, 1770.0f}, {448.0f, 1770.0f},
 };
 
 // Counts a ball put where the placement check refuses it; it is placed anyway.
@@ -20,7 +18,7 @@ int place(GameEngine& table, int ball, float x, float y)
     table.setBallPos(ball, x, y);
     return refused;
 }
-}  // namespace
+} // namespace
 
 int QuestLayout::ballNumber(const QuestData& stage, int i)
 {
@@ -39,11 +37,9 @@ int QuestLayout::placeBalls(GameEngine& table, const QuestData& stage)
 
     bool used[GameEngine::BALL_COUNT] = {true};
     const int listed = int(stage.ballX.size() < stage.ballY.size() ? stage.ballX.size() : stage.ballY.size());
-    for (int i = 0; i < stage.ballCount && i < listed; ++i)
-    {
+    for (int i = 0; i < stage.ballCount && i < listed; ++i) {
         const int b = ballNumber(stage, i);
-        if (b < GameEngine::BALL_COUNT)
-        {
+        if (b < GameEngine::BALL_COUNT) {
             refused += place(table, b, stage.ballX[size_t(i)], stage.ballY[size_t(i)]);
             used[b] = true;
         }
@@ -51,8 +47,7 @@ int QuestLayout::placeBalls(GameEngine& table, const QuestData& stage)
     for (int b = 1; b < GameEngine::BALL_COUNT; ++b)
         if (!used[b])
             table.ballRemove(b);
-    if (stage.missionKind == 1 && stage.keyBall > 0 && table.getBallBody(stage.keyBall) != nullptr)
-    {
+    if (stage.missionKind == 1 && stage.keyBall > 0 && table.getBallBody(stage.keyBall) != nullptr) {
         table.ballAlive(stage.keyBall);
         refused += place(table, stage.keyBall, stage.keyBallX, stage.keyBallY);
     }

@@ -8,9 +8,9 @@
 
 enum QuestShotOutcome : int
 {
-    QUEST_SHOT_GOES_ON = 0,            // the stage goes on with the next shot
-    QUEST_STAGE_CLEARED = TURN_WIN,    // the rule result for a win
-    QUEST_STAGE_FAILED = TURN_LOSS,    // the rule result for a loss
+    QUEST_SHOT_GOES_ON = 0,         // the stage goes on with the next shot
+    QUEST_STAGE_CLEARED = TURN_WIN, // the rule result for a win
+    QUEST_STAGE_FAILED = TURN_LOSS, // the rule result for a loss
 };
 
 // A covered pocket fails the stage whatever else happened; a win clears it;

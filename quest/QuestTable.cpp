@@ -5,8 +5,7 @@
 
 #include "physics/CueStrike.h"
 
-QuestTable::QuestTable(const QuestData& stage)
-    : data(stage), table(std::make_unique<GameEngine>(0, this))
+QuestTable::QuestTable(const QuestData& stage) : data(stage), table(std::make_unique<GameEngine>(0, this))
 {
     table->setGameMode(0);
     table->setQuestRuleKind(data.missionKind);
@@ -41,23 +40,19 @@ void QuestTable::addBlocks()
 {
     badBlocks = 0;
     const float half = QuestData::BOX_SIZE / 2.0f;
-    for (int j = 0; j < data.boxCount; ++j)
-    {
+    for (int j = 0; j < data.boxCount; ++j) {
         b2Body* body = table->addPenaltyBoxBody(data.boxX[size_t(j)], data.boxY[size_t(j)], half, half);
-        if (body == nullptr)
-        {
+        if (body == nullptr) {
             ++badBlocks;
             continue;
         }
         blocks.push_back(PenaltyBlock{data.boxHits[size_t(j)], true, false});
         table->setPenaltyBlock(body, &blocks.back());
     }
-    for (int j = 0; j < data.circleCount; ++j)
-    {
-        b2Body* body = table->addPenaltyCircleBody(data.circleX[size_t(j)], data.circleY[size_t(j)],
-                                                   QuestData::CIRCLE_RADIUS);
-        if (body == nullptr)
-        {
+    for (int j = 0; j < data.circleCount; ++j) {
+        b2Body* body =
+            table->addPenaltyCircleBody(data.circleX[size_t(j)], data.circleY[size_t(j)], QuestData::CIRCLE_RADIUS);
+        if (body == nullptr) {
             ++badBlocks;
             continue;
         }
@@ -82,13 +77,11 @@ int QuestTable::shoot(const QuestShot& shot)
     strikeCue(*table, CueStrike{shot.dirX, shot.dirY, shot.power, shot.spinX, shot.spinY});
     --shots;
     int steps = 0;
-    while (table->shotRunning && steps < MAX_SHOT_STEPS)
-    {
+    while (table->shotRunning && steps < MAX_SHOT_STEPS) {
         table->tick(GameEngine::STEP_LENGTH);
         ++steps;
     }
-    if (table->shotRunning)
-    {
+    if (table->shotRunning) {
         finished = true;
         return 20;
     }
@@ -102,8 +95,7 @@ int QuestTable::play(const std::vector<QuestShot>& list)
 {
     layout();
     int result = -1;
-    for (const QuestShot& s : list)
-    {
+    for (const QuestShot& s : list) {
         result = shoot(s);
         if (finished)
             break;

@@ -14,7 +14,7 @@
 class QuestTable : public GameEngineListener
 {
 public:
-    static constexpr int MAX_SHOT_STEPS = 60 * 120;  // a shot still rolling after 2 min counts as failed
+    static constexpr int MAX_SHOT_STEPS = 60 * 120; // a shot still rolling after 2 min counts as failed
 
     explicit QuestTable(const QuestData& stage);
     ~QuestTable();
@@ -48,7 +48,7 @@ private:
 
     QuestData data;
     std::unique_ptr<GameEngine> table;
-    std::deque<PenaltyBlock> blocks;  // stable addresses: the engine keeps pointers
+    std::deque<PenaltyBlock> blocks; // stable addresses: the engine keeps pointers
     int shots = 0;
     bool finished = false;
     bool wrongPocket = false;

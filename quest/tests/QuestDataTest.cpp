@@ -7,16 +7,14 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
-const char* const WORKED_EXAMPLE =
-    "2|10|240|150|0|0|0|3|200|500|240|550|280|500|1|1|1|1|1|0|1|300|600|3|0";
+namespace {
+const char* const WORKED_EXAMPLE = "2|10|240|150|0|0|0|3|200|500|240|550|280|500|1|1|1|1|1|0|1|300|600|3|0";
 
 std::string fileOf(const std::string& text)
 {
     return QuestFile::encode(text);
 }
-}  // namespace
+} // namespace
 
 TEST(QuestData, WorkedExampleGivesItsValues)
 {
@@ -75,19 +73,14 @@ TEST_P(Numbers, ReadLikeTheCLibrary)
     EXPECT_DOUBLE_EQ(QuestData::readReal(c.field), c.asReal);
 }
 
-INSTANTIATE_TEST_SUITE_P(QuestData, Numbers, ::testing::Values(
-    NumberCase{"", 0, 0.0},
-    NumberCase{"abc", 0, 0.0},
-    NumberCase{"  42", 42, 42.0},
-    NumberCase{"\n\r\t 7", 7, 7.0},
-    NumberCase{"12.75", 12, 12.75},
-    NumberCase{"-3.5x", -3, -3.5},
-    NumberCase{"+8", 8, 8.0},
-    NumberCase{"1e2", 1, 100.0},
-    NumberCase{"5 6", 5, 5.0},
-    NumberCase{"- 4", 0, 0.0},
-    NumberCase{"99999999999999999999", 2147483647, 1e20},
-    NumberCase{"-99999999999999999999", -2147483647 - 1, -1e20}));
+INSTANTIATE_TEST_SUITE_P(QuestData, Numbers,
+                         ::testing::Values(NumberCase{"", 0, 0.0}, NumberCase{"abc", 0, 0.0},
+                                           NumberCase{"  42", 42, 42.0}, NumberCase{"\n\r\t 7", 7, 7.0},
+                                           NumberCase{"12.75", 12, 12.75}, NumberCase{"-3.5x", -3, -3.5},
+                                           NumberCase{"+8", 8, 8.0}, NumberCase{"1e2", 1, 100.0},
+                                           NumberCase{"5 6", 5, 5.0}, NumberCase{"- 4", 0, 0.0},
+                                           NumberCase{"99999999999999999999", 2147483647, 1e20},
+                                           NumberCase{"-99999999999999999999", -2147483647 - 1, -1e20}));
 
 TEST(QuestData, InitZeroesScalarsAndKeepsLists)
 {
@@ -161,27 +154,27 @@ TEST_P(MalformedEntries, AreRejectedAndLeaveTheRecord)
     EXPECT_EQ(q.boxHits.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(QuestData, MalformedEntries, ::testing::Values(
-    BadEntry{"Empty", ""},
-    BadEntry{"OnlyMission", "0"},
-    BadEntry{"NoCountField", "0|3|240|150|0|0|0"},
-    BadEntry{"BallsRunOut", "0|3|240|150|0|0|0|3|200|500|240"},
-    BadEntry{"NoPocketFlags", "0|3|240|150|0|0|0|1|200|500"},
-    BadEntry{"NoCircleCount", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|0"},
-    BadEntry{"BoxTripleCut", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|1|200|400"},
-    BadEntry{"CircleTripleCut", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|0|2|200|400|1|300"},
-    BadEntry{"NegativeBalls", "0|3|240|150|0|0|0|-1|1|1|1|1|1|1|0|0"},
-    BadEntry{"SixteenBalls", "0|3|240|150|0|0|0|16|1|1|1|1|1|1|0|0"},
-    BadEntry{"HugeBalls", "0|3|240|150|0|0|0|2147483647|1|1|1|1|1|1|0|0"},
-    BadEntry{"FifteenBallsInMissionOne", "1|3|240|150|8|240|500|15|1|1|1|1|1|1|0|0"},
-    BadEntry{"NegativeBoxes", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|-2|0"},
-    BadEntry{"TooManyBlocks", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|37|0"},
-    BadEntry{"NegativeCircles", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|0|-1"},
-    BadEntry{"ZeroHitBlock", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|1|200|400|0|0"},
-    BadEntry{"SixHitBlock", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|0|1|200|400|6"},
-    BadEntry{"InfinitePosition", "0|3|inf|150|0|0|0|0|1|1|1|1|1|1|0|0"},
-    BadEntry{"NanBallPosition", "0|3|240|150|0|0|0|1|nan|500|1|1|1|1|1|1|0|0"},
-    BadEntry{"OverflowingPosition", "0|3|240|1e999|0|0|0|0|1|1|1|1|1|1|0|0"}),
+INSTANTIATE_TEST_SUITE_P(
+    QuestData, MalformedEntries,
+    ::testing::Values(BadEntry{"Empty", ""}, BadEntry{"OnlyMission", "0"},
+                      BadEntry{"NoCountField", "0|3|240|150|0|0|0"},
+                      BadEntry{"BallsRunOut", "0|3|240|150|0|0|0|3|200|500|240"},
+                      BadEntry{"NoPocketFlags", "0|3|240|150|0|0|0|1|200|500"},
+                      BadEntry{"NoCircleCount", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|0"},
+                      BadEntry{"BoxTripleCut", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|1|200|400"},
+                      BadEntry{"CircleTripleCut", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|0|2|200|400|1|300"},
+                      BadEntry{"NegativeBalls", "0|3|240|150|0|0|0|-1|1|1|1|1|1|1|0|0"},
+                      BadEntry{"SixteenBalls", "0|3|240|150|0|0|0|16|1|1|1|1|1|1|0|0"},
+                      BadEntry{"HugeBalls", "0|3|240|150|0|0|0|2147483647|1|1|1|1|1|1|0|0"},
+                      BadEntry{"FifteenBallsInMissionOne", "1|3|240|150|8|240|500|15|1|1|1|1|1|1|0|0"},
+                      BadEntry{"NegativeBoxes", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|-2|0"},
+                      BadEntry{"TooManyBlocks", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|37|0"},
+                      BadEntry{"NegativeCircles", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|0|-1"},
+                      BadEntry{"ZeroHitBlock", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|1|200|400|0|0"},
+                      BadEntry{"SixHitBlock", "0|3|240|150|0|0|0|0|1|1|1|1|1|1|0|1|200|400|6"},
+                      BadEntry{"InfinitePosition", "0|3|inf|150|0|0|0|0|1|1|1|1|1|1|0|0"},
+                      BadEntry{"NanBallPosition", "0|3|240|150|0|0|0|1|nan|500|1|1|1|1|1|1|0|0"},
+                      BadEntry{"OverflowingPosition", "0|3|240|1e999|0|0|0|0|1|1|1|1|1|1|0|0"}),
     [](const ::testing::TestParamInfo<BadEntry>& p) { return std::string(p.param.name); });
 
 TEST(QuestData, FifteenBallsFitOutsideMissionOne)
@@ -225,14 +218,10 @@ TEST_P(Splitting, KeepsEmptyPiecesButNoTrailingOne)
     EXPECT_EQ(QuestFile::split(GetParam().text, ','), GetParam().pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(QuestFile, Splitting, ::testing::Values(
-    SplitCase{"", {}},
-    SplitCase{"a", {"a"}},
-    SplitCase{"a,", {"a"}},
-    SplitCase{",", {""}},
-    SplitCase{"a,,b", {"a", "", "b"}},
-    SplitCase{",a", {"", "a"}},
-    SplitCase{"a,b,,", {"a", "b", ""}}));
+INSTANTIATE_TEST_SUITE_P(QuestFile, Splitting,
+                         ::testing::Values(SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a,", {"a"}},
+                                           SplitCase{",", {""}}, SplitCase{"a,,b", {"a", "", "b"}},
+                                           SplitCase{",a", {"", "a"}}, SplitCase{"a,b,,", {"a", "b", ""}}));
 
 TEST(QuestFile, QuotesAndHashesAreDeletedBeforeSplitting)
 {
@@ -266,8 +255,7 @@ TEST(QuestFile, IndexOutsideTheEntriesIsRefused)
 {
     const std::string file = fileOf(std::string(WORKED_EXAMPLE) + ",");
     QuestData q;
-    for (int index : {-1, 1, 2, 700, std::numeric_limits<int>::max()})
-    {
+    for (int index : {-1, 1, 2, 700, std::numeric_limits<int>::max()}) {
         EXPECT_FALSE(QuestFile::loadStage(file, index, q)) << index;
         EXPECT_EQ(q.ballCount, 0);
     }

@@ -7,8 +7,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 // Cue ball at file (378, 481) = (250, 363) px, the ball in front of it at
 // file (190, 481) = (109, 363) px: a straight shot left into pocket 1.
 const QuestShot LEFT{-1.0f, 0.0f, 30, 0.0f, 0.0f};
@@ -18,8 +17,8 @@ const QuestShot SOFT{-1.0f, 0.0f, 2, 0.0f, 0.0f};
 std::string entry(int mission, int shots, const std::string& balls, const std::string& pockets = "1|1|1|1|1|1",
                   const std::string& key = "0|0|0")
 {
-    return std::to_string(mission) + "|" + std::to_string(shots) + "|378|481|" + key + "|" + balls + "|" +
-           pockets + "|0|0";
+    return std::to_string(mission) + "|" + std::to_string(shots) + "|378|481|" + key + "|" + balls + "|" + pockets +
+           "|0|0";
 }
 
 QuestData stageOf(const std::string& text)
@@ -40,7 +39,7 @@ struct ShotCase
 class QuestShots : public ::testing::TestWithParam<ShotCase>
 {
 };
-}  // namespace
+} // namespace
 
 TEST_P(QuestShots, EndTheStageAsTheMissionSays)
 {
@@ -51,18 +50,20 @@ TEST_P(QuestShots, EndTheStageAsTheMissionSays)
     EXPECT_EQ(table.over(), c.result != 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(QuestTable, QuestShots, ::testing::Values(
-    ShotCase{"LastBallPottedClears", entry(0, 3, "1|190|481"), LEFT, 10},
-    ShotCase{"CoveredPocketFailsEvenWhenItClears", entry(0, 3, "1|190|481", "1|0|1|1|1|1"), LEFT, 20},
-    ShotCase{"PocketFlagTwoCoversWithoutFailing", entry(0, 3, "1|190|481", "1|2|1|1|1|1"), LEFT, 10},
-    ShotCase{"BallLeftOnTheTablePlaysOn", entry(0, 3, "2|190|481|300|800"), LEFT, 0},
-    ShotCase{"LastShotWithoutClearFails", entry(0, 1, "2|190|481|300|800"), LEFT, 20},
-    ShotCase{"MissWithShotsLeftPlaysOn", entry(0, 3, "1|190|481"), SOFT, 0},
-    ShotCase{"MissOnTheLastShotFails", entry(0, 1, "1|190|481"), SOFT, 20},
-    ShotCase{"BlackAlonePottedClears", entry(1, 3, "1|300|800", "1|1|1|1|1|1", "8|190|481"), LEFT, 10},
-    ShotCase{"OtherBallThanTheBlackFails", entry(1, 3, "1|190|481", "1|1|1|1|1|1", "8|300|800"), LEFT, 20},
-    ShotCase{"LowestBallFirstPlaysOn", entry(2, 3, "2|190|481|300|800"), LEFT, 0},
-    ShotCase{"HigherBallFirstFails", entry(2, 3, "2|300|800|190|481"), LEFT, 20}),
+INSTANTIATE_TEST_SUITE_P(
+    QuestTable, QuestShots,
+    ::testing::Values(
+        ShotCase{"LastBallPottedClears", entry(0, 3, "1|190|481"), LEFT, 10},
+        ShotCase{"CoveredPocketFailsEvenWhenItClears", entry(0, 3, "1|190|481", "1|0|1|1|1|1"), LEFT, 20},
+        ShotCase{"PocketFlagTwoCoversWithoutFailing", entry(0, 3, "1|190|481", "1|2|1|1|1|1"), LEFT, 10},
+        ShotCase{"BallLeftOnTheTablePlaysOn", entry(0, 3, "2|190|481|300|800"), LEFT, 0},
+        ShotCase{"LastShotWithoutClearFails", entry(0, 1, "2|190|481|300|800"), LEFT, 20},
+        ShotCase{"MissWithShotsLeftPlaysOn", entry(0, 3, "1|190|481"), SOFT, 0},
+        ShotCase{"MissOnTheLastShotFails", entry(0, 1, "1|190|481"), SOFT, 20},
+        ShotCase{"BlackAlonePottedClears", entry(1, 3, "1|300|800", "1|1|1|1|1|1", "8|190|481"), LEFT, 10},
+        ShotCase{"OtherBallThanTheBlackFails", entry(1, 3, "1|190|481", "1|1|1|1|1|1", "8|300|800"), LEFT, 20},
+        ShotCase{"LowestBallFirstPlaysOn", entry(2, 3, "2|190|481|300|800"), LEFT, 0},
+        ShotCase{"HigherBallFirstFails", entry(2, 3, "2|300|800|190|481"), LEFT, 20}),
     [](const ::testing::TestParamInfo<ShotCase>& p) { return std::string(p.param.name); });
 
 TEST(QuestTable, MissionOneNumbersTheListWithoutTheBlack)
@@ -75,8 +76,7 @@ TEST(QuestTable, MissionOneNumbersTheListWithoutTheBlack)
     EXPECT_EQ(table.refusedBalls(), 0);
     GameEngine& e = table.engine();
     const int listed[9] = {1, 2, 3, 4, 5, 6, 7, 9, 10};
-    for (int i = 0; i < 9; ++i)
-    {
+    for (int i = 0; i < 9; ++i) {
         EXPECT_TRUE(e.getBallData(listed[i])->onTable) << listed[i];
         EXPECT_FLOAT_EQ(e.getBallPosPx(listed[i]).x, QuestData::fileToX(150 + 40 * i)) << listed[i];
     }
@@ -113,8 +113,7 @@ TEST(QuestShot, ListsReadBackToTheSameBits)
     std::vector<QuestShot> back;
     ASSERT_TRUE(QuestShot::parseList(QuestShot::formatList(shots), back));
     ASSERT_EQ(back.size(), 2u);
-    for (size_t i = 0; i < 2; ++i)
-    {
+    for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(back[i].dirX, shots[i].dirX);
         EXPECT_EQ(back[i].dirY, shots[i].dirY);
         EXPECT_EQ(back[i].power, shots[i].power);

@@ -17,11 +17,10 @@
 #include <memory>
 #include <sstream>
 
-namespace
-{
-constexpr double MAX_COORD = 3000.0;    // table px; parked balls stand up to y 1770
-constexpr double MAX_FORCE = 100.0001;  // power 100 along a unit aim, with rounding
-constexpr double MAX_TIP = 14.625;      // table px, the ball's radius
+namespace {
+constexpr double MAX_COORD = 3000.0;   // table px; parked balls stand up to y 1770
+constexpr double MAX_FORCE = 100.0001; // power 100 along a unit aim, with rounding
+constexpr double MAX_TIP = 14.625;     // table px, the ball's radius
 constexpr size_t MAX_NAME = 64;
 constexpr int MAX_STAGE_VALUE = 999;
 
@@ -52,8 +51,7 @@ Json::Value pair(double a, double b)
 Json::Value tableJson(const RecordTable& t)
 {
     Json::Value v(Json::arrayValue);
-    for (const RecordBall& b : t)
-    {
+    for (const RecordBall& b : t) {
         Json::Value ball = pair(b.x, b.y);
         ball.append(b.onTable);
         v.append(ball);
@@ -78,16 +76,14 @@ Json::Value stageJson(const QuestData& s)
         pockets.append(p);
     v["pockets"] = pockets;
     Json::Value boxes(Json::arrayValue);
-    for (int i = 0; i < s.boxCount; ++i)
-    {
+    for (int i = 0; i < s.boxCount; ++i) {
         Json::Value b = pair(s.boxX[size_t(i)], s.boxY[size_t(i)]);
         b.append(s.boxHits[size_t(i)]);
         boxes.append(b);
     }
     v["boxes"] = boxes;
     Json::Value circles(Json::arrayValue);
-    for (int i = 0; i < s.circleCount; ++i)
-    {
+    for (int i = 0; i < s.circleCount; ++i) {
         Json::Value c = pair(s.circleX[size_t(i)], s.circleY[size_t(i)]);
         c.append(s.circleHits[size_t(i)]);
         circles.append(c);
@@ -109,11 +105,9 @@ Json::Value shotJson(const RecordShot& s)
     v["calledPocket"] = s.calledPocket;
     v["result"] = s.result;
     v["after"] = tableJson(s.after);
-    if (s.adopted)
-    {
+    if (s.adopted) {
         Json::Value peer(Json::arrayValue);
-        for (size_t i = 0; i < 16; ++i)
-        {
+        for (size_t i = 0; i < 16; ++i) {
             Json::Value ball = pair(s.peerX[i], s.peerY[i]);
             ball.append(s.peerOnTable[i]);
             peer.append(ball);
@@ -137,8 +131,7 @@ Json::Value matchJson(const MatchRecord& r)
     players.append(r.players[1]);
     v["players"] = players;
     v["rack"] = tableJson(r.rack);
-    if (r.gameMode == 0)
-    {
+    if (r.gameMode == 0) {
         v["stageIndex"] = r.stageIndex;
         v["stage"] = stageJson(r.stage);
     }
@@ -163,8 +156,7 @@ struct Bad
 
 void onlyKeys(const Json::Value& v, const std::string& where, std::initializer_list<const char*> keys)
 {
-    for (const std::string& name : v.getMemberNames())
-    {
+    for (const std::string& name : v.getMemberNames()) {
         bool known = false;
         for (const char* k : keys)
             known = known || name == k;
@@ -238,8 +230,7 @@ RecordTable readTable(const Json::Value& v, const std::string& what)
 {
     array(v, what, 16, 16);
     RecordTable t;
-    for (Json::ArrayIndex i = 0; i < 16; ++i)
-    {
+    for (Json::ArrayIndex i = 0; i < 16; ++i) {
         const std::string at = what + " ball " + std::to_string(i);
         const Json::Value& b = array(v[i], at, 3, 3);
         t[i].x = position(b[0], at);
@@ -261,8 +252,7 @@ void readBlocks(const Json::Value& v, const std::string& what, int& count, std::
 {
     array(v, what, 0, QuestData::MAX_BLOCKS);
     count = int(v.size());
-    for (Json::ArrayIndex i = 0; i < v.size(); ++i)
-    {
+    for (Json::ArrayIndex i = 0; i < v.size(); ++i) {
         const std::string at = what + " " + std::to_string(i);
         array(v[i], at, 3, 3);
         xs.push_back(single(v[i][0], at, MAX_COORD));
@@ -285,8 +275,7 @@ QuestData readStage(const Json::Value& v)
     readPoint(member(v, "keyBallAt", where), "stage keyBallAt", s.keyBallX, s.keyBallY);
     const Json::Value& balls = array(member(v, "balls", where), "stage balls", 0, QuestData::MAX_BALLS);
     s.ballCount = int(balls.size());
-    for (Json::ArrayIndex i = 0; i < balls.size(); ++i)
-    {
+    for (Json::ArrayIndex i = 0; i < balls.size(); ++i) {
         float x = 0.0f, y = 0.0f;
         readPoint(balls[i], "stage ball " + std::to_string(i), x, y);
         s.ballX.push_back(x);
@@ -302,8 +291,7 @@ QuestData readStage(const Json::Value& v)
 
 bool knownResult(int r)
 {
-    switch (r)
-    {
+    switch (r) {
     case TURN_AGAIN:
     case TURN_PASSES:
     case TURN_FOUL:
@@ -321,8 +309,9 @@ RecordShot readShot(const Json::Value& v, const std::string& where, int players)
 {
     if (!v.isObject())
         fail(where, "must be an object");
-    onlyKeys(v, where, {"shooter", "cue", "placed", "force", "tip", "power", "aim", "calledPocket", "result",
-                        "after", "peer", "desync"});
+    onlyKeys(v, where,
+             {"shooter", "cue", "placed", "force", "tip", "power", "aim", "calledPocket", "result", "after", "peer",
+              "desync"});
     RecordShot s;
     s.shooter = integer(member(v, "shooter", where), where + " shooter", 0, players - 1);
     const Json::Value& cue = array(member(v, "cue", where), where + " cue", 2, 2);
@@ -347,12 +336,10 @@ RecordShot readShot(const Json::Value& v, const std::string& where, int players)
     s.after = readTable(member(v, "after", where), where + " after");
     if (v.isMember("peer") != v.isMember("desync"))
         fail(where, "'peer' and 'desync' come together");
-    if (v.isMember("peer"))
-    {
+    if (v.isMember("peer")) {
         s.adopted = true;
         const Json::Value& peer = array(v["peer"], where + " peer", 16, 16);
-        for (Json::ArrayIndex i = 0; i < 16; ++i)
-        {
+        for (Json::ArrayIndex i = 0; i < 16; ++i) {
             const std::string at = where + " peer ball " + std::to_string(i);
             const Json::Value& b = array(peer[i], at, 3, 3);
             s.peerX[i] = single(b[0], at, MAX_COORD);
@@ -369,8 +356,9 @@ MatchRecord readMatch(const Json::Value& v)
     const std::string where = "match";
     if (!v.isObject())
         fail(where, "must be an object");
-    onlyKeys(v, where, {"gameKind", "gameMode", "firstTurn", "cueStart", "started", "players", "rack",
-                        "stageIndex", "stage", "shots"});
+    onlyKeys(v, where,
+             {"gameKind", "gameMode", "firstTurn", "cueStart", "started", "players", "rack", "stageIndex", "stage",
+              "shots"});
     MatchRecord r;
     r.gameKind = integer(member(v, "gameKind", where), "gameKind", 0, 1);
     r.gameMode = integer(member(v, "gameMode", where), "gameMode", 0, 2);
@@ -382,20 +370,16 @@ MatchRecord readMatch(const Json::Value& v)
     r.players[0] = text(names[0], "players", MAX_NAME);
     r.players[1] = text(names[1], "players", MAX_NAME);
     r.rack = readTable(member(v, "rack", where), "rack");
-    if (r.gameMode == 0)
-    {
+    if (r.gameMode == 0) {
         if (r.gameKind != 0)
             fail("gameKind", "a quest stage is always 8-ball");
         r.stageIndex = integer(member(v, "stageIndex", where), "stageIndex", 0, 100000);
         r.stage = readStage(member(v, "stage", where));
-    }
-    else if (v.isMember("stage") || v.isMember("stageIndex"))
-    {
+    } else if (v.isMember("stage") || v.isMember("stageIndex")) {
         fail(where, "only a quest game has a stage");
     }
     const Json::Value& shots = array(member(v, "shots", where), "shots", 0, MatchRecord::MAX_SHOTS);
-    for (Json::ArrayIndex i = 0; i < shots.size(); ++i)
-    {
+    for (Json::ArrayIndex i = 0; i < shots.size(); ++i) {
         const std::string at = "shot " + std::to_string(i + 1);
         if (!r.shots.empty() && turnEndsGame(r.shots.back().result))
             fail(at, "follows the shot that decided the game");
@@ -405,7 +389,7 @@ MatchRecord readMatch(const Json::Value& v)
     }
     return r;
 }
-}  // namespace
+} // namespace
 
 int RecordShot::power() const
 {
@@ -442,13 +426,12 @@ std::string MatchRecordFile::toText(const MatchRecord& record, const std::string
 MatchRecordFile::ReadResult MatchRecordFile::fromText(const std::string& bytes)
 {
     ReadResult out;
-    if (bytes.size() > MAX_BYTES)
-    {
-        out.reason = "the file is larger than " + std::to_string(MAX_BYTES >> 20) + " MiB, too large for a match record";
+    if (bytes.size() > MAX_BYTES) {
+        out.reason =
+            "the file is larger than " + std::to_string(MAX_BYTES >> 20) + " MiB, too large for a match record";
         return out;
     }
-    if (bytes.empty())
-    {
+    if (bytes.empty()) {
         out.reason = "the file is empty";
         return out;
     }
@@ -459,63 +442,49 @@ MatchRecordFile::ReadResult MatchRecordFile::fromText(const std::string& bytes)
     Json::Value doc;
     std::string error;
     bool parsed = false;
-    try
-    {
+    try {
         parsed = reader->parse(bytes.data(), bytes.data() + bytes.size(), &doc, &error);
-    }
-    catch (const Json::Exception& e)
-    {
+    } catch (const Json::Exception& e) {
         // The reader throws when the nesting passes the stack limit.
         error = e.what();
     }
-    if (!parsed)
-    {
+    if (!parsed) {
         const std::string first = error.substr(0, error.find('\n'));
         out.reason = "the record is damaged or cut short (" + first + ")";
         return out;
     }
-    if (!doc.isObject() || !doc.isMember("format") || !doc["format"].isString() ||
-        doc["format"].asString() != FORMAT)
-    {
+    if (!doc.isObject() || !doc.isMember("format") || !doc["format"].isString() || doc["format"].asString() != FORMAT) {
         out.reason = std::string("not a match record (no \"format\": \"") + FORMAT + "\")";
         return out;
     }
-    if (!doc.isMember("version") || !doc["version"].isInt() || doc["version"].asInt() != VERSION)
-    {
+    if (!doc.isMember("version") || !doc["version"].isInt() || doc["version"].asInt() != VERSION) {
         out.reason = "a match record of a version this build does not read (this build reads version " +
                      std::to_string(VERSION) + ")";
         return out;
     }
     for (const std::string& name : doc.getMemberNames())
-        if (name != "format" && name != "version" && name != "physics" && name != "checksum" && name != "match")
-        {
+        if (name != "format" && name != "version" && name != "physics" && name != "checksum" && name != "match") {
             out.reason = "unknown field '" + name + "' in the record";
             return out;
         }
     if (!doc.isMember("physics") || !doc["physics"].isString() || !doc.isMember("checksum") ||
-        !doc["checksum"].isString() || !doc.isMember("match"))
-    {
+        !doc["checksum"].isString() || !doc.isMember("match")) {
         out.reason = "the record lacks its physics fingerprint, checksum or match";
         return out;
     }
     out.fingerprint = doc["physics"].asString();
-    if (checksumOf(out.fingerprint, doc["match"]) != doc["checksum"].asString())
-    {
+    if (checksumOf(out.fingerprint, doc["match"]) != doc["checksum"].asString()) {
         out.reason = "the record was changed after it was saved (its checksum does not match)";
         return out;
     }
-    try
-    {
+    try {
         out.record = readMatch(doc["match"]);
-    }
-    catch (const Bad& bad)
-    {
+    } catch (const Bad& bad) {
         out.reason = "the record holds a bad value: " + bad.reason;
         out.record = MatchRecord();
         return out;
     }
-    if (out.fingerprint != PhysicsFingerprint::current())
-    {
+    if (out.fingerprint != PhysicsFingerprint::current()) {
         out.otherBuild = true;
         out.reason = "the record was made by a build whose table physics differ (fingerprint " + out.fingerprint +
                      ", this build " + PhysicsFingerprint::current() + "); its shots would not play the same here";
@@ -528,16 +497,14 @@ MatchRecordFile::ReadResult MatchRecordFile::fromText(const std::string& bytes)
 MatchRecordFile::ReadResult MatchRecordFile::read(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
+    if (!in) {
         ReadResult out;
         out.reason = "cannot open " + path + ": " + std::strerror(errno);
         return out;
     }
     std::string bytes(MAX_BYTES + 1, '\0');
     in.read(bytes.data(), std::streamsize(bytes.size()));
-    if (in.bad())
-    {
+    if (in.bad()) {
         ReadResult out;
         out.reason = "cannot read " + path;
         return out;

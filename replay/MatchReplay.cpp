@@ -8,9 +8,7 @@
 
 #include <cmath>
 
-MatchReplay::MatchReplay(GameEngine& engine, const MatchRecord& record) : table(engine), rec(record)
-{
-}
+MatchReplay::MatchReplay(GameEngine& engine, const MatchRecord& record) : table(engine), rec(record) {}
 
 MatchReplay::~MatchReplay()
 {
@@ -47,8 +45,7 @@ void MatchReplay::placeCueBall(double x, double y)
 void MatchReplay::layOut()
 {
     table.setGameMode(rec.gameMode);
-    if (rec.gameMode == 0)
-    {
+    if (rec.gameMode == 0) {
         // The stage as the play scene lays it out: balls, then square blocks, then round ones.
         table.setQuestRuleKind(rec.stage.missionKind);
         QuestLayout::placeBalls(table, rec.stage);
@@ -57,15 +54,13 @@ void MatchReplay::layOut()
         const QuestData& s = rec.stage;
         const float half = QuestData::BOX_SIZE / 2.0f;
         for (int j = 0; j < s.boxCount && j < int(s.boxHits.size()); ++j)
-            if (b2Body* body = table.addPenaltyBoxBody(s.boxX[size_t(j)], s.boxY[size_t(j)], half, half))
-            {
+            if (b2Body* body = table.addPenaltyBoxBody(s.boxX[size_t(j)], s.boxY[size_t(j)], half, half)) {
                 blocks.push_back(PenaltyBlock{s.boxHits[size_t(j)], true, false});
                 table.setPenaltyBlock(body, &blocks.back());
             }
         for (int j = 0; j < s.circleCount && j < int(s.circleHits.size()); ++j)
-            if (b2Body* body = table.addPenaltyCircleBody(s.circleX[size_t(j)], s.circleY[size_t(j)],
-                                                          QuestData::CIRCLE_RADIUS))
-            {
+            if (b2Body* body =
+                    table.addPenaltyCircleBody(s.circleX[size_t(j)], s.circleY[size_t(j)], QuestData::CIRCLE_RADIUS)) {
                 blocks.push_back(PenaltyBlock{s.circleHits[size_t(j)], true, false});
                 table.setPenaltyBlock(body, &blocks.back());
             }
@@ -75,8 +70,7 @@ void MatchReplay::layOut()
     if (rec.gameKind != 1)
         return;
     // The diamond and the parked balls 10-15, as the match manager racks them.
-    for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 1; i < GameEngine::BALL_COUNT; ++i) {
         b2Body* body = table.getBallBody(i);
         if (body == nullptr)
             continue;
@@ -94,12 +88,10 @@ bool MatchReplay::rack(std::string& reason)
     next = 0;
     layOut();
     table.currentPlayer = rec.firstTurn;
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         const RecordBall& b = rec.rack[size_t(i)];
         if (recordPx(table.getBallPosX(i)) != b.x || recordPx(table.getBallPosY(i)) != b.y ||
-            table.getBallData(i)->onTable != b.onTable)
-        {
+            table.getBallData(i)->onTable != b.onTable) {
             reason = "the rack here differs from the recorded one at ball " + std::to_string(i);
             return false;
         }
@@ -130,41 +122,31 @@ ShotCheck MatchReplay::finishShot(int steps)
     check.result = table.checkTurnResult();
     if (check.result == TURN_RERACK && rec.gameMode != 0)
         layOut();
-    if (rec.gameMode != 0 && s.shooter == 0)
-    {
+    if (rec.gameMode != 0 && s.shooter == 0) {
         // The end-of-turn snap: positions through table px and back, as both
         // devices of an online game agree on them.
-        for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-        {
+        for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
             const b2Vec2 at = table.getBallPosPx(i);
             table.setBallPos(i, at.x, at.y);
         }
-    }
-    else if (rec.gameMode == 2 && s.adopted)
-    {
-        for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-        {
+    } else if (rec.gameMode == 2 && s.adopted) {
+        for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
             BallData* data = table.getBallData(i);
-            if (data->onTable != s.peerOnTable[size_t(i)])
-            {
+            if (data->onTable != s.peerOnTable[size_t(i)]) {
                 data->onTable = s.peerOnTable[size_t(i)];
                 table.setBallPos(i, s.peerX[size_t(i)], s.peerY[size_t(i)]);
-            }
-            else if (data->onTable)
-            {
+            } else if (data->onTable) {
                 table.setBallPos(i, s.peerX[size_t(i)], s.peerY[size_t(i)]);
             }
         }
     }
     check.resultSame = check.result == s.result;
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         const RecordBall& b = s.after[size_t(i)];
         const double x = recordPx(table.getBallPosX(i));
         const double y = recordPx(table.getBallPosY(i));
         const bool on = table.getBallData(i)->onTable;
-        if (x != b.x || y != b.y || on != b.onTable)
-        {
+        if (x != b.x || y != b.y || on != b.onTable) {
             ++check.ballsMoved;
             const double gap = std::hypot(x - b.x, y - b.y);
             if (gap > check.largestGap)
@@ -180,8 +162,7 @@ ShotCheck MatchReplay::playShot()
 {
     beginShot();
     int steps = 0;
-    while (table.shotRunning && steps < MAX_SHOT_STEPS)
-    {
+    while (table.shotRunning && steps < MAX_SHOT_STEPS) {
         table.tick(GameEngine::STEP_LENGTH);
         ++steps;
     }

@@ -12,13 +12,13 @@ class GameEngine;
 // How one re-struck shot compared with the record.
 struct ShotCheck
 {
-    bool identical = false;    // every position, flag and the evaluation as recorded
-    bool settled = true;       // the balls came to rest within the step limit
-    int steps = 0;             // world steps from the strike to rest
-    int result = 0;            // the evaluation here
+    bool identical = false; // every position, flag and the evaluation as recorded
+    bool settled = true;    // the balls came to rest within the step limit
+    int steps = 0;          // world steps from the strike to rest
+    int result = 0;         // the evaluation here
     bool resultSame = true;
-    int ballsMoved = 0;        // balls whose position or flag differ
-    double largestGap = 0.0;   // largest position difference, table px
+    int ballsMoved = 0;      // balls whose position or flag differ
+    double largestGap = 0.0; // largest position difference, table px
 };
 
 // Strikes a recorded game again on a table, shot by shot, doing to the
@@ -29,7 +29,7 @@ struct ShotCheck
 class MatchReplay
 {
 public:
-    static constexpr int MAX_SHOT_STEPS = 60 * 600;  // ten simulated minutes
+    static constexpr int MAX_SHOT_STEPS = 60 * 600; // ten simulated minutes
 
     MatchReplay(GameEngine& table, const MatchRecord& record);
     ~MatchReplay();
@@ -64,7 +64,7 @@ private:
 
     GameEngine& table;
     const MatchRecord& rec;
-    std::deque<PenaltyBlock> blocks;  // stable addresses: the engine keeps pointers
+    std::deque<PenaltyBlock> blocks; // stable addresses: the engine keeps pointers
     int next = 0;
 };
 

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-namespace
-{
+namespace {
 struct Fnv : Fnv64
 {
     using Fnv64::add;
@@ -21,15 +20,13 @@ void strike(Fnv& hash, unsigned kind, float fx, float fy, float side, float vert
     table.setBall(GameEngine::CUE_START_X, GameEngine::CUE_START_Y);
     table.applyForce(0, fx, fy, side, vert);
     int32_t steps = 0;
-    while (table.shotRunning && steps < 60 * 600)
-    {
+    while (table.shotRunning && steps < 60 * 600) {
         table.tick(GameEngine::STEP_LENGTH);
         ++steps;
     }
     hash.add(steps);
     hash.add(int32_t(table.checkTurnResult()));
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         hash.add(table.getBallPosX(i));
         hash.add(table.getBallPosY(i));
         hash.add(int32_t(table.getBallData(i)->onTable));
@@ -43,7 +40,7 @@ std::string compute()
     strike(hash, 0, -20.0f, 80.0f, 4.0f, -6.0f);
     return hash.hex();
 }
-}  // namespace
+} // namespace
 
 const std::string& PhysicsFingerprint::current()
 {

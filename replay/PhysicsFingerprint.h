@@ -7,7 +7,6 @@
 // step count is hashed bit for bit. Builds whose physics agree to the last
 // bit share it; a change to the solver, its constants or the compiler's
 // arithmetic shows as another value. Computed once per process.
-namespace PhysicsFingerprint
-{
+namespace PhysicsFingerprint {
 const std::string& current();
 }

@@ -15,8 +15,7 @@ float recordMetres(double px)
 RecordTable recordTableOf(const GameEngine& table)
 {
     RecordTable t;
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         t[size_t(i)].x = recordPx(table.getBallPosX(i));
         t[size_t(i)].y = recordPx(table.getBallPosY(i));
         const BallData* data = table.getBallData(i);

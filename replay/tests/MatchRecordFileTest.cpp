@@ -14,8 +14,7 @@
 #include <limits>
 #include <string>
 
-namespace
-{
+namespace {
 const MatchRecord& sample()
 {
     static const MatchRecord rec = [] {
@@ -34,7 +33,7 @@ void replaceFirst(std::string& text, const std::string& from, const std::string&
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
 }
-}  // namespace
+} // namespace
 
 TEST(MatchRecordFile, AGoodRecordReadsBackAsWritten)
 {
@@ -47,13 +46,11 @@ TEST(MatchRecordFile, AGoodRecordReadsBackAsWritten)
     EXPECT_EQ(back.players[1], "2Player");
     EXPECT_EQ(back.cueStartX, rec.cueStartX);
     ASSERT_EQ(back.shots.size(), rec.shots.size());
-    for (size_t s = 0; s < rec.shots.size(); ++s)
-    {
+    for (size_t s = 0; s < rec.shots.size(); ++s) {
         EXPECT_EQ(back.shots[s].forceX, rec.shots[s].forceX);
         EXPECT_EQ(back.shots[s].vert, rec.shots[s].vert);
         EXPECT_EQ(back.shots[s].result, rec.shots[s].result);
-        for (size_t i = 0; i < 16; ++i)
-        {
+        for (size_t i = 0; i < 16; ++i) {
             EXPECT_EQ(back.shots[s].after[i].x, rec.shots[s].after[i].x);
             EXPECT_EQ(back.shots[s].after[i].y, rec.shots[s].after[i].y);
             EXPECT_EQ(back.shots[s].after[i].onTable, rec.shots[s].after[i].onTable);
@@ -70,7 +67,7 @@ TEST(MatchRecordFile, BrokenFilesAreRefusedWithTheirReason)
     {
         const char* name;
         std::function<std::string()> text;
-        const char* reason;  // a part of the reason
+        const char* reason; // a part of the reason
     };
     const Case cases[] = {
         {"empty", [] { return std::string(); }, "empty"},
@@ -125,8 +122,7 @@ TEST(MatchRecordFile, BrokenFilesAreRefusedWithTheirReason)
          },
          "unknown field"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const MatchRecordFile::ReadResult read = MatchRecordFile::fromText(c.text());
         EXPECT_FALSE(read.ok) << c.name;
         EXPECT_FALSE(read.otherBuild) << c.name;
@@ -150,22 +146,23 @@ TEST(MatchRecordFile, ForgedValuesAreRefusedWhereTheyStand)
         {"force beyond the cue", [](MatchRecord& r) { r.shots[0].forceX = 90.0f; }, "stronger than the cue"},
         {"tip off the ball", [](MatchRecord& r) { r.shots[2].side = 30.0f; }, "shot 3 tip"},
         {"pocket 6", [](MatchRecord& r) { r.shots[0].calledPocket = 6; }, "calledPocket"},
-        {"NaN position", [](MatchRecord& r) { r.shots[0].after[3].x = std::numeric_limits<double>::quiet_NaN(); }, "shot 1 after ball 3"},
+        {"NaN position", [](MatchRecord& r) { r.shots[0].after[3].x = std::numeric_limits<double>::quiet_NaN(); },
+         "shot 1 after ball 3"},
         {"ball far away", [](MatchRecord& r) { r.shots[0].after[3].y = 1.0e6; }, "after ball 3"},
         {"not a table position", [](MatchRecord& r) { r.rack[5].x = 100.123456789; }, "rack ball 5"},
-        {"9-ball quest", [](MatchRecord& r) { r.gameMode = 0; r.gameKind = 1; }, "quest stage is always 8-ball"},
-        {"mode 5", [](MatchRecord& r) { r.gameMode = 5; }, "gameMode"},
-        {"a shot after the end",
+        {"9-ball quest",
          [](MatchRecord& r) {
-             r.shots[0].result = 10;
+             r.gameMode = 0;
+             r.gameKind = 1;
          },
-         "follows the shot that decided"},
+         "quest stage is always 8-ball"},
+        {"mode 5", [](MatchRecord& r) { r.gameMode = 5; }, "gameMode"},
+        {"a shot after the end", [](MatchRecord& r) { r.shots[0].result = 10; }, "follows the shot that decided"},
         {"peer positions in a local game", [](MatchRecord& r) { r.shots[1].adopted = true; }, "only an online game"},
         {"too many shots", [](MatchRecord& r) { r.shots.resize(MatchRecord::MAX_SHOTS + 1, r.shots[1]); }, "shots"},
         {"long name", [](MatchRecord& r) { r.players[0] = std::string(65, 'x'); }, "players"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         MatchRecord r = sample();
         c.change(r);
         const MatchRecordFile::ReadResult read = MatchRecordFile::fromText(MatchRecordFile::toText(r));

@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 std::vector<ShotCheck> replayAll(const MatchRecord& rec)
 {
     HeadlessReplay headless(rec);
@@ -46,15 +45,14 @@ QuestData stageWithBlocks()
     s.circleHits = {1};
     return s;
 }
-}  // namespace
+} // namespace
 
 TEST(MatchReplay, AnEightBallGameComesOutAsPlayed)
 {
     const MatchRecord rec = playEightBall(someStrikes());
     const std::vector<ShotCheck> checks = replayAll(rec);
     ASSERT_EQ(checks.size(), rec.shots.size());
-    for (size_t i = 0; i < checks.size(); ++i)
-    {
+    for (size_t i = 0; i < checks.size(); ++i) {
         EXPECT_TRUE(checks[i].identical) << "shot " << i + 1 << ": " << checks[i].ballsMoved << " balls, "
                                          << checks[i].largestGap << " px";
         EXPECT_GT(checks[i].steps, 0);
@@ -72,10 +70,9 @@ TEST(MatchReplay, AQuestStageWithBlocksComesOutAsTheStageTableHasIt)
     rec.cueStartX = stage.cueX;
     rec.cueStartY = stage.cueY;
     rec.rack = recordTableOf(quest.engine());
-    const QuestShot shots[] = {{0.0f, 1.0f, 60, 0.0f, 0.0f}, {-0.6f, 0.8f, 80, 10.0f, 12.0f},
-                               {0.6f, 0.8f, 90, -8.0f, 0.0f}};
-    for (const QuestShot& q : shots)
-    {
+    const QuestShot shots[] = {
+        {0.0f, 1.0f, 60, 0.0f, 0.0f}, {-0.6f, 0.8f, 80, 10.0f, 12.0f}, {0.6f, 0.8f, 90, -8.0f, 0.0f}};
+    for (const QuestShot& q : shots) {
         RecordShot s;
         s.cueX = recordPx(quest.engine().getBallPosX(0));
         s.cueY = recordPx(quest.engine().getBallPosY(0));
@@ -98,8 +95,7 @@ TEST(MatchReplay, AQuestStageWithBlocksComesOutAsTheStageTableHasIt)
     HeadlessReplay headless(rec);
     std::string reason;
     ASSERT_TRUE(headless.replay().rack(reason)) << reason;
-    for (size_t i = 0; i < rec.shots.size(); ++i)
-    {
+    for (size_t i = 0; i < rec.shots.size(); ++i) {
         const ShotCheck c = headless.replay().playShot();
         EXPECT_TRUE(c.settled);
         EXPECT_EQ(c.ballsMoved, 0) << "shot " << i + 1 << ": up to " << c.largestGap << " px";

@@ -24,8 +24,7 @@ inline MatchRecord playEightBall(const std::vector<TestStrike>& strikes)
     t.setBall(rec.cueStartX, rec.cueStartY);
     rec.rack = recordTableOf(t);
     int player = 0;
-    for (const TestStrike& s : strikes)
-    {
+    for (const TestStrike& s : strikes) {
         RecordShot shot;
         shot.shooter = player;
         t.currentPlayer = player;
@@ -57,6 +56,9 @@ inline MatchRecord playEightBall(const std::vector<TestStrike>& strikes)
 
 inline std::vector<TestStrike> someStrikes()
 {
-    return {{2.0f, 99.9f, 0.0f, 0.0f}, {-40.0f, 55.0f, 3.0f, -4.0f}, {25.0f, -60.0f, -2.0f, 5.0f},
-            {70.0f, 20.0f, 0.0f, 8.0f}, {-10.0f, -80.0f, 6.0f, 0.0f}};
+    return {{2.0f, 99.9f, 0.0f, 0.0f},
+            {-40.0f, 55.0f, 3.0f, -4.0f},
+            {25.0f, -60.0f, -2.0f, 5.0f},
+            {70.0f, 20.0f, 0.0f, 8.0f},
+            {-10.0f, -80.0f, 6.0f, 0.0f}};
 }

@@ -15,8 +15,7 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 struct SimRun
 {
     int status = 0;
@@ -43,7 +42,7 @@ int count(const std::string& text, const std::string& word)
         ++n;
     return n;
 }
-}  // namespace
+} // namespace
 
 TEST(SimReplay, ReportsEveryShotOfAGoodRecordIdentical)
 {
@@ -51,9 +50,9 @@ TEST(SimReplay, ReportsEveryShotOfAGoodRecordIdentical)
     const SimRun run = replayFile(MatchRecordFile::toText(rec));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(count(run.out, "  identical\n"), int(rec.shots.size())) << run.out;
-    EXPECT_NE(run.out.find(std::to_string(rec.shots.size()) + " of " + std::to_string(rec.shots.size()) +
-                           " shots identical"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(std::to_string(rec.shots.size()) + " of " + std::to_string(rec.shots.size()) + " shots identical"),
+        std::string::npos)
         << run.out;
     EXPECT_TRUE(run.err.empty());
 }

@@ -55,6 +55,6 @@ private:
     std::string m_notificationName;
     engine::Node* m_node = nullptr; // not retained
     bool m_flag = false;
-    bool m_listed = false;           // recorded in the download list when stored
+    bool m_listed = false;            // recorded in the download list when stored
     imgstruct* m_placement = nullptr; // retained
 };

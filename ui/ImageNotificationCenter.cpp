@@ -40,9 +40,8 @@ std::string ImageNotificationCenter::addObserver()
     char name[16] = {};
     std::snprintf(name, sizeof name, "%d", m_counter);
     ++m_counter;
-    NotificationCenter::addObserver(this, name, [this](engine::Ref* object) {
-        imageLoaded(dynamic_cast<imgstruct*>(object));
-    });
+    NotificationCenter::addObserver(this, name,
+                                    [this](engine::Ref* object) { imageLoaded(dynamic_cast<imgstruct*>(object)); });
     return name;
 }
 

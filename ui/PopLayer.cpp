@@ -155,7 +155,7 @@ TouchSprite* PopLayer::addYesBtn(const char* picture, float x, float y, engine::
 TouchSprite* PopLayer::addYesBtn(const char* picture, const char* selectedPicture, float x, float y,
                                  engine::Ref* target, SEL_CallFunc callback)
 {
-    m_yes = Callback {target, callback};
+    m_yes = Callback{target, callback};
     return addButton(picture, selectedPicture, x, y, Z_YES, click_selector(PopLayer::yesCallBack));
 }
 
@@ -164,10 +164,10 @@ TouchSprite* PopLayer::addNoBtn(const char* picture, float x, float y, engine::R
     return addNoBtn(picture, nullptr, x, y, target, callback);
 }
 
-TouchSprite* PopLayer::addNoBtn(const char* picture, const char* selectedPicture, float x, float y,
-                                engine::Ref* target, SEL_CallFunc callback)
+TouchSprite* PopLayer::addNoBtn(const char* picture, const char* selectedPicture, float x, float y, engine::Ref* target,
+                                SEL_CallFunc callback)
 {
-    m_no = Callback {target, callback};
+    m_no = Callback{target, callback};
     return addButton(picture, selectedPicture, x, y, Z_NO, click_selector(PopLayer::noCallBack));
 }
 
@@ -176,10 +176,10 @@ TouchSprite* PopLayer::addOkBtn(const char* picture, float x, float y, engine::R
     return addOkBtn(picture, nullptr, x, y, target, callback);
 }
 
-TouchSprite* PopLayer::addOkBtn(const char* picture, const char* selectedPicture, float x, float y,
-                                engine::Ref* target, SEL_CallFunc callback)
+TouchSprite* PopLayer::addOkBtn(const char* picture, const char* selectedPicture, float x, float y, engine::Ref* target,
+                                SEL_CallFunc callback)
 {
-    m_ok = Callback {target, callback};
+    m_ok = Callback{target, callback};
     return addButton(picture, selectedPicture, x, y, Z_OK, click_selector(PopLayer::okCallBack));
 }
 
@@ -193,12 +193,12 @@ void PopLayer::setYesDataFunc(engine::Ref* target, SEL_CallFuncDD callback, void
 
 void PopLayer::setNoClickFunc(engine::Ref* target, SEL_CallFunc callback)
 {
-    m_dismiss = Callback {target, callback};
+    m_dismiss = Callback{target, callback};
 }
 
 void PopLayer::setHideClickFunc(engine::Ref* target, SEL_CallFunc callback)
 {
-    m_hide = Callback {target, callback};
+    m_hide = Callback{target, callback};
 }
 
 void PopLayer::callYes()

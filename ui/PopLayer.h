@@ -82,7 +82,8 @@ public:
 protected:
     PopLayer() = default;
 
-    struct Callback {
+    struct Callback
+    {
         engine::Ref* target = nullptr;
         SEL_CallFunc func = nullptr;
         void call() const
@@ -97,7 +98,7 @@ protected:
                            SEL_ClickHandler handler);
     void callYes();
 
-    engine::Size m_popSize {DEFAULT_WIDTH, DEFAULT_HEIGHT};
+    engine::Size m_popSize{DEFAULT_WIDTH, DEFAULT_HEIGHT};
     engine::Scale9Sprite* m_panel = nullptr; // child
     TouchSprite* m_closeButton = nullptr;    // child of the panel
     engine::Label* m_messageLabel = nullptr; // child of the panel

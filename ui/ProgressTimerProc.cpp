@@ -16,8 +16,8 @@ ProgressTimerProc* ProgressTimerProc::create()
 {
     ProgressTimerProc* proc = new ProgressTimerProc();
     // The creation reference is the self-reference that destroy drops.
-    engine::Director::getInstance()->getScheduler()->schedule([proc](float dt) { proc->step(dt); }, proc,
-                                                               1.0f / 60.0f, false, STEP_KEY);
+    engine::Director::getInstance()->getScheduler()->schedule([proc](float dt) { proc->step(dt); }, proc, 1.0f / 60.0f,
+                                                              false, STEP_KEY);
     return proc;
 }
 

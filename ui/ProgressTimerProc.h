@@ -24,7 +24,7 @@ struct _ProgressTimerProcData
     int64_t to = 0;
     int64_t current = 0;
     bool finished = false;
-    bool ascending = false; // from < to
+    bool ascending = false;       // from < to
     engine::Node* node = nullptr; // not owned
     engine::Ref* completionTarget = nullptr;
     SEL_ProgressFunc completionCallback = nullptr;

@@ -11,8 +11,8 @@ TouchSprite* TouchSprite::create(const char* normal, const char* selected, const
     return engine::autoreleaseIf(button, button->initWithNormalImage(normal, selected, disabled, target, callback));
 }
 
-TouchSprite* TouchSprite::createWithSprites(engine::Sprite* normal, engine::Sprite* selected,
-                                            engine::Sprite* disabled, engine::Ref* target, SEL_ClickHandler callback)
+TouchSprite* TouchSprite::createWithSprites(engine::Sprite* normal, engine::Sprite* selected, engine::Sprite* disabled,
+                                            engine::Ref* target, SEL_ClickHandler callback)
 {
     TouchSprite* button = new TouchSprite();
     return engine::autoreleaseIf(button, button->initWithNormalSprite(normal, selected, disabled, target, callback));
@@ -100,8 +100,8 @@ void TouchSprite::setSelectedImageAutoCreate()
 {
     if (!m_normalImage)
         return;
-    engine::Sprite* image = engine::Sprite::createWithTexture(m_normalImage->getTexture(),
-                                                              m_normalImage->getTextureRect());
+    engine::Sprite* image =
+        engine::Sprite::createWithTexture(m_normalImage->getTexture(), m_normalImage->getTextureRect());
     if (!image)
         return;
     float w = m_normalImage->getContentSize().width;
@@ -115,8 +115,8 @@ void TouchSprite::setDisabledImageAutoCreate()
 {
     if (!m_normalImage)
         return;
-    engine::Sprite* image = engine::Sprite::createWithTexture(m_normalImage->getTexture(),
-                                                              m_normalImage->getTextureRect());
+    engine::Sprite* image =
+        engine::Sprite::createWithTexture(m_normalImage->getTexture(), m_normalImage->getTextureRect());
     if (!image)
         return;
     image->setColor(engine::Color3B(55, 55, 55));

@@ -25,8 +25,8 @@ public:
     static constexpr int TOUCH_PRIORITY = 0;
 
     // A callback as a function, for owners that are not engine objects.
-    using ClickFunc = std::function<bool(TouchSprite* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
-                                         bool inside)>;
+    using ClickFunc =
+        std::function<bool(TouchSprite* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside)>;
 
     // Pictures by file (null: no picture for that state); autoreleased, or
     // null when the normal picture cannot be loaded.

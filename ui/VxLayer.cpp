@@ -60,7 +60,7 @@ bool VxLayer::addLayer(VxLayer* layer, bool modal, int zOrder)
                 zOrder = std::max(zOrder, child->getLocalZOrder() + 1);
         }
     }
-    m_childLayers.push_back(new _LayerData {layer, modal, zOrder});
+    m_childLayers.push_back(new _LayerData{layer, modal, zOrder});
     addChild(layer, zOrder);
     return true;
 }

@@ -11,7 +11,8 @@
 
 namespace {
 
-struct Click {
+struct Click
+{
     tagCLICK_EVENT_ID phase;
     bool inside;
     int tag;
@@ -23,7 +24,7 @@ class Owner : public engine::Ref
 public:
     bool onClick(engine::Ref* sender, engine::Touch*, tagCLICK_EVENT_ID phase, int tag, bool inside)
     {
-        clicks.push_back(Click {phase, inside, tag});
+        clicks.push_back(Click{phase, inside, tag});
         lastSender = sender;
         return claim;
     }
@@ -127,7 +128,7 @@ TEST_F(ButtonTest, FingerSlidingOutSeesInsideFalse)
     EXPECT_TRUE(button->getNormalImage()->isVisible());
     touchEnd(200, 200);
     ASSERT_EQ(owner.clicks.size(), 4u);
-    EXPECT_EQ(phases(), (std::vector<tagCLICK_EVENT_ID> {CLICK_BEGAN, CLICK_MOVED, CLICK_MOVED, CLICK_ENDED}));
+    EXPECT_EQ(phases(), (std::vector<tagCLICK_EVENT_ID>{CLICK_BEGAN, CLICK_MOVED, CLICK_MOVED, CLICK_ENDED}));
     EXPECT_TRUE(owner.clicks[1].inside);
     EXPECT_FALSE(owner.clicks[2].inside);
     EXPECT_FALSE(owner.clicks[3].inside);
@@ -144,12 +145,13 @@ TEST_F(ButtonTest, TouchOutsideOrRefusedIsNotClaimed)
     touchBegin(100, 100);
     touchMove(101, 101);
     touchEnd(100, 100);
-    EXPECT_EQ(phases(), (std::vector<tagCLICK_EVENT_ID> {CLICK_BEGAN}));
+    EXPECT_EQ(phases(), (std::vector<tagCLICK_EVENT_ID>{CLICK_BEGAN}));
 }
 
 TEST_F(ButtonTest, InactiveButtonsReportNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(TouchSprite*)> makeInactive;
     };
@@ -201,7 +203,7 @@ TEST_F(ButtonTest, CancelledTouchUnselects)
     touchBegin(100, 100);
     dispatcher()->cancelAllTouches();
     EXPECT_FALSE(button->isSelected());
-    EXPECT_EQ(phases(), (std::vector<tagCLICK_EVENT_ID> {CLICK_BEGAN}));
+    EXPECT_EQ(phases(), (std::vector<tagCLICK_EVENT_ID>{CLICK_BEGAN}));
 }
 
 TEST_F(ButtonTest, HitAreaFollowsTheAnchorPoint)
@@ -309,7 +311,8 @@ TEST_F(ButtonTest, TiledSpriteShowsOneFrameOfItsList)
 // to act, and the action comes once, on a release inside.
 TEST(ClickRule, ActsOnceOnAReleaseInsideAnAbleButton)
 {
-    struct Case {
+    struct Case
+    {
         bool able;
         tagCLICK_EVENT_ID phase;
         bool inside;
@@ -317,9 +320,9 @@ TEST(ClickRule, ActsOnceOnAReleaseInsideAnAbleButton)
         bool due;
     };
     const Case cases[] = {
-        {true, CLICK_BEGAN, true, true, false},    {true, CLICK_MOVED, true, true, false},
-        {true, CLICK_MOVED, false, false, false},  {true, CLICK_ENDED, true, true, true},
-        {true, CLICK_ENDED, false, false, false},  {false, CLICK_BEGAN, true, false, false},
+        {true, CLICK_BEGAN, true, true, false},   {true, CLICK_MOVED, true, true, false},
+        {true, CLICK_MOVED, false, false, false}, {true, CLICK_ENDED, true, true, true},
+        {true, CLICK_ENDED, false, false, false}, {false, CLICK_BEGAN, true, false, false},
         {false, CLICK_ENDED, true, false, false},
     };
     for (const Case& c : cases) {

@@ -36,14 +36,13 @@ protected:
             if (name == "cut.png") {
                 // Promises more than it sends, then hangs up.
                 std::string half = pngBytes(200, 100);
-                answer.set_content_provider(
-                    half.size() * 2, "image/png",
-                    [half](size_t offset, size_t, httplib::DataSink& sink) {
-                        if (offset > 0)
-                            return false;
-                        sink.write(half.data(), half.size());
-                        return true;
-                    });
+                answer.set_content_provider(half.size() * 2, "image/png",
+                                            [half](size_t offset, size_t, httplib::DataSink& sink) {
+                                                if (offset > 0)
+                                                    return false;
+                                                sink.write(half.data(), half.size());
+                                                return true;
+                                            });
                 return;
             }
             answer.set_content(pngBytes(200, 100), "image/png");
@@ -81,8 +80,8 @@ TEST_F(ImageDownloaderTest, AFileAlreadyThereIsPlacedAtOnceWithoutTheNetwork)
 {
     writeFile(dataPath("banner.png"), pngBytes(200, 100));
     engine::Node* node = engine::Node::create();
-    EXPECT_EQ(ImageDownloader::SendHttpRequest(picture("banner.png").c_str(), node, "banner.png", 100.0f, -1.0f,
-                                               true, 10.0f, 20.0f, 0.5f, 1.0f, false),
+    EXPECT_EQ(ImageDownloader::SendHttpRequest(picture("banner.png").c_str(), node, "banner.png", 100.0f, -1.0f, true,
+                                               10.0f, 20.0f, 0.5f, 1.0f, false),
               nullptr);
     ASSERT_EQ(node->getChildrenCount(), 1u);
     engine::Node* sprite = node->getChildren().front();
@@ -149,7 +148,8 @@ TEST_F(ImageDownloaderTest, ACancelledPlacementAddsNothingAfterTheScreenIsGone)
 
 TEST_F(ImageDownloaderTest, FailuresLeaveNoFileAndPlaceNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string url;
         const char* name;
@@ -176,7 +176,7 @@ TEST_F(ImageDownloaderTest, FailuresLeaveNoFileAndPlaceNothing)
         EXPECT_EQ(dataFiles(), std::vector<std::string>{}) << c.what;
         if (!notification.empty()) {
             EXPECT_FALSE(ImageNotificationCenter::getInstance()->hasObserver(ImageNotificationCenter::getInstance(),
-                                                                               notification))
+                                                                             notification))
                 << c.what;
         }
     }
@@ -187,8 +187,7 @@ TEST_F(ImageDownloaderTest, ABackgroundDownloadOnlyStoresTheFileAndKeepsIt)
     ASSERT_NE(ImageDownloader::SendHttpRequestdown(picture("kept.png").c_str(), "kept.png"), nullptr);
     ASSERT_TRUE(pumpHttp());
     EXPECT_TRUE(exists(dataPath("kept.png")));
-    EXPECT_EQ(ImageDownloader::SendHttpRequestdown(picture("kept.png").c_str(), "kept.png"), nullptr)
-        << "fetched once";
+    EXPECT_EQ(ImageDownloader::SendHttpRequestdown(picture("kept.png").c_str(), "kept.png"), nullptr) << "fetched once";
     EXPECT_EQ(served, 1);
     // Not on the download list: the next launch still has it.
     AppManager::purgeSharedAppManager();

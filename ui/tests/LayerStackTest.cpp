@@ -228,7 +228,7 @@ TEST_F(LayerStackTest, ProgressTimerReportsStepsThenCompletes)
                            progress_selector(ProgressRecorder::progress));
     for (int i = 0; i < 5; ++i)
         proc->step(0.25f);
-    EXPECT_EQ(recorder.values, (std::vector<int64_t> {25, 50, 75, 100}));
+    EXPECT_EQ(recorder.values, (std::vector<int64_t>{25, 50, 75, 100}));
     EXPECT_EQ(recorder.completions, 1);
     EXPECT_EQ(proc->getTimerCount(), 0u);
     proc->destroy();
@@ -246,7 +246,7 @@ TEST_F(LayerStackTest, ProgressTimerCountsDownAndHoldsWhilePaused)
     proc->paused = false;
     proc->step(1.0f);
     proc->step(1.0f);
-    EXPECT_EQ(recorder.values, (std::vector<int64_t> {5, 0}));
+    EXPECT_EQ(recorder.values, (std::vector<int64_t>{5, 0}));
     EXPECT_EQ(recorder.completions, 1);
     proc->destroy();
 }
@@ -257,7 +257,7 @@ TEST_F(LayerStackTest, ProgressTimerOfZeroDurationCompletesAtOnceAndRunsOnTheSch
     ProgressTimerProc* proc = ProgressTimerProc::create();
     proc->addProgressTimer(0.0f, 0, 7, nullptr, &recorder, progress_selector(ProgressRecorder::done), nullptr, nullptr);
     frames(1);
-    EXPECT_EQ(recorder.values, (std::vector<int64_t> {7}));
+    EXPECT_EQ(recorder.values, (std::vector<int64_t>{7}));
     proc->destroy();
     frames(1);
 }

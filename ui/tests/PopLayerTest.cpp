@@ -27,8 +27,8 @@ public:
     void onDismiss() { calls.push_back("dismiss"); }
     void onYesData(void* a, void* b)
     {
-        calls.push_back("yesData:" + std::to_string(reinterpret_cast<intptr_t>(a)) + ","
-                        + std::to_string(reinterpret_cast<intptr_t>(b)));
+        calls.push_back("yesData:" + std::to_string(reinterpret_cast<intptr_t>(a)) + "," +
+                        std::to_string(reinterpret_cast<intptr_t>(b)));
     }
     std::vector<std::string> calls;
 
@@ -96,7 +96,8 @@ TEST_F(PopLayerTest, SizeAndMessagePosition)
     popup->setPopSize(300, 200);
     EXPECT_EQ(popup->getCloseButton()->getPosition(), engine::Vec2(274, 174));
     EXPECT_EQ(popup->getMessageLabel()->getPosition(), engine::Vec2(150, 140));
-    struct Case {
+    struct Case
+    {
         float f;
         float y;
     } cases[] = {{0.0f, 31.0f}, {1.0f, 189.0f}, {0.5f, 110.0f}, {2.0f, 189.0f}, {-1.0f, 31.0f}};
@@ -110,15 +111,24 @@ TEST_F(PopLayerTest, SizeAndMessagePosition)
 
 TEST_F(PopLayerTest, EachButtonCallsItsCallbackAndCloses)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(PopLayer*)> add;
         std::string call;
     };
     std::vector<Case> cases = {
-        {"yes", [this](PopLayer* p) { p->addYesBtn("common/small_yes.png", 200, 65, screen, callfunc_selector(Screen::onYes)); }, "yes"},
-        {"no", [this](PopLayer* p) { p->addNoBtn("common/small_no.png", 200, 65, screen, callfunc_selector(Screen::onNo)); }, "no"},
-        {"ok", [this](PopLayer* p) { p->addOkBtn("common/small_ok.png", 200, 65, screen, callfunc_selector(Screen::onOk)); }, "ok"},
+        {"yes",
+         [this](PopLayer* p) {
+             p->addYesBtn("common/small_yes.png", 200, 65, screen, callfunc_selector(Screen::onYes));
+         },
+         "yes"},
+        {"no",
+         [this](PopLayer* p) { p->addNoBtn("common/small_no.png", 200, 65, screen, callfunc_selector(Screen::onNo)); },
+         "no"},
+        {"ok",
+         [this](PopLayer* p) { p->addOkBtn("common/small_ok.png", 200, 65, screen, callfunc_selector(Screen::onOk)); },
+         "ok"},
     };
     for (const Case& c : cases) {
         screen->calls.clear();
@@ -128,7 +138,7 @@ TEST_F(PopLayerTest, EachButtonCallsItsCallbackAndCloses)
         frames(1);
         unsigned int before = clicksPlayed();
         tapPanel(200, 65);
-        EXPECT_EQ(screen->calls, (std::vector<std::string> {c.call})) << c.name;
+        EXPECT_EQ(screen->calls, (std::vector<std::string>{c.call})) << c.name;
         EXPECT_EQ(clicksPlayed(), before + 1) << c.name;
         EXPECT_TRUE(screen->getChildLayers().empty()) << c.name;
         EXPECT_TRUE(screen->isTouchEnabled()) << c.name;
@@ -139,8 +149,8 @@ TEST_F(PopLayerTest, ButtonsSitAtTheirPlacesAndOrders)
 {
     PopLayer* popup = openPopup();
     TouchSprite* yes = popup->addYesBtn("common/small_yes.png", 100, 65, screen, callfunc_selector(Screen::onYes));
-    TouchSprite* no =
-        popup->addNoBtn("common/small_no.png", "common/small_yes.png", 300, 65, screen, callfunc_selector(Screen::onNo));
+    TouchSprite* no = popup->addNoBtn("common/small_no.png", "common/small_yes.png", 300, 65, screen,
+                                      callfunc_selector(Screen::onNo));
     TouchSprite* ok = popup->addOkBtn("common/small_ok.png", 200, 150, screen, callfunc_selector(Screen::onOk));
     ASSERT_TRUE(yes && no && ok);
     EXPECT_EQ(yes->getParent(), popup->getPanel());
@@ -152,7 +162,7 @@ TEST_F(PopLayerTest, ButtonsSitAtTheirPlacesAndOrders)
     ASSERT_NE(yes->getSelectedImage(), nullptr);
     EXPECT_EQ(yes->getSelectedImage()->getOpacity(), 200);
     EXPECT_EQ(yes->getSelectedImage()->getColor(), engine::Color3B(200, 200, 200));
-    EXPECT_FLOAT_EQ(yes->getSelectedImage()->getScale(), 149.0f / 150.0f);  // one px less than the 150-px picture
+    EXPECT_FLOAT_EQ(yes->getSelectedImage()->getScale(), 149.0f / 150.0f); // one px less than the 150-px picture
     EXPECT_EQ(popup->addYesBtn("common/absent.png", 0, 0, screen, callfunc_selector(Screen::onYes)), nullptr);
 }
 
@@ -163,7 +173,7 @@ TEST_F(PopLayerTest, YesWithDataIsUsedWithoutAPlainYes)
     popup->setYesDataFunc(screen, callfuncDD_selector(Screen::onYesData), reinterpret_cast<void*>(3),
                           reinterpret_cast<void*>(4));
     tapPanel(200, 65);
-    EXPECT_EQ(screen->calls, (std::vector<std::string> {"yesData:3,4"}));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"yesData:3,4"}));
 }
 
 TEST_F(PopLayerTest, CloseButtonCallsTheCloseCallback)
@@ -171,7 +181,7 @@ TEST_F(PopLayerTest, CloseButtonCallsTheCloseCallback)
     PopLayer* popup = openPopup();
     popup->setHideClickFunc(screen, callfunc_selector(Screen::onHide));
     tapPanel(374, 254);
-    EXPECT_EQ(screen->calls, (std::vector<std::string> {"hide"}));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"hide"}));
     EXPECT_TRUE(screen->getChildLayers().empty());
 }
 
@@ -199,7 +209,7 @@ TEST_F(PopLayerTest, BackKeyWithHiddenCloseButtonCallsNoThenOkAndCloses)
     popup->addOkBtn("common/small_ok.png", 200, 150, screen, callfunc_selector(Screen::onOk));
     popup->setHideClickFunc(screen, callfunc_selector(Screen::onHide));
     EXPECT_TRUE(director()->getBackKeyDispatcher()->dispatchBackKey());
-    EXPECT_EQ(screen->calls, (std::vector<std::string> {"no", "ok"}));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"no", "ok"}));
     EXPECT_TRUE(screen->getChildLayers().empty());
 }
 
@@ -210,7 +220,7 @@ TEST_F(PopLayerTest, BackKeyWithCloseButtonCallsNoThenClose)
     popup->addOkBtn("common/small_ok.png", 200, 150, screen, callfunc_selector(Screen::onOk));
     popup->setHideClickFunc(screen, callfunc_selector(Screen::onHide));
     director()->getBackKeyDispatcher()->dispatchBackKey();
-    EXPECT_EQ(screen->calls, (std::vector<std::string> {"no", "hide"}));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"no", "hide"}));
 }
 
 TEST_F(PopLayerTest, SecondModalPopupBlocksTheFirstUntilItCloses)
@@ -227,12 +237,12 @@ TEST_F(PopLayerTest, SecondModalPopupBlocksTheFirstUntilItCloses)
     EXPECT_TRUE(screen->calls.empty());
     // The back key goes to the upper popup only.
     director()->getBackKeyDispatcher()->dispatchBackKey();
-    EXPECT_EQ(screen->calls, (std::vector<std::string> {"no"}));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"no"}));
     EXPECT_TRUE(first->isTouchEnabled());
     EXPECT_FALSE(screen->isTouchEnabled());
 
     tapPanel(100, 65);
-    EXPECT_EQ(screen->calls, (std::vector<std::string> {"no", "ok"}));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"no", "ok"}));
     EXPECT_TRUE(screen->isTouchEnabled());
 }
 
@@ -243,7 +253,7 @@ TEST_F(PopLayerTest, PopupTakenDownWithItsScreenTellsTheDismissCallback)
     screen->retain();
     director()->replaceScene(engine::Scene::create());
     frames(1);
-    EXPECT_EQ(screen->calls, (std::vector<std::string> {"dismiss"}));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"dismiss"}));
     screen->release();
 }
 

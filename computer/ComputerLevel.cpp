@@ -6,8 +6,7 @@ LevelTraits levelTraits(ComputerLevel level)
 {
     LevelTraits t;
     TurnOptions& o = t.search;
-    switch (level)
-    {
+    switch (level) {
     case ComputerLevel::EASY:
         o.potCandidates = 10;
         o.safeties = 4;
@@ -43,8 +42,7 @@ LevelTraits levelTraits(ComputerLevel level)
 
 const char* levelName(ComputerLevel level)
 {
-    switch (level)
-    {
+    switch (level) {
     case ComputerLevel::EASY:
         return "easy";
     case ComputerLevel::MEDIUM:
@@ -58,8 +56,7 @@ const char* levelName(ComputerLevel level)
 bool levelFromName(const char* name, ComputerLevel& out)
 {
     for (ComputerLevel l : {ComputerLevel::EASY, ComputerLevel::MEDIUM, ComputerLevel::HARD})
-        if (name != nullptr && std::strcmp(name, levelName(l)) == 0)
-        {
+        if (name != nullptr && std::strcmp(name, levelName(l)) == 0) {
             out = l;
             return true;
         }

@@ -15,8 +15,8 @@ enum class ComputerLevel
 struct LevelTraits
 {
     TurnOptions search;
-    float aimNoise = 0.0f;    // standard deviation, degrees
-    float powerNoise = 0.0f;  // standard deviation, fraction of the power
+    float aimNoise = 0.0f;   // standard deviation, degrees
+    float powerNoise = 0.0f; // standard deviation, fraction of the power
 };
 
 LevelTraits levelTraits(ComputerLevel level);

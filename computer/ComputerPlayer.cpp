@@ -11,14 +11,13 @@
 #include <chrono>
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr float PI = 3.14159265f;
-constexpr float PLACE_TIME = 0.6f;   // s, the cue ball's slide to its place
-constexpr float PLACE_HOLD = 0.25f;  // s, still before the place is confirmed
-constexpr float CALL_TIME = 0.5f;    // s, before the pocket is called
-constexpr float TURN_TIME = 0.8f;    // s, the aim turning
-constexpr float DRAW_TIME = 0.7f;    // s, the cue drawing back
+constexpr float PLACE_TIME = 0.6f;  // s, the cue ball's slide to its place
+constexpr float PLACE_HOLD = 0.25f; // s, still before the place is confirmed
+constexpr float CALL_TIME = 0.5f;   // s, before the pocket is called
+constexpr float TURN_TIME = 0.8f;   // s, the aim turning
+constexpr float DRAW_TIME = 0.7f;   // s, the cue drawing back
 
 // Eases in and out over t in [0, 1].
 float ease(float t)
@@ -40,7 +39,7 @@ uint64_t mix(uint64_t x)
 double unit(uint64_t& state)
 {
     state = mix(state);
-    return (double(state >> 11) + 0.5) / 9007199254740992.0;  // (0, 1)
+    return (double(state >> 11) + 0.5) / 9007199254740992.0; // (0, 1)
 }
 
 // A standard normal draw (Box-Muller).
@@ -49,7 +48,7 @@ double gauss(uint64_t& state)
     const double u1 = unit(state), u2 = unit(state);
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * 3.14159265358979323846 * u2);
 }
-}  // namespace
+} // namespace
 
 int ComputerPlayer::defaultThreads()
 {
@@ -86,8 +85,7 @@ bool ComputerPlayer::ourMove() const
 
 void ComputerPlayer::update(float dt)
 {
-    if (phase == Phase::THINKING)
-    {
+    if (phase == Phase::THINKING) {
         if (!config.waitForSearch && !searchDone.load())
             return;
         finishSearch();
@@ -95,14 +93,12 @@ void ComputerPlayer::update(float dt)
     // Paused: everything waits where it is.
     if (match.state == GST_PAUSED)
         return;
-    if (!ourMove())
-    {
+    if (!ourMove()) {
         phase = Phase::IDLE;
         havePlan = false;
         return;
     }
-    if (!havePlan)
-    {
+    if (!havePlan) {
         startSearch();
         if (config.waitForSearch)
             update(0.0f);
@@ -163,10 +159,8 @@ void ComputerPlayer::act(float dt)
     const bool show = config.showMoves;
     GameEngine* table = match.getEngine();
     const int s = match.state;
-    if (s == GST_MOVE_BALL)
-    {
-        if (phase != Phase::PLACING)
-        {
+    if (s == GST_MOVE_BALL) {
+        if (phase != Phase::PLACING) {
             phase = Phase::PLACING;
             clock = 0.0f;
             const b2Vec2 start = table->getBallPosPx(0);
@@ -174,8 +168,7 @@ void ComputerPlayer::act(float dt)
             startY = start.y;
         }
         clock += dt;
-        if (plan.placed)
-        {
+        if (plan.placed) {
             const float t = show ? ease(clock / PLACE_TIME) : 1.0f;
             const float x = t >= 1.0f ? plan.cueX : startX + (plan.cueX - startX) * t;
             const float y = t >= 1.0f ? plan.cueY : startY + (plan.cueY - startY) * t;
@@ -194,10 +187,8 @@ void ComputerPlayer::act(float dt)
         match.confirmBallInHand();
         return;
     }
-    if (s == GST_CHOOSE_POCKET)
-    {
-        if (phase != Phase::CALLING)
-        {
+    if (s == GST_CHOOSE_POCKET) {
+        if (phase != Phase::CALLING) {
             phase = Phase::CALLING;
             clock = 0.0f;
         }
@@ -212,15 +203,13 @@ void ComputerPlayer::act(float dt)
     if (cue == nullptr)
         return;
     const float target = std::atan2(plan.shot.dirY, plan.shot.dirX);
-    if (phase != Phase::TURNING && phase != Phase::DRAWING)
-    {
+    if (phase != Phase::TURNING && phase != Phase::DRAWING) {
         phase = Phase::TURNING;
         clock = 0.0f;
         fromAngle = std::atan2(cue->dirY, cue->dirX);
     }
     clock += dt;
-    if (phase == Phase::TURNING)
-    {
+    if (phase == Phase::TURNING) {
         float delta = std::remainder(target - fromAngle, 2.0f * PI);
         const float t = show ? ease(clock / TURN_TIME) : 1.0f;
         const float a = fromAngle + delta * t;
@@ -235,8 +224,7 @@ void ComputerPlayer::act(float dt)
             return;
     }
     const float t = show ? ease(clock / DRAW_TIME) : 1.0f;
-    if (t < 1.0f)
-    {
+    if (t < 1.0f) {
         const float p = float(plan.shot.power) * t;
         cue->setPower(p);
         if (MatchHost* host = match.getScene())

@@ -27,18 +27,18 @@ public:
     {
         ComputerLevel level = ComputerLevel::EASY;
         uint32_t seed = 1;
-        int threads = 0;          // search threads; 0: all cores but one (at least one)
-        double seconds = -1.0;    // time budget per decision; below 0 the level's
-        bool showMoves = true;    // the aim turning and the cue drawing back, about 1.5 s
-        bool waitForSearch = false;  // update() waits for the search (headless programs)
+        int threads = 0;            // search threads; 0: all cores but one (at least one)
+        double seconds = -1.0;      // time budget per decision; below 0 the level's
+        bool showMoves = true;      // the aim turning and the cue drawing back, about 1.5 s
+        bool waitForSearch = false; // update() waits for the search (headless programs)
     };
 
     // One decision, for the benchmark and tests.
     struct Decision
     {
-        int shotIndex = 0;        // the match record's shot this decision struck
-        TurnPlan plan;            // as searched, before the hand's noise
-        double seconds = 0.0;     // the search's wall time
+        int shotIndex = 0;    // the match record's shot this decision struck
+        TurnPlan plan;        // as searched, before the hand's noise
+        double seconds = 0.0; // the search's wall time
     };
 
     // Takes the seat (0 or 1) of the manager's match, which must outlive the player.
@@ -62,12 +62,12 @@ public:
 private:
     enum class Phase
     {
-        IDLE,      // not our turn, or waiting for one of our states
-        THINKING,  // the search runs
-        PLACING,   // the cue ball slides to its place
-        CALLING,   // a pause before the pocket is called
-        TURNING,   // the aim turns towards the shot
-        DRAWING,   // the cue draws back
+        IDLE,     // not our turn, or waiting for one of our states
+        THINKING, // the search runs
+        PLACING,  // the cue ball slides to its place
+        CALLING,  // a pause before the pocket is called
+        TURNING,  // the aim turns towards the shot
+        DRAWING,  // the cue draws back
     };
 
     bool ourMove() const;
@@ -85,16 +85,16 @@ private:
     std::thread worker;
     std::atomic<bool> cancel{false};
     std::atomic<bool> searchDone{false};
-    TurnPlan result;        // written by the search thread until searchDone
+    TurnPlan result; // written by the search thread until searchDone
     double resultSeconds = 0.0;
-    TableState searched;    // the table the search was given
+    TableState searched; // the table the search was given
 
     Phase phase = Phase::IDLE;
     TurnPlan plan;
     bool havePlan = false;
-    float clock = 0.0f;     // s into the current phase
-    float fromAngle = 0.0f;  // rad, the aim when turning began
-    float startX = 0.0f, startY = 0.0f;  // table px, the cue ball when placing began
+    float clock = 0.0f;                 // s into the current phase
+    float fromAngle = 0.0f;             // rad, the aim when turning began
+    float startX = 0.0f, startY = 0.0f; // table px, the cue ball when placing began
     int decisionsMade = 0;
     std::vector<Decision> log;
 };

@@ -9,8 +9,7 @@
 HeadlessMatch::HeadlessMatch(int gameKind, uint32_t seed, const ComputerPlayer::Settings& seat0,
                              const ComputerPlayer::Settings& seat1)
 {
-    for (engine::Node*& layer : layers)
-    {
+    for (engine::Node*& layer : layers) {
         layer = engine::Node::create();
         layer->retain();
     }
@@ -27,8 +26,7 @@ HeadlessMatch::~HeadlessMatch()
 {
     players[0].reset();
     players[1].reset();
-    if (GameManager* m = match)
-    {
+    if (GameManager* m = match) {
         if (m->isRunning())
             m->onExit();
         m->release();
@@ -40,8 +38,7 @@ HeadlessMatch::~HeadlessMatch()
 void HeadlessMatch::frame(float dt)
 {
     match->update(dt);
-    switch (match->state)
-    {
+    switch (match->state) {
     case GST_READY:
         match->startBannerShown();
         match->bannerFinished();
@@ -61,8 +58,7 @@ HeadlessMatch::Result HeadlessMatch::play(int maxShots)
 {
     Result r;
     const float dt = 1.0f / 60.0f;
-    while (match->state != GST_MATCH_OVER && match->state != GST_RESULT)
-    {
+    while (match->state != GST_MATCH_OVER && match->state != GST_RESULT) {
         if (int(match->getRecorder().record().shots.size()) >= maxShots)
             break;
         frame(dt);
@@ -73,8 +69,7 @@ HeadlessMatch::Result HeadlessMatch::play(int maxShots)
     for (const RecordShot& s : rec.shots)
         if (s.result == -1 || s.result == -2)
             ++r.fouls[s.shooter == 1 ? 1 : 0];
-    if (match->state == GST_MATCH_OVER || match->state == GST_RESULT)
-    {
+    if (match->state == GST_MATCH_OVER || match->state == GST_RESULT) {
         r.finished = true;
         r.winner = match->localWon ? 0 : 1;
     }

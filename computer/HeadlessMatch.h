@@ -20,10 +20,10 @@ class HeadlessMatch : public MatchHost
 public:
     struct Result
     {
-        bool finished = false;  // the match was decided
-        int winner = -1;        // seat 0 or 1; -1 when not finished
-        int shots = 0;          // shots struck
-        int fouls[2] = {0, 0};  // fouls by seat
+        bool finished = false; // the match was decided
+        int winner = -1;       // seat 0 or 1; -1 when not finished
+        int shots = 0;         // shots struck
+        int fouls[2] = {0, 0}; // fouls by seat
         int frames = 0;
     };
 

@@ -23,14 +23,13 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 struct Args
 {
     int games = 100;
     int threads = 2;
     int jobs = 1;
-    int kind = 0;  // 0 8-ball, 1 9-ball
+    int kind = 0; // 0 8-ball, 1 9-ball
     uint32_t seed = 1;
     int frameGames = 1;
 };
@@ -55,11 +54,9 @@ void usage(FILE* out)
 
 bool parse(int argc, char** argv, Args& a)
 {
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         const std::string k = argv[i];
-        if (k == "--help")
-        {
+        if (k == "--help") {
             usage(stdout);
             std::exit(0);
         }
@@ -97,7 +94,7 @@ struct SeatTally
 
 struct GameTally
 {
-    int pairing = 0;  // 0 hard-easy, 1 hard-medium
+    int pairing = 0; // 0 hard-easy, 1 hard-medium
     bool finished = false;
     int winnerLevel = -1;
     SeatTally seats[2];
@@ -109,8 +106,7 @@ GameTally playOne(const Args& a, int pairing, int game)
     ComputerPlayer::Settings hard, opp;
     hard.level = ComputerLevel::HARD;
     opp.level = other;
-    for (ComputerPlayer::Settings* s : {&hard, &opp})
-    {
+    for (ComputerPlayer::Settings* s : {&hard, &opp}) {
         s->threads = a.threads;
         s->showMoves = false;
         s->waitForSearch = true;
@@ -124,14 +120,12 @@ GameTally playOne(const Args& a, int pairing, int game)
         const HeadlessMatch::Result r = m.play();
         const MatchRecord& rec = m.manager().getRecorder().record();
         t.finished = r.finished;
-        for (int seat = 0; seat < 2; ++seat)
-        {
+        for (int seat = 0; seat < 2; ++seat) {
             SeatTally& s = t.seats[seat];
             const ComputerPlayer& p = m.player(seat);
             s.level = int(p.settings().level);
             s.fouls = r.fouls[seat];
-            for (const ComputerPlayer::Decision& d : p.decisions())
-            {
+            for (const ComputerPlayer::Decision& d : p.decisions()) {
                 s.seconds.push_back(d.seconds);
                 if (!d.plan.potAttempt || d.shotIndex < 0 || d.shotIndex >= int(rec.shots.size()))
                     continue;
@@ -153,8 +147,7 @@ GameTally playOne(const Args& a, int pairing, int game)
 void writeTally(FILE* out, const GameTally& t)
 {
     std::fprintf(out, "%d %d %d", t.pairing, t.finished ? 1 : 0, t.winnerLevel);
-    for (const SeatTally& s : t.seats)
-    {
+    for (const SeatTally& s : t.seats) {
         std::fprintf(out, " %d %d %d %d %zu", s.level, s.potAttempts, s.pots, s.fouls, s.seconds.size());
         for (double d : s.seconds)
             std::fprintf(out, " %.6f", d);
@@ -168,8 +161,7 @@ bool readTally(FILE* in, GameTally& t)
     if (std::fscanf(in, "%d %d %d", &t.pairing, &finished, &t.winnerLevel) != 3)
         return false;
     t.finished = finished != 0;
-    for (SeatTally& s : t.seats)
-    {
+    for (SeatTally& s : t.seats) {
         size_t n = 0;
         if (std::fscanf(in, "%d %d %d %d %zu", &s.level, &s.potAttempts, &s.pots, &s.fouls, &n) != 5)
             return false;
@@ -195,8 +187,7 @@ double quantile(std::vector<double> v, double q)
 void frameTimes(const Args& a, double& longest, double& p99, int& thinkingFrames)
 {
     std::vector<double> ms;
-    for (int g = 0; g < a.frameGames; ++g)
-    {
+    for (int g = 0; g < a.frameGames; ++g) {
         ComputerPlayer::Settings s;
         s.level = ComputerLevel::HARD;
         s.threads = a.threads;
@@ -206,12 +197,12 @@ void frameTimes(const Args& a, double& longest, double& p99, int& thinkingFrames
             HeadlessMatch m(a.kind, a.seed + 7919u + uint32_t(g), s, s);
             const auto frame = std::chrono::duration<double>(1.0 / 60.0);
             auto next = std::chrono::steady_clock::now();
-            for (int f = 0; f < 60 * 60 * 3 && m.manager().state != GST_MATCH_OVER; ++f)
-            {
+            for (int f = 0; f < 60 * 60 * 3 && m.manager().state != GST_MATCH_OVER; ++f) {
                 const bool thinking = m.player(0).isThinking() || m.player(1).isThinking();
                 const auto start = std::chrono::steady_clock::now();
                 m.frame(1.0f / 60.0f);
-                const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                const double took =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 if (thinking)
                     ms.push_back(took);
                 // Real time, as a window runs: the search gets the frames' idle time.
@@ -226,36 +217,30 @@ void frameTimes(const Args& a, double& longest, double& p99, int& thinkingFrames
     longest = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
     p99 = quantile(ms, 0.99);
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     Args a;
-    if (!parse(argc, argv, a))
-    {
+    if (!parse(argc, argv, a)) {
         usage(stderr);
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
     std::vector<GameTally> all;
     const int total = a.games * 2;
-    if (a.jobs <= 1)
-    {
+    if (a.jobs <= 1) {
         for (int i = 0; i < total; ++i)
             all.push_back(playOne(a, i / a.games, i % a.games));
-    }
-    else
-    {
+    } else {
         std::vector<FILE*> pipes;
         std::vector<pid_t> children;
-        for (int j = 0; j < a.jobs; ++j)
-        {
+        for (int j = 0; j < a.jobs; ++j) {
             int fd[2];
             if (pipe(fd) != 0)
                 return 1;
             const pid_t pid = fork();
-            if (pid == 0)
-            {
+            if (pid == 0) {
                 close(fd[0]);
                 FILE* out = fdopen(fd[1], "w");
                 for (int i = j; i < total; i += a.jobs)
@@ -267,8 +252,7 @@ int main(int argc, char** argv)
             pipes.push_back(fdopen(fd[0], "r"));
             children.push_back(pid);
         }
-        for (FILE* in : pipes)
-        {
+        for (FILE* in : pipes) {
             GameTally t;
             while (readTally(in, t))
                 all.push_back(t);
@@ -281,15 +265,13 @@ int main(int argc, char** argv)
     int wins[2] = {0, 0}, played[2] = {0, 0}, unfinished = 0;
     int attempts[3] = {}, pots[3] = {}, fouls[3] = {}, seatGames[3] = {};
     std::vector<double> seconds[3];
-    for (const GameTally& t : all)
-    {
+    for (const GameTally& t : all) {
         ++played[t.pairing];
         if (!t.finished)
             ++unfinished;
         if (t.winnerLevel == int(ComputerLevel::HARD))
             ++wins[t.pairing];
-        for (const SeatTally& s : t.seats)
-        {
+        for (const SeatTally& s : t.seats) {
             attempts[s.level] += s.potAttempts;
             pots[s.level] += s.pots;
             fouls[s.level] += s.fouls;
@@ -307,13 +289,12 @@ int main(int argc, char** argv)
                 played[0] ? double(wins[0]) / played[0] : 0.0, played[1] ? double(wins[1]) / played[1] : 0.0,
                 unfinished);
     std::printf("  \"levels\": {\n");
-    for (int l = 0; l < 3; ++l)
-    {
+    for (int l = 0; l < 3; ++l) {
         std::printf("    \"%s\": {\"potShare\": %.3f, \"potAttempts\": %d, \"foulsPerGame\": %.2f, "
                     "\"decisions\": %zu, \"decisionMedianS\": %.3f, \"decisionP95S\": %.3f}%s\n",
                     levelName(ComputerLevel(l)), attempts[l] ? double(pots[l]) / attempts[l] : 0.0, attempts[l],
-                    seatGames[l] ? double(fouls[l]) / seatGames[l] : 0.0, seconds[l].size(),
-                    quantile(seconds[l], 0.5), quantile(seconds[l], 0.95), l < 2 ? "," : "");
+                    seatGames[l] ? double(fouls[l]) / seatGames[l] : 0.0, seconds[l].size(), quantile(seconds[l], 0.5),
+                    quantile(seconds[l], 0.95), l < 2 ? "," : "");
     }
     std::printf("  },\n  \"framesWhileThinking\": %d, \"longestFrameMs\": %.2f, \"p99FrameMs\": %.2f,\n",
                 thinkingFrames, longest, p99);

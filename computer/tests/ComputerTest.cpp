@@ -15,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 // Headless, the search waited for: the game depends on the seed alone.
 ComputerPlayer::Settings quick(ComputerLevel level, uint32_t seed)
 {
@@ -24,7 +23,7 @@ ComputerPlayer::Settings quick(ComputerLevel level, uint32_t seed)
     s.level = level;
     s.seed = seed;
     s.threads = 2;
-    s.seconds = 600.0;  // never the limit in a test: the game must not depend on the machine
+    s.seconds = 600.0; // never the limit in a test: the game must not depend on the machine
     s.showMoves = false;
     s.waitForSearch = true;
     return s;
@@ -49,7 +48,7 @@ protected:
         engine::Director::purge();
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(ComputerTest, TwoComputersPlayAGameToAResultAndTheSeedRepeatsIt)
 {
@@ -58,12 +57,10 @@ TEST_F(ComputerTest, TwoComputersPlayAGameToAResultAndTheSeedRepeatsIt)
         int kind;
         uint32_t seed;
     } games[] = {{0, 3}, {1, 5}};
-    for (const auto& g : games)
-    {
+    for (const auto& g : games) {
         SCOPED_TRACE(g.kind == 0 ? "8-ball" : "9-ball");
         std::string first;
-        for (int run = 0; run < 2; ++run)
-        {
+        for (int run = 0; run < 2; ++run) {
             HeadlessMatch m(g.kind, g.seed, quick(ComputerLevel::MEDIUM, g.seed),
                             quick(ComputerLevel::MEDIUM, g.seed + 1));
             const HeadlessMatch::Result r = m.play(300);
@@ -92,17 +89,14 @@ TEST_F(ComputerTest, ItShowsItsAimAndCueBeforeItStrikesAndTouchesDoNotReachItsTu
     int frames = 0, drawn = 0, thinking = 0;
     float angleBefore = 0.0f;
     bool turned = false;
-    while (g.state != GST_SHOT && frames < 60 * 30)
-    {
+    while (g.state != GST_SHOT && frames < 60 * 30) {
         m.frame(dt);
         ++frames;
-        if (g.state == GST_AIM)
-        {
+        if (g.state == GST_AIM) {
             EXPECT_TRUE(g.isComputerTurn());
             EXPECT_FALSE(g.acceptsTouch(GameManager::TouchTarget::TABLE));
             EXPECT_FALSE(g.acceptsTouch(GameManager::TouchTarget::CUE));
-            if (GameCue* cue = g.getCurrentCue())
-            {
+            if (GameCue* cue = g.getCurrentCue()) {
                 if (frames == 1 || angleBefore == 0.0f)
                     angleBefore = cue->cueAng;
                 turned = turned || cue->cueAng != angleBefore;
@@ -110,8 +104,7 @@ TEST_F(ComputerTest, ItShowsItsAimAndCueBeforeItStrikesAndTouchesDoNotReachItsTu
             }
         }
         // The search runs on its own threads; the frames wait for nothing but keep real time.
-        if (m.player(0).isThinking() || m.player(1).isThinking())
-        {
+        if (m.player(0).isThinking() || m.player(1).isThinking()) {
             ++thinking;
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
@@ -148,8 +141,7 @@ TEST_F(ComputerTest, PausedItWaitsAndGoesOnWhenResumed)
 
 TEST_F(ComputerTest, LevelsKeepTheirNames)
 {
-    for (ComputerLevel l : {ComputerLevel::EASY, ComputerLevel::MEDIUM, ComputerLevel::HARD})
-    {
+    for (ComputerLevel l : {ComputerLevel::EASY, ComputerLevel::MEDIUM, ComputerLevel::HARD}) {
         ComputerLevel back = ComputerLevel::EASY;
         ASSERT_TRUE(levelFromName(levelName(l), back));
         EXPECT_EQ(back, l);

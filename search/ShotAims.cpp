@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ShotAims
-{
-namespace
-{
-constexpr float MIN_CUT = 0.2f;  // cosine; thinner cuts are left out
+namespace ShotAims {
+namespace {
+constexpr float MIN_CUT = 0.2f; // cosine; thinner cuts are left out
 constexpr float BANK_COST = 1.5f;
 
 // The ghost-ball aim that sends `target` from (bx, by) towards (px, py);
@@ -47,7 +45,7 @@ bool mirrored(const Layout& t, int target, int pocket, int rail, float& mx, floa
     const bool vertical = rail < 2;
     const float pocketGap = std::fabs((vertical ? px : py) - line);
     if (pocketGap < 60.0f)
-        return false;  // the pocket sits on that cushion
+        return false; // the pocket sits on that cushion
     mx = vertical ? 2.0f * line - px : px;
     my = vertical ? py : 2.0f * line - py;
     // Where the target meets the cushion.
@@ -58,7 +56,7 @@ bool mirrored(const Layout& t, int target, int pocket, int rail, float& mx, floa
         return (hit > 95.0f && hit < 330.0f) || (hit > 397.0f && hit < 635.0f);
     return hit > 95.0f && hit < 318.0f;
 }
-}  // namespace
+} // namespace
 
 bool ghostBall(float bx, float by, float px, float py, float& ux, float& uy, float& gx, float& gy, float& distance)
 {
@@ -79,8 +77,7 @@ int blockersOnPath(const Layout& t, float x1, float y1, float x2, float y2, int 
     const float dx = x2 - x1, dy = y2 - y1;
     const float len2 = dx * dx + dy * dy;
     int n = 0;
-    for (int i = 0; i < 16; ++i)
-    {
+    for (int i = 0; i < 16; ++i) {
         if (i == a || i == b || !t.onTable[size_t(i)])
             continue;
         const float qx = t.x[size_t(i)] - x1, qy = t.y[size_t(i)] - y1;
@@ -96,11 +93,9 @@ std::vector<AimLine> aims(const Layout& t, bool banks)
 {
     std::vector<AimLine> out;
     const float cx = t.x[0], cy = t.y[0];
-    for (int b : t.targets)
-    {
+    for (int b : t.targets) {
         const float bx = t.x[size_t(b)], by = t.y[size_t(b)];
-        for (int p = 0; p < 6; ++p)
-        {
+        for (int p = 0; p < 6; ++p) {
             if (!t.open[size_t(p)])
                 continue;
             AimLine line;
@@ -112,14 +107,11 @@ std::vector<AimLine> aims(const Layout& t, bool banks)
             line.blockers += blockersOnPath(t, bx, by, POCKETS[p][0], POCKETS[p][1], b, 0);
             out.push_back(line);
         }
-        if (banks)
-        {
-            for (int p = 0; p < 6; ++p)
-            {
+        if (banks) {
+            for (int p = 0; p < 6; ++p) {
                 if (!t.open[size_t(p)])
                     continue;
-                for (int rail = 0; rail < 4; ++rail)
-                {
+                for (int rail = 0; rail < 4; ++rail) {
                     float mx = 0.0f, my = 0.0f;
                     AimLine line;
                     float toPocket = 0.0f;
@@ -147,13 +139,11 @@ std::vector<AimLine> aims(const Layout& t, bool banks)
 int pottable(const Layout& t, float cx, float cy, float minCut)
 {
     int n = 0;
-    for (int b : t.targets)
-    {
+    for (int b : t.targets) {
         if (!t.onTable[size_t(b)])
             continue;
         const float bx = t.x[size_t(b)], by = t.y[size_t(b)];
-        for (int p = 0; p < 6; ++p)
-        {
+        for (int p = 0; p < 6; ++p) {
             if (!t.open[size_t(p)])
                 continue;
             const float px = POCKETS[p][0], py = POCKETS[p][1];
@@ -166,8 +156,7 @@ int pottable(const Layout& t, float cx, float cy, float minCut)
                 continue;
             if ((dx * ux + dy * uy) / toGhost < minCut)
                 continue;
-            if (blockersOnPath(t, cx, cy, gx, gy, 0, b) == 0 && blockersOnPath(t, bx, by, px, py, b, 0) == 0)
-            {
+            if (blockersOnPath(t, cx, cy, gx, gy, 0, b) == 0 && blockersOnPath(t, bx, by, px, py, b, 0) == 0) {
                 ++n;
                 break;
             }
@@ -199,4 +188,4 @@ std::array<QuestShot, 4> nearMisses(const QuestShot& shot, float aim, int power)
     near[3].power = std::max(1, shot.power - power);
     return near;
 }
-}  // namespace ShotAims
+} // namespace ShotAims

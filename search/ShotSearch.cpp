@@ -2,14 +2,13 @@
 
 #include "physics/TaskPool.h"
 
-namespace ShotSearch
-{
+namespace ShotSearch {
 Scores run(TaskPool* pool, int count, const std::function<double(int)>& score, Clock::time_point deadline,
            const std::atomic<bool>* cancel)
 {
     Scores out;
     out.value.assign(size_t(count), 0.0);
-    std::vector<char> done(size_t(count), 0);  // one byte per slot: threads write apart
+    std::vector<char> done(size_t(count), 0); // one byte per slot: threads write apart
     auto one = [&](int i) {
         if ((cancel != nullptr && cancel->load()) || Clock::now() >= deadline)
             return;
@@ -23,8 +22,7 @@ Scores run(TaskPool* pool, int count, const std::function<double(int)>& score, C
             one(i);
     out.scored.assign(size_t(count), false);
     for (int i = 0; i < count; ++i)
-        if (done[size_t(i)] != 0)
-        {
+        if (done[size_t(i)] != 0) {
             out.scored[size_t(i)] = true;
             ++out.scoredCount;
         }
@@ -40,4 +38,4 @@ int best(const Scores& s)
             found = int(i);
     return found;
 }
-}  // namespace ShotSearch
+} // namespace ShotSearch

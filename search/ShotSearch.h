@@ -13,16 +13,15 @@ class TaskPool;
 // its own, until every one is scored, the time is up or the caller cancels.
 // A score depends on its shot alone, so the result is the same on any number
 // of threads as long as every candidate is scored.
-namespace ShotSearch
-{
+namespace ShotSearch {
 using Clock = std::chrono::steady_clock;
 
 struct Scores
 {
-    std::vector<double> value;  // one per candidate; valid where scored
+    std::vector<double> value; // one per candidate; valid where scored
     std::vector<bool> scored;
     int scoredCount = 0;
-    bool outOfTime = false;  // some were left unscored
+    bool outOfTime = false; // some were left unscored
 };
 
 // score(i) for each i in [0, count); pool null scores on the calling thread.
@@ -31,4 +30,4 @@ Scores run(TaskPool* pool, int count, const std::function<double(int)>& score, C
 
 // The index of the highest score (the first of equals), -1 when none was scored.
 int best(const Scores& scores);
-}  // namespace ShotSearch
+} // namespace ShotSearch

@@ -8,21 +8,19 @@
 #include <algorithm>
 #include <cmath>
 
-namespace TurnSearch
-{
-namespace
-{
+namespace TurnSearch {
+namespace {
 constexpr float PI = 3.14159265f;
 constexpr float DEG = PI / 180.0f;
-constexpr int MAX_STEPS = 60 * 120;  // a shot still rolling after two minutes is cut off
-constexpr float MIN_CUT = 0.35f;      // cosine; what counts as a pot to come
+constexpr int MAX_STEPS = 60 * 120; // a shot still rolling after two minutes is cut off
+constexpr float MIN_CUT = 0.35f;    // cosine; what counts as a pot to come
 
 constexpr double WIN = 1e6;
 constexpr double POT = 1000.0;
 constexpr double FOUL = -1500.0;
 constexpr double PER_NEXT_BALL = 120.0;
 constexpr double PER_OPPONENT_BALL = 150.0;
-constexpr double ROBUST_WIN = 4000.0;  // a win, weighed against pots that may miss
+constexpr double ROBUST_WIN = 4000.0; // a win, weighed against pots that may miss
 
 // One candidate: where the cue ball goes (-1 where it stands), the shot and
 // the pocket called.
@@ -54,23 +52,19 @@ bool onEight(const TableState& t, int seat)
 std::vector<int> targetsFor(const TableState& t, int seat)
 {
     std::vector<int> out;
-    if (t.gameKind == 1)
-    {
+    if (t.gameKind == 1) {
         for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
-            if (t.balls[size_t(i)].onTable)
-            {
+            if (t.balls[size_t(i)].onTable) {
                 out.push_back(i);
                 break;
             }
         return out;
     }
     const PlayerRuleState& r = t.rules[seat];
-    for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 1; i < GameEngine::BALL_COUNT; ++i) {
         if (!t.balls[size_t(i)].onTable)
             continue;
-        if (r.groupAssigned && r.onFinalBall)
-        {
+        if (r.groupAssigned && r.onFinalBall) {
             if (i == 8)
                 out.push_back(i);
             continue;
@@ -90,8 +84,7 @@ std::vector<int> targetsFor(const TableState& t, int seat)
 ShotAims::Layout layoutOf(const TableState& t, const std::vector<int>& targets)
 {
     ShotAims::Layout l;
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         l.x[size_t(i)] = t.pxX(i);
         l.y[size_t(i)] = t.pxY(i);
         l.onTable[size_t(i)] = t.balls[size_t(i)].onTable;
@@ -105,12 +98,10 @@ int nearestPocket(const TableState& t, int ball)
 {
     int best = 0;
     float bestD = 1e9f;
-    for (int p = 0; p < 6; ++p)
-    {
+    for (int p = 0; p < 6; ++p) {
         const float dx = ShotAims::POCKETS[p][0] - t.pxX(ball), dy = ShotAims::POCKETS[p][1] - t.pxY(ball);
         const float d = dx * dx + dy * dy;
-        if (d < bestD)
-        {
+        if (d < bestD) {
             bestD = d;
             best = p;
         }
@@ -141,16 +132,14 @@ double strikeAndScore(const TableState& state, const std::vector<Place>& places,
     strikeCue(*table, CueStrike{c.shot.dirX, c.shot.dirY, c.shot.power, c.shot.spinX, c.shot.spinY},
               UnitAim::RENORMALISED);
     int steps = 0;
-    while (table->shotRunning && steps < MAX_STEPS)
-    {
+    while (table->shotRunning && steps < MAX_STEPS) {
         table->tick(GameEngine::STEP_LENGTH);
         ++steps;
     }
     if (table->shotRunning)
         return FOUL;
     const int r = table->checkTurnResult();
-    switch (r)
-    {
+    switch (r) {
     case 10:
         return WIN;
     case 20:
@@ -160,12 +149,11 @@ double strikeAndScore(const TableState& state, const std::vector<Place>& places,
         return FOUL;
     case -3:
         return -50.0;
-    case 1:
-    {
+    case 1: {
         const int next = std::min(pottableFor(*table, seat), 3);
         double v = POT + PER_NEXT_BALL * next;
         if (next == 0)
-            v -= 200.0;  // potted, but left with nothing to pot
+            v -= 200.0; // potted, but left with nothing to pot
         return v;
     }
     default:
@@ -183,15 +171,39 @@ struct Variation
     float spinX, spinY;
 };
 const Variation VARIATIONS[] = {
-    {0.0f, 32, 0.0f, 0.0f},    {0.0f, 50, 0.0f, 0.0f},    {0.0f, 20, 0.0f, 0.0f},    {0.0f, 75, 0.0f, 0.0f},
-    {0.0f, 40, 0.0f, -35.0f},  {0.0f, 40, 0.0f, 35.0f},   {0.25f, 40, 0.0f, 0.0f},   {-0.25f, 40, 0.0f, 0.0f},
-    {0.0f, 62, 0.0f, -35.0f},  {0.0f, 28, 0.0f, 35.0f},   {0.6f, 40, 0.0f, 0.0f},    {-0.6f, 40, 0.0f, 0.0f},
-    {0.0f, 100, 0.0f, 0.0f},   {0.0f, 40, 30.0f, 0.0f},   {0.0f, 40, -30.0f, 0.0f},  {0.0f, 14, 0.0f, 0.0f},
+    {0.0f, 32, 0.0f, 0.0f},
+    {0.0f, 50, 0.0f, 0.0f},
+    {0.0f, 20, 0.0f, 0.0f},
+    {0.0f, 75, 0.0f, 0.0f},
+    {0.0f, 40, 0.0f, -35.0f},
+    {0.0f, 40, 0.0f, 35.0f},
+    {0.25f, 40, 0.0f, 0.0f},
+    {-0.25f, 40, 0.0f, 0.0f},
+    {0.0f, 62, 0.0f, -35.0f},
+    {0.0f, 28, 0.0f, 35.0f},
+    {0.6f, 40, 0.0f, 0.0f},
+    {-0.6f, 40, 0.0f, 0.0f},
+    {0.0f, 100, 0.0f, 0.0f},
+    {0.0f, 40, 30.0f, 0.0f},
+    {0.0f, 40, -30.0f, 0.0f},
+    {0.0f, 14, 0.0f, 0.0f},
     // Fewer lines (9-ball has one ball to aim at) leave room for finer steps.
-    {0.12f, 32, 0.0f, 0.0f},   {-0.12f, 32, 0.0f, 0.0f},  {0.12f, 50, 0.0f, 0.0f},   {-0.12f, 50, 0.0f, 0.0f},
-    {0.0f, 25, 0.0f, -45.0f},  {0.0f, 50, 0.0f, 45.0f},   {0.0f, 85, 0.0f, -25.0f},  {0.0f, 62, 0.0f, 0.0f},
-    {0.4f, 32, 0.0f, 0.0f},    {-0.4f, 32, 0.0f, 0.0f},   {0.0f, 32, 25.0f, -25.0f}, {0.0f, 32, -25.0f, -25.0f},
-    {0.0f, 50, 25.0f, 25.0f},  {0.0f, 50, -25.0f, 25.0f}, {1.0f, 40, 0.0f, 0.0f},    {-1.0f, 40, 0.0f, 0.0f},
+    {0.12f, 32, 0.0f, 0.0f},
+    {-0.12f, 32, 0.0f, 0.0f},
+    {0.12f, 50, 0.0f, 0.0f},
+    {-0.12f, 50, 0.0f, 0.0f},
+    {0.0f, 25, 0.0f, -45.0f},
+    {0.0f, 50, 0.0f, 45.0f},
+    {0.0f, 85, 0.0f, -25.0f},
+    {0.0f, 62, 0.0f, 0.0f},
+    {0.4f, 32, 0.0f, 0.0f},
+    {-0.4f, 32, 0.0f, 0.0f},
+    {0.0f, 32, 25.0f, -25.0f},
+    {0.0f, 32, -25.0f, -25.0f},
+    {0.0f, 50, 25.0f, 25.0f},
+    {0.0f, 50, -25.0f, 25.0f},
+    {1.0f, 40, 0.0f, 0.0f},
+    {-1.0f, 40, 0.0f, 0.0f},
 };
 
 // Places for the cue ball with ball in hand: straight behind a target on a
@@ -208,22 +220,18 @@ std::vector<Place> placesFor(const TableState& state, const std::vector<int>& ta
         float cost;
     };
     std::vector<Scored> all;
-    for (int b : targets)
-    {
+    for (int b : targets) {
         const float bx = state.pxX(b), by = state.pxY(b);
-        for (int p = 0; p < 6; ++p)
-        {
+        for (int p = 0; p < 6; ++p) {
             const float px = ShotAims::POCKETS[p][0], py = ShotAims::POCKETS[p][1];
             float ux = 0.0f, uy = 0.0f, gx = 0.0f, gy = 0.0f, d = 0.0f;
             if (!ShotAims::ghostBall(bx, by, px, py, ux, uy, gx, gy, d))
                 continue;
             // Straight behind the ball, or turned for a cut that sends the cue ball on
             // (radians, and px back from the ghost ball).
-            static const float PLACES[][2] = {{0.0f, 50.0f},           {0.0f, 110.0f},
-                                               {25.0f * DEG, 50.0f},   {-25.0f * DEG, 50.0f},
-                                               {25.0f * DEG, 110.0f},  {-25.0f * DEG, 110.0f}};
-            for (const auto& [turn, back] : PLACES)
-            {
+            static const float PLACES[][2] = {{0.0f, 50.0f},         {0.0f, 110.0f},        {25.0f * DEG, 50.0f},
+                                              {-25.0f * DEG, 50.0f}, {25.0f * DEG, 110.0f}, {-25.0f * DEG, 110.0f}};
+            for (const auto& [turn, back] : PLACES) {
                 const float c = std::cos(turn), sn = std::sin(turn);
                 const float vx = ux * c - uy * sn, vy = ux * sn + uy * c;
                 const float x = gx - vx * back;
@@ -242,8 +250,7 @@ std::vector<Place> placesFor(const TableState& state, const std::vector<int>& ta
     }
     std::stable_sort(all.begin(), all.end(), [](const Scored& a, const Scored& b) { return a.cost < b.cost; });
     // Places close together are one place.
-    for (const Scored& s : all)
-    {
+    for (const Scored& s : all) {
         bool near = false;
         for (const Place& q : out)
             if (std::hypot(q.x - s.place.x, q.y - s.place.y) < 40.0f)
@@ -256,12 +263,11 @@ std::vector<Place> placesFor(const TableState& state, const std::vector<int>& ta
     return out;
 }
 
-void addPotCandidates(const TableState& state, const std::vector<int>& targets, int place, const Place* at,
-                      int limit, bool eight, std::vector<Candidate>& out)
+void addPotCandidates(const TableState& state, const std::vector<int>& targets, int place, const Place* at, int limit,
+                      bool eight, std::vector<Candidate>& out)
 {
     ShotAims::Layout l = layoutOf(state, targets);
-    if (at != nullptr)
-    {
+    if (at != nullptr) {
         l.x[0] = at->x;
         l.y[0] = at->y;
     }
@@ -271,8 +277,7 @@ void addPotCandidates(const TableState& state, const std::vector<int>& targets, 
             lines.push_back(a);
     int added = 0;
     for (const Variation& v : VARIATIONS)
-        for (const ShotAims::AimLine& a : lines)
-        {
+        for (const ShotAims::AimLine& a : lines) {
             if (added >= limit)
                 return;
             Candidate c;
@@ -298,8 +303,7 @@ void addSafeties(const TableState& state, const std::vector<int>& targets, int l
     int added = 0;
     for (int power : {18, 30})
         for (float f : {0.0f, 0.5f, -0.5f, 0.85f, -0.85f})
-            for (int b : order)
-            {
+            for (int b : order) {
                 if (added >= limit)
                     return;
                 const float dx = state.pxX(b) - cx, dy = state.pxY(b) - cy;
@@ -322,13 +326,11 @@ void addBreaks(const TableState& state, std::vector<Candidate>& out)
     const float cx = state.pxX(0), cy = state.pxY(0);
     int head = 0;
     float best = 1e9f;
-    for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 1; i < GameEngine::BALL_COUNT; ++i) {
         if (!state.balls[size_t(i)].onTable)
             continue;
         const float d = std::hypot(state.pxX(i) - cx, state.pxY(i) - cy);
-        if (d < best)
-        {
+        if (d < best) {
             best = d;
             head = i;
         }
@@ -338,8 +340,7 @@ void addBreaks(const TableState& state, std::vector<Candidate>& out)
     const float angle = std::atan2(state.pxY(head) - cy, state.pxX(head) - cx);
     for (int power : {100, 90})
         for (float spinY : {0.0f, -25.0f})
-            for (float off : {0.0f, 0.3f, -0.3f, 0.7f, -0.7f, 1.2f, -1.2f})
-            {
+            for (float off : {0.0f, 0.3f, -0.3f, 0.7f, -0.7f, 1.2f, -1.2f}) {
                 Candidate c;
                 c.shot = ShotAims::shotAt(angle + off * DEG, power, 0.0f, spinY);
                 c.target = head;
@@ -350,8 +351,7 @@ void addBreaks(const TableState& state, std::vector<Candidate>& out)
 TurnPlan planOf(const Candidate& c, const std::vector<Place>& places)
 {
     TurnPlan plan;
-    if (c.place >= 0)
-    {
+    if (c.place >= 0) {
         plan.placed = true;
         plan.cueX = places[size_t(c.place)].x;
         plan.cueY = places[size_t(c.place)].y;
@@ -362,7 +362,7 @@ TurnPlan planOf(const Candidate& c, const std::vector<Place>& places)
     plan.potAttempt = c.pot;
     return plan;
 }
-}  // namespace
+} // namespace
 
 std::vector<int> legalTargets(const TableState& table)
 {
@@ -379,8 +379,7 @@ TurnPlan quickPlan(const TableState& table)
     const std::vector<ShotAims::AimLine> lines = ShotAims::aims(l, false);
     const ShotAims::AimLine* pick = nullptr;
     for (const ShotAims::AimLine& a : lines)
-        if (a.kind == ShotAims::AIM_POT && a.blockers == 0)
-        {
+        if (a.kind == ShotAims::AIM_POT && a.blockers == 0) {
             pick = &a;
             break;
         }
@@ -389,15 +388,12 @@ TurnPlan quickPlan(const TableState& table)
         for (const ShotAims::AimLine& a : lines)
             if (a.kind == ShotAims::AIM_STRAIGHT && (pick == nullptr || a.blockers < pick->blockers))
                 pick = &a;
-    if (pick != nullptr)
-    {
+    if (pick != nullptr) {
         plan.shot = ShotAims::shotAt(pick->angle, table.breakShot ? 100 : 40, 0.0f, 0.0f);
         plan.target = pick->target;
         plan.potAttempt = pick->kind == ShotAims::AIM_POT && !table.breakShot;
         plan.pocket = eight ? (pick->pocket >= 0 ? pick->pocket : nearestPocket(table, 8)) : -1;
-    }
-    else
-    {
+    } else {
         plan.shot = ShotAims::shotAt(PI / 2.0f, 40, 0.0f, 0.0f);
         plan.pocket = eight ? 0 : -1;
     }
@@ -416,12 +412,9 @@ TurnPlan plan(const TableState& state, bool ballInHand, const TurnOptions& o, Ta
 
     std::vector<Place> places;
     std::vector<Candidate> list;
-    if (state.breakShot)
-    {
+    if (state.breakShot) {
         addBreaks(state, list);
-    }
-    else
-    {
+    } else {
         if (ballInHand)
             places = placesFor(state, targets, o.placements);
         const int share = std::max(1, o.potCandidates / int(places.size() + 1));
@@ -438,8 +431,7 @@ TurnPlan plan(const TableState& state, bool ballInHand, const TurnOptions& o, Ta
         pool, int(list.size()), [&](int i) { return strikeAndScore(state, places, list[size_t(i)]); }, deadline,
         cancel);
     int chosen = ShotSearch::best(scores);
-    if (chosen < 0)
-    {
+    if (chosen < 0) {
         quick.candidates = int(list.size());
         quick.outOfTime = true;
         return quick;
@@ -448,8 +440,7 @@ TurnPlan plan(const TableState& state, bool ballInHand, const TurnOptions& o, Ta
 
     // The best pots once more as a hand would strike them: a pot that only
     // drops when struck exactly is worth less than one that forgives.
-    if (o.robust > 0 && !state.breakShot && chosenValue >= POT)
-    {
+    if (o.robust > 0 && !state.breakShot && chosenValue >= POT) {
         std::vector<int> top;
         for (size_t i = 0; i < list.size(); ++i)
             if (scores.scored[i] && scores.value[i] >= POT)
@@ -460,20 +451,17 @@ TurnPlan plan(const TableState& state, bool ballInHand, const TurnOptions& o, Ta
             top.resize(size_t(o.robust));
         std::vector<Candidate> near;
         for (int i : top)
-            for (const QuestShot& s : ShotAims::nearMisses(list[size_t(i)].shot, o.missAim, o.missPower))
-            {
+            for (const QuestShot& s : ShotAims::nearMisses(list[size_t(i)].shot, o.missAim, o.missPower)) {
                 Candidate c = list[size_t(i)];
                 c.shot = s;
                 near.push_back(c);
             }
         const ShotSearch::Scores again = ShotSearch::run(
-            pool, int(near.size()), [&](int i) { return strikeAndScore(state, places, near[size_t(i)]); },
-            deadline, cancel);
-        if (!again.outOfTime)
-        {
+            pool, int(near.size()), [&](int i) { return strikeAndScore(state, places, near[size_t(i)]); }, deadline,
+            cancel);
+        if (!again.outOfTime) {
             double bestMean = -1e18;
-            for (size_t k = 0; k < top.size(); ++k)
-            {
+            for (size_t k = 0; k < top.size(); ++k) {
                 // The mean, with every near miss that does not pot pulling it well down;
                 // a win counts as a few pots, so a sure pot beats a lucky 9.
                 auto weigh = [](double v) {
@@ -484,8 +472,7 @@ TurnPlan plan(const TableState& state, bool ballInHand, const TurnOptions& o, Ta
                 for (size_t j = 0; j < 4; ++j)
                     sum += weigh(again.value[k * 4 + j]);
                 const double mean = sum / 5.0;
-                if (mean > bestMean)
-                {
+                if (mean > bestMean) {
                     bestMean = mean;
                     chosen = top[k];
                 }
@@ -501,4 +488,4 @@ TurnPlan plan(const TableState& state, bool ballInHand, const TurnOptions& o, Ta
     plan.outOfTime = scores.outOfTime;
     return plan;
 }
-}  // namespace TurnSearch
+} // namespace TurnSearch

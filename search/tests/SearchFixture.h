@@ -12,7 +12,7 @@
 struct PlacedBall
 {
     int ball;
-    float x, y;  // table px
+    float x, y; // table px
 };
 
 // A table of `kind` with only the listed balls in play (the others parked on
@@ -23,8 +23,7 @@ inline TableState tableWith(unsigned kind, std::initializer_list<PlacedBall> bal
     table->setBall(240.0f, 220.0f);
     table->breakShot = false;
     int slot = 0;
-    for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 1; i < GameEngine::BALL_COUNT; ++i) {
         bool listed = false;
         for (const PlacedBall& b : balls)
             listed = listed || b.ball == i;

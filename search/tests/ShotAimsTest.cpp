@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 // Cue ball, ball 1 and the rest off the table.
 ShotAims::Layout twoBalls(float cx, float cy, float bx, float by)
 {
@@ -18,7 +17,7 @@ ShotAims::Layout twoBalls(float cx, float cy, float bx, float by)
     l.targets = {1};
     return l;
 }
-}  // namespace
+} // namespace
 
 TEST(ShotAims, StraightInIsTheCheapestAimAndPointsAtTheGhostBall)
 {
@@ -37,8 +36,7 @@ TEST(ShotAims, StraightInIsTheCheapestAimAndPointsAtTheGhostBall)
         EXPECT_LE(lines[i - 1].cost, lines[i].cost);
     // One straight aim at the ball, and no banks unless asked for.
     int straight = 0;
-    for (const ShotAims::AimLine& a : lines)
-    {
+    for (const ShotAims::AimLine& a : lines) {
         straight += a.kind == ShotAims::AIM_STRAIGHT;
         EXPECT_NE(a.kind, ShotAims::AIM_BANK);
     }
@@ -60,10 +58,8 @@ TEST(ShotAims, ClosedPocketsBanksAndBlockers)
     l.x[2] = 200.0f;
     l.y[2] = 300.0f;
     l.onTable[2] = true;
-    for (const ShotAims::AimLine& a : ShotAims::aims(l, false))
-    {
-        if (a.kind == ShotAims::AIM_STRAIGHT)
-        {
+    for (const ShotAims::AimLine& a : ShotAims::aims(l, false)) {
+        if (a.kind == ShotAims::AIM_STRAIGHT) {
             EXPECT_EQ(a.blockers, 1);
         }
     }
@@ -89,8 +85,7 @@ TEST(ShotAims, NearMissesTurnTheAimAndStepThePowerWithinItsRange)
         int power;
         int up, down;
     } cases[] = {{50, 52, 48}, {100, 100, 98}, {1, 3, 1}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const QuestShot s = ShotAims::shotAt(0.5f, c.power, 10.0f, -5.0f);
         const std::array<QuestShot, 4> n = ShotAims::nearMisses(s, 0.01f, 2);
         EXPECT_NEAR(std::atan2(n[0].dirY, n[0].dirX), 0.51f, 1e-5f);

@@ -8,8 +8,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 TurnOptions small()
 {
     TurnOptions o;
@@ -17,7 +16,7 @@ TurnOptions small()
     o.safeties = 8;
     o.placements = 2;
     o.robust = 2;
-    o.seconds = 120.0;  // never the limit here: the results must not depend on the machine
+    o.seconds = 120.0; // never the limit here: the results must not depend on the machine
     return o;
 }
 
@@ -25,7 +24,7 @@ bool holds(const std::vector<int>& v, int x)
 {
     return std::find(v.begin(), v.end(), x) != v.end();
 }
-}  // namespace
+} // namespace
 
 TEST(TurnSearch, LegalTargetsFollowTheRules)
 {
@@ -60,8 +59,8 @@ TEST(TurnSearch, OnTheEightItCallsThePocketItPotsInto)
     EXPECT_EQ(plan.pocket, 2);
     EXPECT_TRUE(plan.potAttempt);
     EXPECT_EQ(plan.target, 8);
-    const Struck s = strikeOnCopy(t, plan.shot.dirX, plan.shot.dirY, plan.shot.power, plan.shot.spinX,
-                                  plan.shot.spinY, nullptr, plan.pocket);
+    const Struck s = strikeOnCopy(t, plan.shot.dirX, plan.shot.dirY, plan.shot.power, plan.shot.spinX, plan.shot.spinY,
+                                  nullptr, plan.pocket);
     EXPECT_EQ(s.result, 10);
 }
 
@@ -80,8 +79,7 @@ TEST(TurnSearch, BallInHandPlacesTheCueBallWhereThePlaceIsAllowed)
     };
     TaskPool pool(2);
     int placed = 0;
-    for (const TableState& t : tables)
-    {
+    for (const TableState& t : tables) {
         const TurnPlan plan = TurnSearch::plan(t, true, small(), &pool);
         EXPECT_TRUE(holds(TurnSearch::legalTargets(t), plan.target));
         const float place[2] = {plan.cueX, plan.cueY};
@@ -89,7 +87,7 @@ TEST(TurnSearch, BallInHandPlacesTheCueBallWhereThePlaceIsAllowed)
                                       plan.shot.spinY, plan.placed ? place : nullptr, plan.pocket);
         EXPECT_GE(s.result, 0) << "the chosen shot fouls";
         if (!plan.placed)
-            continue;  // where the ball stands was as good
+            continue; // where the ball stands was as good
         ++placed;
         auto probe = t.build();
         EXPECT_FALSE(probe->givenPosCollide(0, plan.cueX, plan.cueY)) << plan.cueX << "," << plan.cueY;
@@ -103,8 +101,7 @@ TEST(TurnSearch, OutOfTimeItStillPlaysALegalShot)
         tableWith(0, {{0, 240, 220}, {3, 150, 450}, {8, 240, 500}, {12, 300, 450}}),
         tableWith(1, {{0, 240, 220}, {5, 240, 600}, {6, 100, 300}, {9, 300, 300}}),
     };
-    for (const TableState& t : tables)
-    {
+    for (const TableState& t : tables) {
         TurnOptions o = small();
         o.seconds = 0.0;
         const TurnPlan plan = TurnSearch::plan(t, false, o, nullptr);
@@ -123,8 +120,7 @@ TEST(TurnSearch, TheSameTableGivesTheSamePlanOnAnyNumberOfThreads)
     const TurnPlan a = TurnSearch::plan(t, false, small(), &one);
     const TurnPlan b = TurnSearch::plan(t, false, small(), &three);
     const TurnPlan c = TurnSearch::plan(t, false, small(), nullptr);
-    for (const TurnPlan* p : {&b, &c})
-    {
+    for (const TurnPlan* p : {&b, &c}) {
         EXPECT_EQ(p->shot.dirX, a.shot.dirX);
         EXPECT_EQ(p->shot.dirY, a.shot.dirY);
         EXPECT_EQ(p->shot.power, a.shot.power);
@@ -144,8 +140,7 @@ TEST(TurnSearch, TheBreakIsHardAndLegal)
     const TurnPlan plan = TurnSearch::plan(t, false, small(), &pool);
     EXPECT_GE(plan.shot.power, 90);
     EXPECT_FALSE(plan.potAttempt);
-    const Struck s = strikeOnCopy(t, plan.shot.dirX, plan.shot.dirY, plan.shot.power, plan.shot.spinX,
-                                  plan.shot.spinY);
+    const Struck s = strikeOnCopy(t, plan.shot.dirX, plan.shot.dirY, plan.shot.power, plan.shot.spinX, plan.shot.spinY);
     EXPECT_GE(s.result, 0);
 }
 
@@ -165,8 +160,7 @@ TEST(TableState, ACopyPlaysOnLikeTheTableItWasTakenFrom)
     auto copy = s.build();
     EXPECT_EQ(copy->breakShot, table->breakShot);
     EXPECT_EQ(copy->ruleStates[0].groupAssigned, table->ruleStates[0].groupAssigned);
-    for (GameEngine* t : {table.get(), copy.get()})
-    {
+    for (GameEngine* t : {table.get(), copy.get()}) {
         t->applyForce(0, 30.0f, 60.0f, 0.0f, 0.0f);
         while (t->shotRunning)
             t->tick(GameEngine::STEP_LENGTH);

@@ -20,9 +20,10 @@ class Sprite;
 class Touch;
 } // namespace engine
 
-class GameBall : public MatchBall {
+class GameBall : public MatchBall
+{
 public:
-    static constexpr float BALL_SIZE = 29.25f; // table px, the ball's diameter
+    static constexpr float BALL_SIZE = 29.25f;     // table px, the ball's diameter
     static constexpr float SHADOW_OFFSET_X = 4.0f; // table px
     static constexpr float SHADOW_OFFSET_Y = -4.0f;
     // Turn per physics tick at 1 m/s: 30.5 degrees, in radians.
@@ -73,12 +74,12 @@ private:
     engine::Vec2 touchPoint(engine::Touch* touch) const;
     bool isOnTable() const;
 
-    TouchSprite* m_button = nullptr; // also MatchBall::ballButton, which holds the reference
-    Md2Model* m_model = nullptr; // child of the button
+    TouchSprite* m_button = nullptr;          // also MatchBall::ballButton, which holds the reference
+    Md2Model* m_model = nullptr;              // child of the button
     engine::Sprite* m_shadowSprite = nullptr; // also MatchBall::shadow
     engine::Sprite* m_targetMarker = nullptr; // child of the button
-    engine::Sprite* m_highlight = nullptr; // child of the button
-    engine::Sprite* m_moveHandle = nullptr; // cue ball only; child of the button
+    engine::Sprite* m_highlight = nullptr;    // child of the button
+    engine::Sprite* m_moveHandle = nullptr;   // cue ball only; child of the button
     float m_rotateX = 0.0f;
     float m_rotateY = 0.0f;
     float m_rotateZ = 0.0f;

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-struct MD2Animation {
+struct MD2Animation
+{
     int32_t startFrame = 0;
     int32_t endFrame = 0;
 };

@@ -22,8 +22,8 @@ Matrix2& Matrix2::set(float m0, float m1, float m2, float m3)
 
 Matrix2 Matrix2::operator*(const Matrix2& o) const
 {
-    return Matrix2(m[0] * o.m[0] + m[1] * o.m[2], m[0] * o.m[1] + m[1] * o.m[3],
-                   m[2] * o.m[0] + m[3] * o.m[2], m[2] * o.m[1] + m[3] * o.m[3]);
+    return Matrix2(m[0] * o.m[0] + m[1] * o.m[2], m[0] * o.m[1] + m[1] * o.m[3], m[2] * o.m[0] + m[3] * o.m[2],
+                   m[2] * o.m[1] + m[3] * o.m[3]);
 }
 
 Vector2 Matrix2::operator*(const Vector2& v) const

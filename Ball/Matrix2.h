@@ -3,7 +3,8 @@
 
 #include "Ball/Vector2.h"
 
-class Matrix2 {
+class Matrix2
+{
 public:
     Matrix2() { identity(); }
     Matrix2(float m0, float m1, float m2, float m3) { set(m0, m1, m2, m3); }

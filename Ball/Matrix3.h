@@ -3,7 +3,8 @@
 
 #include "Ball/Vector3.h"
 
-class Matrix3 {
+class Matrix3
+{
 public:
     Matrix3() { identity(); }
     explicit Matrix3(const float src[9]) { set(src); }

@@ -82,10 +82,22 @@ Matrix4& Matrix4::rotate(float angle, float x, float y, float z)
         qw *= inv;
     }
     const float r[16] = {
-        1 - 2 * qy * qy - 2 * qz * qz, 2 * qx * qy - 2 * qw * qz, 2 * qx * qz + 2 * qw * qy, 0,
-        2 * qx * qy + 2 * qw * qz, 1 - 2 * qx * qx - 2 * qz * qz, 2 * qy * qz - 2 * qw * qx, 0,
-        2 * qx * qz - 2 * qw * qy, 2 * qy * qz + 2 * qw * qx, 1 - 2 * qx * qx - 2 * qy * qy, 0,
-        0, 0, 0, 1,
+        1 - 2 * qy * qy - 2 * qz * qz,
+        2 * qx * qy - 2 * qw * qz,
+        2 * qx * qz + 2 * qw * qy,
+        0,
+        2 * qx * qy + 2 * qw * qz,
+        1 - 2 * qx * qx - 2 * qz * qz,
+        2 * qy * qz - 2 * qw * qx,
+        0,
+        2 * qx * qz - 2 * qw * qy,
+        2 * qy * qz + 2 * qw * qx,
+        1 - 2 * qx * qx - 2 * qy * qy,
+        0,
+        0,
+        0,
+        0,
+        1,
     };
     *this = Matrix4(r) * *this;
     return *this;
@@ -234,10 +246,8 @@ Matrix4& Matrix4::invertGeneral()
     // Adjugate (transposed cofactor matrix with alternating signs) over the determinant.
     const float inv = 1.0f / det;
     const float r[16] = {
-        inv * c0, -inv * c4, inv * c8, -inv * c12,
-        -inv * c1, inv * c5, -inv * c9, inv * c13,
-        inv * c2, -inv * c6, inv * c10, -inv * c14,
-        -inv * c3, inv * c7, -inv * c11, inv * c15,
+        inv * c0, -inv * c4, inv * c8,  -inv * c12, -inv * c1, inv * c5, -inv * c9,  inv * c13,
+        inv * c2, -inv * c6, inv * c10, -inv * c14, -inv * c3, inv * c7, -inv * c11, inv * c15,
     };
     return set(r);
 }

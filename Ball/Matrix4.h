@@ -9,7 +9,8 @@
 #include "Ball/Matrix3.h"
 #include "Ball/Vector3.h"
 
-class Matrix4 {
+class Matrix4
+{
 public:
     Matrix4() { identity(); }
     explicit Matrix4(const float src[16]) { set(src); }

@@ -12,16 +12,16 @@
 namespace {
 
 // Last frame of each animation range; each range starts after the previous one.
-constexpr int32_t ANIMATION_END_FRAMES[Md2Model::ANIMATION_COUNT] = {
-    39, 46, 60, 66, 73, 95, 112, 122, 135, 154, 161, 169, 177, 185, 190, 198};
+constexpr int32_t ANIMATION_END_FRAMES[Md2Model::ANIMATION_COUNT] = {39,  46,  60,  66,  73,  95,  112, 122,
+                                                                     135, 154, 161, 169, 177, 185, 190, 198};
 
 constexpr int64_t HEADER_SIZE = 68;
 constexpr int32_t MD2_IDENT = 'I' | ('D' << 8) | ('P' << 16) | ('2' << 24);
 constexpr int32_t MD2_VERSION = 8;
-constexpr int64_t TEXCOORD_SIZE = 4; // two int16
-constexpr int64_t TRIANGLE_SIZE = 12; // six uint16
+constexpr int64_t TEXCOORD_SIZE = 4;      // two int16
+constexpr int64_t TRIANGLE_SIZE = 12;     // six uint16
 constexpr int64_t FRAME_HEADER_SIZE = 40; // scale, translate, name
-constexpr int64_t FRAME_VERTEX_SIZE = 4; // three uint8 and a normal index
+constexpr int64_t FRAME_VERTEX_SIZE = 4;  // three uint8 and a normal index
 
 int32_t readInt32(const unsigned char* p)
 {
@@ -60,7 +60,8 @@ bool sectionFits(int64_t offset, int64_t count, int64_t recordSize, int64_t file
 
 } // namespace
 
-struct Md2Model::ModelData {
+struct Md2Model::ModelData
+{
     int32_t frameCount = 0;
     int32_t vertexCount = 0;
     int32_t triangleCount = 0;
@@ -70,9 +71,9 @@ struct Md2Model::ModelData {
     int32_t nextFrame = 1;
     float interpolation = 0.0f;
     std::vector<Triangle> triangles;
-    std::vector<float> texCoords; // s, t per coordinate, divided by the texture size
-    std::vector<float> vertices; // x, y, z per vertex, frame after frame
-    std::vector<int16_t> rawTexCoords; // as in the file, kept for ReloadTexture
+    std::vector<float> texCoords;         // s, t per coordinate, divided by the texture size
+    std::vector<float> vertices;          // x, y, z per vertex, frame after frame
+    std::vector<int16_t> rawTexCoords;    // as in the file, kept for ReloadTexture
     engine::Texture2D* texture = nullptr; // retained
 
     ~ModelData()
@@ -139,8 +140,8 @@ bool Md2Model::Load(const char* modelPath, char* texturePath)
 
     // Every count and offset comes from the file: check that each section lies
     // inside it before anything is read from there.
-    const bool headerFits = ident == MD2_IDENT && version == MD2_VERSION && vertexCount > 0 &&
-                            texCoordCount > 0 && triangleCount > 0 && frameCount > 0 &&
+    const bool headerFits = ident == MD2_IDENT && version == MD2_VERSION && vertexCount > 0 && texCoordCount > 0 &&
+                            triangleCount > 0 && frameCount > 0 &&
                             int64_t(frameSize) >= FRAME_HEADER_SIZE + FRAME_VERTEX_SIZE * vertexCount &&
                             sectionFits(texCoordOffset, texCoordCount, TEXCOORD_SIZE, fileSize) &&
                             sectionFits(triangleOffset, triangleCount, TRIANGLE_SIZE, fileSize) &&
@@ -386,8 +387,8 @@ Vector3 Md2Model::getVertex(int frame, int vertex) const
 {
     if (!m_model || frame < 0 || frame >= m_model->frameCount || vertex < 0 || vertex >= m_model->vertexCount)
         return {};
-    const float* p = m_model->vertices.data() +
-                     (std::size_t(frame) * std::size_t(m_model->vertexCount) + std::size_t(vertex)) * 3;
+    const float* p =
+        m_model->vertices.data() + (std::size_t(frame) * std::size_t(m_model->vertexCount) + std::size_t(vertex)) * 3;
     return {p[0], p[1], p[2]};
 }
 

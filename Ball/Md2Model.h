@@ -24,14 +24,16 @@ class GLProgram;
 class Texture2D;
 } // namespace engine
 
-class Md2Model : public engine::Node {
+class Md2Model : public engine::Node
+{
 public:
     static constexpr int ANIMATION_COUNT = 16;
     static constexpr float DEFAULT_SCALE = 29.25f; // design units per file unit
-    static constexpr float DEFAULT_SPEED = 6.0f; // frames per second
+    static constexpr float DEFAULT_SPEED = 6.0f;   // frames per second
 
     // Three vertex indices, then three texture-coordinate indices.
-    struct Triangle {
+    struct Triangle
+    {
         uint16_t vertex[3];
         uint16_t texCoord[3];
     };
@@ -134,5 +136,5 @@ private:
     std::vector<float> m_texCoordBuffer;
     std::vector<float> m_positionBuffer;
     engine::GLProgram* m_program = nullptr; // the shader cache's, looked up at each draw
-    bool m_drawing = false; // inside draw with a GL context
+    bool m_drawing = false;                 // inside draw with a GL context
 };

@@ -46,8 +46,8 @@ void Md2Model::draw(engine::RenderBackend& backend, const engine::AffineTransfor
     engine::Mat4 model;
     const std::array<float, 16> values = getModelMatrix();
     std::memcpy(model.m, values.data(), sizeof model.m);
-    const engine::Mat4 mvp = stack->get(engine::MatrixStack::PROJECTION) *
-                             stack->get(engine::MatrixStack::MODELVIEW) * model;
+    const engine::Mat4 mvp =
+        stack->get(engine::MatrixStack::PROJECTION) * stack->get(engine::MatrixStack::MODELVIEW) * model;
     m_program->setUniformLocationWithMatrix4(m_program->getUniformLocation(engine::GLProgram::UNIFORM_NAME_MVP_MATRIX),
                                              mvp);
 
@@ -68,8 +68,7 @@ void Md2Model::drawBuffers()
 {
     if (!m_drawing)
         return;
-    glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0,
-                          m_positionBuffer.data());
+    glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, m_positionBuffer.data());
     glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_TEX_COORDS, 2, GL_FLOAT, GL_FALSE, 0,
                           m_texCoordBuffer.data());
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(m_positionBuffer.size() / 3));

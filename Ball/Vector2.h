@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-struct Vector2 {
+struct Vector2
+{
     float x = 0.0f;
     float y = 0.0f;
 

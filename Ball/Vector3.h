@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-struct Vector3 {
+struct Vector3
+{
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;

@@ -90,7 +90,8 @@ std::vector<uint8_t> poleSkin()
     return rgba;
 }
 
-class OneScene : public engine::ApplicationDelegate {
+class OneScene : public engine::ApplicationDelegate
+{
 public:
     explicit OneScene(std::function<bool(engine::Scene*)> build) : m_build(std::move(build)) {}
     bool applicationDidFinishLaunching() override
@@ -106,11 +107,13 @@ private:
     std::function<bool(engine::Scene*)> m_build;
 };
 
-struct Rgb {
+struct Rgb
+{
     int r, g, b;
 };
 
-class BallPixelTest : public ::testing::Test {
+class BallPixelTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

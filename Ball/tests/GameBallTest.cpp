@@ -35,7 +35,8 @@ constexpr float ROLL = 30.5f * 0.017453292f; // radians per tick at 1 m/s
 
 // A thin play scene: the three layers, ball nodes from the ball presentation,
 // and a record of what the balls ask of it.
-class BallHost : public BallTableHost {
+class BallHost : public BallTableHost
+{
 public:
     bool isTouchEnabled() override { return touchEnabled; }
     // Each switch of the spin input the ball's touches cause.
@@ -58,7 +59,8 @@ void expectNear(const Matrix4& actual, const Matrix4& expected, float tolerance 
         EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
 }
 
-class GameBallTest : public ::testing::Test {
+class GameBallTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -140,11 +142,15 @@ protected:
 
 TEST_F(GameBallTest, TextureNamesByBallNumber)
 {
-    const struct {
+    const struct
+    {
         int n;
         const char* name;
-    } cases[] = {{0, "md/ball_00.png"}, {7, "md/ball_07.png"}, {9, "md/ball_09.png"},
-                 {10, "md/ball_10.png"}, {15, "md/ball_15.png"}};
+    } cases[] = {{0, "md/ball_00.png"},
+                 {7, "md/ball_07.png"},
+                 {9, "md/ball_09.png"},
+                 {10, "md/ball_10.png"},
+                 {15, "md/ball_15.png"}};
     for (const auto& c : cases)
         EXPECT_EQ(GameBall::textureName(c.n), c.name);
 }
@@ -251,12 +257,13 @@ TEST_F(GameBallTest, ABallAtRestKeepsItsFace)
     EXPECT_EQ(b->getStepAngle(), 0.0f);
 }
 
-struct RollCase {
+struct RollCase
+{
     const char* name;
     b2Vec2 previous; // velocity of an earlier tick (0, 0: none)
     b2Vec2 velocity; // m/s
     float bodyAngle; // rad
-    float spin; // rad/s
+    float spin;      // rad/s
     float axisX, axisY, axisZ;
 };
 
@@ -303,7 +310,8 @@ TEST_F(GameBallTest, TheFaceTowardsTheViewerTurnsWithTheMotion)
 {
     // Along +x at 1 m/s: -30.5 degrees about (0, -1, 0) a tick, so the point
     // nearest the viewer (+z) moves towards +x, as a rolling ball's does.
-    const struct {
+    const struct
+    {
         b2Vec2 velocity;
         Vector3 direction;
     } cases[] = {{{1, 0}, {1, 0, 0}}, {{-1, 0}, {-1, 0, 0}}, {{0, 1}, {0, 1, 0}}, {{0, -1}, {0, -1, 0}}};
@@ -379,8 +387,8 @@ TEST_F(GameBallTest, TargetMarkerAndMoveHandle)
 
 TEST_F(GameBallTest, MissingPicturesAndMeshLeaveABallThatStillWorks)
 {
-    for (const char* file : {"md/ball.md2", "game/ball0.png", "game/target000.png", "game/light.png",
-                             "game/move001.png"})
+    for (const char* file :
+         {"md/ball.md2", "game/ball0.png", "game/target000.png", "game/light.png", "game/move001.png"})
         std::filesystem::remove(folder.path() + file);
     engine::TextureCache::destroyInstance();
     make(MODE_TWO_PLAYER);

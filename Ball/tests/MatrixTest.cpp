@@ -58,7 +58,8 @@ TEST(Matrix4Test, ProductAppliesTheRightFactorFirst)
     expectNear(chained * Vector3(1, 0, 0), Vector3(0, 11, 0));
 }
 
-struct RotationCase {
+struct RotationCase
+{
     const char* name;
     float angle;
     Vector3 axis;
@@ -133,7 +134,8 @@ TEST(Matrix4Test, InversesUndoTheMatrix)
     affine.scale(2, 0.5f, 3);
     const float projective[16] = {2, 0, 1, 0, 0, 3, 0, 1, 0.5f, 0, 1, 0, 0, 0.25f, 1, 2};
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         Matrix4 m;
         Matrix4& (Matrix4::*inverse)();

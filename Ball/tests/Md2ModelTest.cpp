@@ -49,7 +49,8 @@ Md2Description framesModel(int frames)
     return d;
 }
 
-class Md2ModelTest : public ::testing::Test {
+class Md2ModelTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -274,7 +275,8 @@ TEST_F(Md2ModelTest, OrientationAccumulatesRotations)
     EXPECT_EQ(model->getRotateAxis(), Vector3(0, 0, 1));
 }
 
-struct CorruptCase {
+struct CorruptCase
+{
     const char* name;
     std::string (*make)();
 };
@@ -314,7 +316,12 @@ std::string withFrameFloat(int index, float value)
 const CorruptCase CORRUPT_CASES[] = {
     {"empty file", [] { return std::string(); }},
     {"header cut short", [] { return valid().substr(0, 67); }},
-    {"last frame cut short", [] { std::string b = valid(); b.pop_back(); return b; }},
+    {"last frame cut short",
+     [] {
+         std::string b = valid();
+         b.pop_back();
+         return b;
+     }},
     {"only the header", [] { return valid().substr(0, 68); }},
     {"bad magic", [] { return withField(IDENT, 0x32504449 + 1); }},
     {"bad version", [] { return withField(VERSION, 7); }},
@@ -336,14 +343,30 @@ const CorruptCase CORRUPT_CASES[] = {
     {"negative frame size", [] { return withField(FRAME_SIZE, -56); }},
     {"huge frame size", [] { return withField(FRAME_SIZE, 0x7FFFFFFF); }},
     {"texture coordinates past the end", [] { return withField(OFS_TEXCOORDS, 100000); }},
-    {"texture coordinates overrunning", [] { std::string b = valid(); return withField(OFS_TEXCOORDS, int32_t(b.size()) - 8); }},
+    {"texture coordinates overrunning",
+     [] {
+         std::string b = valid();
+         return withField(OFS_TEXCOORDS, int32_t(b.size()) - 8);
+     }},
     {"texture coordinates inside the header", [] { return withField(OFS_TEXCOORDS, 4); }},
     {"negative texture coordinate offset", [] { return withField(OFS_TEXCOORDS, -68); }},
     {"triangles past the end", [] { return withField(OFS_TRIANGLES, INT32_MAX); }},
-    {"triangles overrunning", [] { std::string b = valid(); return withField(OFS_TRIANGLES, int32_t(b.size()) - 12); }},
+    {"triangles overrunning",
+     [] {
+         std::string b = valid();
+         return withField(OFS_TRIANGLES, int32_t(b.size()) - 12);
+     }},
     {"negative triangle offset", [] { return withField(OFS_TRIANGLES, INT32_MIN); }},
-    {"frames past the end", [] { std::string b = valid(); return withField(OFS_FRAMES, int32_t(b.size()) + 1); }},
-    {"frames overrunning", [] { std::string b = valid(); return withField(OFS_FRAMES, field(b, OFS_FRAMES) + 1); }},
+    {"frames past the end",
+     [] {
+         std::string b = valid();
+         return withField(OFS_FRAMES, int32_t(b.size()) + 1);
+     }},
+    {"frames overrunning",
+     [] {
+         std::string b = valid();
+         return withField(OFS_FRAMES, field(b, OFS_FRAMES) + 1);
+     }},
     {"negative frame offset", [] { return withField(OFS_FRAMES, -1); }},
     {"vertex index at the count", [] { return withTriangleIndex(0, 1, 4); }},
     {"vertex index far out", [] { return withTriangleIndex(1, 2, 0xFFFF); }},

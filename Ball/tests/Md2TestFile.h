@@ -17,19 +17,37 @@
 namespace balltest {
 
 // Index of each int32 of the 68-byte MD2 header.
-enum HeaderField {
-    IDENT, VERSION, SKIN_WIDTH, SKIN_HEIGHT, FRAME_SIZE, NUM_SKINS, NUM_VERTICES, NUM_TEXCOORDS,
-    NUM_TRIANGLES, NUM_GLCMDS, NUM_FRAMES, OFS_SKINS, OFS_TEXCOORDS, OFS_TRIANGLES, OFS_FRAMES,
-    OFS_GLCMDS, OFS_END, HEADER_FIELDS
+enum HeaderField
+{
+    IDENT,
+    VERSION,
+    SKIN_WIDTH,
+    SKIN_HEIGHT,
+    FRAME_SIZE,
+    NUM_SKINS,
+    NUM_VERTICES,
+    NUM_TEXCOORDS,
+    NUM_TRIANGLES,
+    NUM_GLCMDS,
+    NUM_FRAMES,
+    OFS_SKINS,
+    OFS_TEXCOORDS,
+    OFS_TRIANGLES,
+    OFS_FRAMES,
+    OFS_GLCMDS,
+    OFS_END,
+    HEADER_FIELDS
 };
 
-struct Md2Frame {
+struct Md2Frame
+{
     std::array<float, 3> scale{1, 1, 1};
     std::array<float, 3> translate{0, 0, 0};
     std::vector<std::array<uint8_t, 3>> vertices;
 };
 
-struct Md2Description {
+struct Md2Description
+{
     std::vector<std::array<int16_t, 2>> texCoords;
     std::vector<std::array<uint16_t, 6>> triangles; // three vertex, three texture indices
     std::vector<Md2Frame> frames;

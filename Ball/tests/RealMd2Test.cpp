@@ -40,7 +40,8 @@ int16_t fileInt16(const std::string& bytes, std::size_t at)
     return int16_t(uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8)));
 }
 
-class RealMd2Test : public ::testing::TestWithParam<const char*> {
+class RealMd2Test : public ::testing::TestWithParam<const char*>
+{
 protected:
     void SetUp() override
     {
@@ -51,7 +52,8 @@ protected:
         ASSERT_GE(original.size(), 68u);
         engine::FileUtils::getInstance()->setResourceRoot(folder.path());
         // A skin of the header's size, so the coordinates come out divided by it.
-        folder.write("skin.png", pngHeader(uint32_t(field(original, SKIN_WIDTH)), uint32_t(field(original, SKIN_HEIGHT))));
+        folder.write("skin.png",
+                     pngHeader(uint32_t(field(original, SKIN_WIDTH)), uint32_t(field(original, SKIN_HEIGHT))));
     }
     void TearDown() override
     {
@@ -126,7 +128,8 @@ TEST_P(RealMd2Test, LoadsTheFileAsItsHeaderDescribesIt)
             const float decoded[3] = {p.x, p.y, p.z};
             for (std::size_t k = 0; k < 3; ++k) {
                 const float byte = float(uint8_t(original[at + 40 + 4 * std::size_t(v) + k]));
-                const float expected = (byte * fileFloat(original, at + 4 * k) + fileFloat(original, at + 12 + 4 * k)) * 29.25f;
+                const float expected =
+                    (byte * fileFloat(original, at + 4 * k) + fileFloat(original, at + 12 + 4 * k)) * 29.25f;
                 EXPECT_FLOAT_EQ(decoded[k], expected) << "frame " << f << " vertex " << v;
             }
         }
@@ -173,7 +176,8 @@ TEST_P(RealMd2Test, HeaderFieldsOutOfRangeAreRejected)
 {
     const int32_t size = int32_t(original.size());
     const int32_t vertices = field(original, NUM_VERTICES);
-    struct Case {
+    struct Case
+    {
         HeaderField field;
         int32_t value;
     };
@@ -239,11 +243,14 @@ TEST_P(RealMd2Test, TriangleIndicesOutOfRangeAreRejected)
 {
     const std::size_t tris = std::size_t(field(original, OFS_TRIANGLES));
     const std::size_t last = std::size_t(field(original, NUM_TRIANGLES)) - 1;
-    const struct {
+    const struct
+    {
         std::size_t slot;
         int32_t count;
-    } cases[] = {{0, field(original, NUM_VERTICES)}, {2, field(original, NUM_VERTICES)},
-                 {3, field(original, NUM_TEXCOORDS)}, {5, field(original, NUM_TEXCOORDS)}};
+    } cases[] = {{0, field(original, NUM_VERTICES)},
+                 {2, field(original, NUM_VERTICES)},
+                 {3, field(original, NUM_TEXCOORDS)},
+                 {5, field(original, NUM_TEXCOORDS)}};
     for (const auto& c : cases) {
         for (std::size_t triangle : {std::size_t(0), last}) {
             std::string bytes = original;

@@ -26,7 +26,8 @@
 
 namespace {
 
-class Preview : public engine::ApplicationDelegate {
+class Preview : public engine::ApplicationDelegate
+{
 public:
     Preview(engine::Application& app, std::string resources, std::string output)
         : m_app(app), m_resources(std::move(resources)), m_output(std::move(output))
@@ -53,8 +54,8 @@ public:
         m_host = new BallTableHost(scene);
         m_manager = new GameManager(m_host, MODE_TWO_PLAYER, 0);
         m_manager->initGame();
-        engine::Director::getInstance()->getScheduler()->schedule(
-            [this](float dt) { frame(dt); }, this, 0.0f, false, "preview");
+        engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { frame(dt); }, this, 0.0f, false,
+                                                                  "preview");
         engine::Director::getInstance()->runWithScene(scene);
         return true;
     }

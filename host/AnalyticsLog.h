@@ -8,7 +8,8 @@
 
 namespace host {
 
-class AnalyticsLog {
+class AnalyticsLog
+{
 public:
     static constexpr const char* ANALYTICS_FILE = "analytics.jsonl";
 

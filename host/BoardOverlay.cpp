@@ -57,8 +57,8 @@ void BoardOverlay::show(const std::string& title, const std::vector<std::string>
     if (director)
         size = director->getWinSize();
     engine::LayerColor* panel = engine::LayerColor::create(engine::Color4B(10, 30, 20, 235), size.width, size.height);
-    engine::Label* heading = engine::Label::create(title, "", TITLE_FONT_SIZE, size.width - 2 * MARGIN,
-                                                   engine::TextHAlignment::CENTER);
+    engine::Label* heading =
+        engine::Label::create(title, "", TITLE_FONT_SIZE, size.width - 2 * MARGIN, engine::TextHAlignment::CENTER);
     if (!panel || !heading)
         return;
     heading->setAnchorPoint(engine::Vec2(0.5f, 1.0f));

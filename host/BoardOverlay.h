@@ -16,7 +16,8 @@ class Node;
 
 namespace host {
 
-class BoardOverlay : public engine::TargetedTouchDelegate, public engine::BackKeyDelegate {
+class BoardOverlay : public engine::TargetedTouchDelegate, public engine::BackKeyDelegate
+{
 public:
     static constexpr float FONT_SIZE = 18.0f;
     static constexpr float TITLE_FONT_SIZE = 26.0f;

@@ -12,7 +12,8 @@
 
 namespace host {
 
-class DesktopHost : public Host {
+class DesktopHost : public Host
+{
 public:
     DesktopHost();
 

@@ -9,7 +9,8 @@ namespace host {
 
 namespace {
 
-struct State {
+struct State
+{
     std::string language;
     std::string country;
     std::string deviceId;

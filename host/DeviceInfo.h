@@ -7,7 +7,8 @@
 
 namespace host {
 
-class DeviceInfo {
+class DeviceInfo
+{
 public:
     // File in the writable path that keeps the device id.
     static constexpr const char* DEVICE_ID_FILE = "device_id";

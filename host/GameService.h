@@ -7,7 +7,8 @@
 
 namespace host {
 
-class GameService {
+class GameService
+{
 public:
     virtual ~GameService() = default;
 
@@ -16,7 +17,8 @@ public:
 };
 
 // No game service on this machine: every command is answered {"ret_code": "50001"}.
-class NoGameService : public GameService {
+class NoGameService : public GameService
+{
 public:
     static constexpr const char* NO_SERVICE_REPLY = "{\"ret_code\": \"50001\"}";
 

@@ -9,9 +9,14 @@
 
 namespace host {
 
-enum class ToastLength { SHORT, LONG };
+enum class ToastLength
+{
+    SHORT,
+    LONG
+};
 
-class Host {
+class Host
+{
 public:
     virtual ~Host() = default;
 

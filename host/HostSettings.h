@@ -26,7 +26,8 @@
 
 namespace host {
 
-struct HostSettings {
+struct HostSettings
+{
     static constexpr const char* STORE_PAGE_URL = POCKETPOOL_STORE_PAGE_URL;
     static constexpr const char* OWN_STORE_ID = POCKETPOOL_OWN_STORE_ID;
     static constexpr const char* SHARE_URL = POCKETPOOL_SHARE_URL;

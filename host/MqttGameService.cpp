@@ -29,7 +29,7 @@ namespace host {
 
 namespace {
 
-constexpr int SESSION_EXPIRY_S = 300;     // queued messages wait this long for a reconnect
+constexpr int SESSION_EXPIRY_S = 300; // queued messages wait this long for a reconnect
 constexpr int MAX_BACKOFF_MS = 8000;
 constexpr size_t MAX_UNACKED = 10000;
 constexpr size_t MAX_PENDING_COMMANDS = 1000;
@@ -53,7 +53,10 @@ std::string randomHex(size_t digits)
 }
 
 // The reply of vxPlayGameMessage.
-std::string reply(const char* code) { return std::string("{\"ret_code\": \"") + code + "\"}"; }
+std::string reply(const char* code)
+{
+    return std::string("{\"ret_code\": \"") + code + "\"}";
+}
 
 // Readable by the user alone; the temporary is created exclusively under a
 // name no one can guess, so a planted link cannot take the token elsewhere.
@@ -182,8 +185,8 @@ std::string MqttGameService::vxPlayGameMessage(const std::string& text)
 // the rest may be served by any daemon.
 std::string MqttGameService::topicForLocked(const Json::Value& command) const
 {
-    static const char* const ordered[] = {"startmatch", "leavematch", "gamestart", "resume", "acceptinvite",
-                                          "googlelogout", "lwt"};
+    static const char* const ordered[] = {"startmatch",   "leavematch",   "gamestart", "resume",
+                                          "acceptinvite", "googlelogout", "lwt"};
     std::string name = lower(command.get("command", "").asString());
     for (const char* candidate : ordered)
         if (name == candidate)
@@ -234,8 +237,8 @@ void MqttGameService::flushLocked()
     m_inFlight.clear();
     for (auto& [seq, out] : m_unacked) {
         int mid = 0;
-        if (mosquitto_publish_v5(m_mosq, &mid, out.topic.c_str(), int(out.payload.size()), out.payload.data(), 1,
-                                 false, nullptr) == MOSQ_ERR_SUCCESS)
+        if (mosquitto_publish_v5(m_mosq, &mid, out.topic.c_str(), int(out.payload.size()), out.payload.data(), 1, false,
+                                 nullptr) == MOSQ_ERR_SUCCESS)
             m_inFlight[mid] = seq;
     }
 }
@@ -390,11 +393,11 @@ bool MqttGameService::fetchToken(const std::string& renew)
     if (address.tls)
         mosquitto_tls_set(guest, m_settings.caFile.empty() ? nullptr : m_settings.caFile.c_str(),
                           m_settings.caFile.empty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
-    mosquitto_message_v5_callback_set(guest, [](mosquitto*, void* self, const mosquitto_message* message,
-                                                const mosquitto_property*) {
-        auto* service = static_cast<MqttGameService*>(self);
-        service->m_guestReply.assign(static_cast<const char*>(message->payload), size_t(message->payloadlen));
-    });
+    mosquitto_message_v5_callback_set(
+        guest, [](mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*) {
+            auto* service = static_cast<MqttGameService*>(self);
+            service->m_guestReply.assign(static_cast<const char*>(message->payload), size_t(message->payloadlen));
+        });
     m_guestReply.clear();
     bool ok = false;
     if (mosquitto_connect_bind_v5(guest, address.host.c_str(), address.port, m_settings.keepAliveS, nullptr, nullptr) ==
@@ -468,8 +471,8 @@ bool MqttGameService::connectPlayer()
     }
     mosquitto_property* properties = nullptr;
     mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, SESSION_EXPIRY_S);
-    int code = mosquitto_connect_bind_v5(mosq, address.host.c_str(), address.port, m_settings.keepAliveS, nullptr,
-                                         properties);
+    int code =
+        mosquitto_connect_bind_v5(mosq, address.host.c_str(), address.port, m_settings.keepAliveS, nullptr, properties);
     mosquitto_property_free_all(&properties);
     if (code != MOSQ_ERR_SUCCESS)
         return false;

@@ -30,11 +30,12 @@ typedef struct mqtt5__property mosquitto_property;
 
 namespace host {
 
-struct MqttServiceSettings {
-    std::string address;  // mqtt://HOST:PORT or mqtts://HOST:PORT
-    std::string caFile;   // mqtts://: the CA that signs the broker; empty: the system's
-    std::string dataDir;  // the player's token is kept here (mode 0600)
-    int keepAliveS = 5;   // a silent peer is seen gone after about twice this
+struct MqttServiceSettings
+{
+    std::string address; // mqtt://HOST:PORT or mqtts://HOST:PORT
+    std::string caFile;  // mqtts://: the CA that signs the broker; empty: the system's
+    std::string dataDir; // the player's token is kept here (mode 0600)
+    int keepAliveS = 5;  // a silent peer is seen gone after about twice this
     int signInTimeoutMs = 10000;
     // Receives every event text, on the service's thread.
     std::function<void(const std::string& event)> eventSink;
@@ -50,7 +51,8 @@ struct MqttServiceSettings {
     std::string inviteCode;
 };
 
-class MqttGameService : public GameService {
+class MqttGameService : public GameService
+{
 public:
     explicit MqttGameService(MqttServiceSettings settings);
     // Disconnects and waits for the service's thread.
@@ -72,12 +74,19 @@ public:
     static std::string tokenPath(const std::string& dataDir);
 
 private:
-    enum class State { IDLE, SIGNING_IN, SIGNED_IN };
-    struct Outgoing {
+    enum class State
+    {
+        IDLE,
+        SIGNING_IN,
+        SIGNED_IN
+    };
+    struct Outgoing
+    {
         std::string topic;
         std::string payload;
     };
-    struct Early {
+    struct Early
+    {
         std::string sender, room, text;
         uint64_t seq;
     };
@@ -113,16 +122,16 @@ private:
     void flushLocked();
 
     MqttServiceSettings m_settings;
-    std::atomic<uint64_t> m_dropped {0};
+    std::atomic<uint64_t> m_dropped{0};
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
-    std::atomic<bool> m_stop {false};
-    std::atomic<bool> m_closing {false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_closing{false};
     State m_state = State::IDLE;
     mosquitto* m_mosq = nullptr;
-    bool m_connected = false;      // CONNACK accepted, subscribed
+    bool m_connected = false; // CONNACK accepted, subscribed
     bool m_connackSeen = false;
     int m_connackCode = 0;
     bool m_signInAnswered = false;
@@ -133,10 +142,10 @@ private:
     std::string m_room, m_opponent;
     uint64_t m_nextSeq = 1;
     uint64_t m_lastSeqIn = 0;
-    std::map<uint64_t, Outgoing> m_unacked;    // seq -> message
-    std::map<int, uint64_t> m_inFlight;        // mid -> seq
-    std::vector<Early> m_early;                // peer messages that beat their room's setopp
-    std::string m_offeredInvite;               // told to the game as "googleinviteed", not yet accepted
+    std::map<uint64_t, Outgoing> m_unacked; // seq -> message
+    std::map<int, uint64_t> m_inFlight;     // mid -> seq
+    std::vector<Early> m_early;             // peer messages that beat their room's setopp
+    std::string m_offeredInvite;            // told to the game as "googleinviteed", not yet accepted
     Json::Value m_achievements, m_leaderboard;
 };
 

@@ -12,13 +12,16 @@
 
 namespace host {
 
-class RecordingHost : public Host {
+class RecordingHost : public Host
+{
 public:
-    struct Event {
+    struct Event
+    {
         std::string screen, area, action, item;
         int64_t value = 0;
     };
-    struct Toast {
+    struct Toast
+    {
         std::string text;
         ToastLength length = ToastLength::SHORT;
     };
@@ -36,7 +39,7 @@ public:
     std::vector<Event> events;
     std::vector<Toast> toasts;
     std::vector<std::string> pages, storePages, shares, gameCommands;
-    std::vector<int> banners;  // modes of showBanner, -1 for each hideBanner
+    std::vector<int> banners; // modes of showBanner, -1 for each hideBanner
     int fullScreenAds = 0;
     std::vector<int64_t> vibrations;
 

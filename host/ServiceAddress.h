@@ -10,7 +10,8 @@ inline constexpr int DEFAULT_PORT = 18830;
 inline constexpr int DEFAULT_TLS_PORT = 18831;
 inline constexpr const char* DEFAULT_ADDRESS = "mqtt://127.0.0.1:18830";
 
-struct ServiceAddress {
+struct ServiceAddress
+{
     std::string host;
     int port = 0;
     bool tls = false;

@@ -14,7 +14,8 @@ namespace host {
 // A text of the string table by key; "" when there is none.
 using TextLookup = std::function<std::string(const std::string& key)>;
 
-struct AchievementRow {
+struct AchievementRow
+{
     const char* key;
     int needed; // a one-shot achievement's count; 0: a running count
 };

@@ -64,15 +64,27 @@ bool isInviteCode(std::string_view code)
     return true;
 }
 
-std::string commandTopic(std::string_view player) { return join({"pp/u", player, "out"}); }
-char partitionOf(std::string_view player) { return player.size() > 1 ? player[1] : '0'; }
+std::string commandTopic(std::string_view player)
+{
+    return join({"pp/u", player, "out"});
+}
+char partitionOf(std::string_view player)
+{
+    return player.size() > 1 ? player[1] : '0';
+}
 std::string controlTopic(std::string_view player)
 {
     const char digit[2] = {partitionOf(player), '\0'};
     return join({"pp/u", player, "ctl", digit});
 }
-std::string partitionFilter(char digit) { return "pp/u/+/ctl/" + std::string(1, digit); }
-std::string instanceTopic(std::string_view instance) { return join({"pp/svc", instance}); }
+std::string partitionFilter(char digit)
+{
+    return "pp/u/+/ctl/" + std::string(1, digit);
+}
+std::string instanceTopic(std::string_view instance)
+{
+    return join({"pp/svc", instance});
+}
 
 bool isInstanceName(std::string_view name)
 {
@@ -84,11 +96,26 @@ bool isInstanceName(std::string_view name)
     return true;
 }
 
-std::string eventTopic(std::string_view player) { return join({"pp/u", player, "in"}); }
-std::string peerTopic(std::string_view to, std::string_view from) { return join({"pp/u", to, "in", from}); }
-std::string inboxFilter(std::string_view player) { return join({"pp/u", player, "in/#"}); }
-std::string guestRequestTopic(std::string_view clientId) { return join({"pp/guest", clientId, "req"}); }
-std::string guestReplyTopic(std::string_view clientId) { return join({"pp/guest", clientId, "res"}); }
+std::string eventTopic(std::string_view player)
+{
+    return join({"pp/u", player, "in"});
+}
+std::string peerTopic(std::string_view to, std::string_view from)
+{
+    return join({"pp/u", to, "in", from});
+}
+std::string inboxFilter(std::string_view player)
+{
+    return join({"pp/u", player, "in/#"});
+}
+std::string guestRequestTopic(std::string_view clientId)
+{
+    return join({"pp/guest", clientId, "req"});
+}
+std::string guestReplyTopic(std::string_view clientId)
+{
+    return join({"pp/guest", clientId, "res"});
+}
 
 TopicParts parseTopic(std::string_view topic)
 {

@@ -50,8 +50,19 @@ inline constexpr std::string_view ALL_COMMANDS = "$share/pocketpool/pp/u/+/out";
 inline constexpr std::string_view ALL_GUEST_REQUESTS = "$share/pocketpool/pp/guest/+/req";
 
 // The pieces of a topic of the service.
-struct TopicParts {
-    enum Kind { NONE, COMMAND, CONTROL, EVENT, PEER, GUEST_REQUEST, GUEST_REPLY, INSTANCE } kind = NONE;
+struct TopicParts
+{
+    enum Kind
+    {
+        NONE,
+        COMMAND,
+        CONTROL,
+        EVENT,
+        PEER,
+        GUEST_REQUEST,
+        GUEST_REPLY,
+        INSTANCE
+    } kind = NONE;
     std::string owner;  // the player (or guest client) the topic belongs to
     std::string sender; // PEER only
 };

@@ -15,7 +15,8 @@ class Node;
 
 namespace host {
 
-class ToastOverlay {
+class ToastOverlay
+{
 public:
     // Seconds on screen.
     static constexpr float SHORT_DURATION = 2.0f;
@@ -44,7 +45,8 @@ public:
     int getCurrentOpacity() const { return m_opacity; }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::string text;
         float seconds = 0.0f;
     };
@@ -61,9 +63,9 @@ private:
     float m_currentSeconds = 0.0f;
     float m_elapsed = 0.0f;
     int m_opacity = 0;
-    engine::Node* m_node = nullptr; // retained
+    engine::Node* m_node = nullptr;             // retained
     engine::LayerColor* m_background = nullptr; // child of m_node
-    engine::Label* m_label = nullptr; // child of m_node
+    engine::Label* m_label = nullptr;           // child of m_node
 };
 
 } // namespace host

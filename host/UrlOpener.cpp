@@ -38,7 +38,8 @@ std::function<void(const std::string&)>& failureHandler()
 }
 
 // Addresses whose opener ended with an error, from the reaper threads.
-struct Failed {
+struct Failed
+{
     std::mutex lock;
     std::vector<std::string> urls;
 };
@@ -80,8 +81,8 @@ bool UrlOpener::isValidAppId(const std::string& appId)
     if (appId.empty() || appId.size() > 256)
         return false;
     for (char c : appId) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
-                  || c == '-';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                  c == '-';
         if (!ok)
             return false;
     }

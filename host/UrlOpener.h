@@ -7,7 +7,8 @@
 
 namespace host {
 
-class UrlOpener {
+class UrlOpener
+{
 public:
     // True for an http or https address without spaces or control characters.
     static bool isOpenableUrl(const std::string& url);

@@ -12,7 +12,8 @@
 
 namespace {
 
-class BoardTest : public ::testing::Test {
+class BoardTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -81,11 +82,12 @@ TEST(ServiceBoards, LeaderboardLinesListTheTopAndThePlayersOwnRank)
 {
     Json::Value board;
     ASSERT_TRUE(Json::Reader().parse(
-        R"({"top":[{"rank":1,"name":"Ann","wins":9},{"rank":2,"name":"Bo","wins":"x"}],"me":{"rank":2,"wins":3}})", board));
+        R"({"top":[{"rank":1,"name":"Ann","wins":9},{"rank":2,"name":"Bo","wins":"x"}],"me":{"rank":2,"wins":3}})",
+        board));
     auto text = [](const std::string& key) { return key == "board_myrank" ? std::string("Your rank") : ""; };
     EXPECT_EQ(host::leaderboardLines(board, text),
-              (std::vector<std::string> {"1.  Ann   9", "2.  Bo   0", "", "Your rank: 2  (3)"}));
-    EXPECT_EQ(host::leaderboardLines(Json::Value(), text), (std::vector<std::string> {"board_empty"}));
+              (std::vector<std::string>{"1.  Ann   9", "2.  Bo   0", "", "Your rank: 2  (3)"}));
+    EXPECT_EQ(host::leaderboardLines(Json::Value(), text), (std::vector<std::string>{"board_empty"}));
 }
 
 } // namespace

@@ -103,22 +103,33 @@ protected:
     }
 
     std::unique_ptr<TempFolder> m_folder;
-    std::string m_dir;  // the folder, ending in '/'
+    std::string m_dir; // the folder, ending in '/'
     std::vector<std::pair<std::string, std::optional<std::string>>> m_environment;
 };
 
 TEST(DeviceLocale, LocaleNamesGiveLanguageAndCountry)
 {
-    struct Case {
+    struct Case
+    {
         const char* locale;
         const char* language;
         const char* country;
     } cases[] = {
-        {"ko_KR.UTF-8", "ko", "KR"}, {"en_US", "en", "US"},       {"zh_CN.UTF-8", "zh_CN", "CN"},
-        {"zh_TW", "zh_TW", "TW"},     {"de_DE@euro", "de", "DE"}, {"pt-BR", "pt", "BR"},
-        {"ja", "ja", ""},             {"zh", "zh", ""},           {"C", "", ""},
-        {"POSIX", "", ""},            {"C.UTF-8", "", ""},        {"", "", ""},
-        {"id_ID.UTF-8", "in", "ID"},  {"id", "in", ""},           {"in_ID", "in", "ID"},
+        {"ko_KR.UTF-8", "ko", "KR"},
+        {"en_US", "en", "US"},
+        {"zh_CN.UTF-8", "zh_CN", "CN"},
+        {"zh_TW", "zh_TW", "TW"},
+        {"de_DE@euro", "de", "DE"},
+        {"pt-BR", "pt", "BR"},
+        {"ja", "ja", ""},
+        {"zh", "zh", ""},
+        {"C", "", ""},
+        {"POSIX", "", ""},
+        {"C.UTF-8", "", ""},
+        {"", "", ""},
+        {"id_ID.UTF-8", "in", "ID"},
+        {"id", "in", ""},
+        {"in_ID", "in", "ID"},
     };
     for (const Case& c : cases) {
         std::string language = "x", country = "y";
@@ -216,25 +227,32 @@ TEST_F(HostTest, AnalyticsWithoutADataFolderAreDropped)
 
 TEST(UrlChecks, OnlyPlainWebAddressesAndStoreIdsPass)
 {
-    struct Case {
+    struct Case
+    {
         const char* url;
         bool ok;
     } urls[] = {
-        {"https://example.org/help", true},   {"http://example.org", true},
-        {"https://a.org/x?q=$(rm -rf)", false}, {"https://a.org/x?q=;ls|cat&y=`id`", true},
-        {"file:///etc/passwd", false},         {"-h", false},
-        {"javascript:alert(1)", false},        {"https://", false},
-        {"https://a.org/\nrm", false},         {"", false},
+        {"https://example.org/help", true},
+        {"http://example.org", true},
+        {"https://a.org/x?q=$(rm -rf)", false},
+        {"https://a.org/x?q=;ls|cat&y=`id`", true},
+        {"file:///etc/passwd", false},
+        {"-h", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https://a.org/\nrm", false},
+        {"", false},
         {"HTTPS://A.ORG", false},
     };
     for (const Case& c : urls)
         EXPECT_EQ(host::UrlOpener::isOpenableUrl(c.url), c.ok) << c.url;
 
-    struct IdCase {
+    struct IdCase
+    {
         const char* id;
         bool ok;
     } ids[] = {{"com.velkora.baizeline", true}, {"a_b-c.9", true}, {"", false},
-               {"com.x/../y", false},           {"a b", false},     {"x&y=1", false}};
+               {"com.x/../y", false},           {"a b", false},    {"x&y=1", false}};
     for (const IdCase& c : ids)
         EXPECT_EQ(host::UrlOpener::isValidAppId(c.id), c.ok) << c.id;
 }
@@ -367,13 +385,14 @@ TEST_F(HostTest, BridgeForwardsToTheInstalledHost)
             ASSERT_EQ(recording.toasts.size(), 2u);
             EXPECT_EQ(recording.toasts[0].text, "short");
             EXPECT_EQ(recording.toasts[1].length, host::ToastLength::LONG);
-            EXPECT_EQ(recording.banners, (std::vector<int> {2, -1}));
+            EXPECT_EQ(recording.banners, (std::vector<int>{2, -1}));
             EXPECT_EQ(recording.fullScreenAds, 1);
-            EXPECT_EQ(recording.pages, (std::vector<std::string> {"https://example.org/help", "https://example.org/update"}));
+            EXPECT_EQ(recording.pages,
+                      (std::vector<std::string>{"https://example.org/help", "https://example.org/update"}));
             EXPECT_EQ(recording.storePages,
-                      (std::vector<std::string> {"com.example.game", host::HostSettings::OWN_STORE_ID}));
-            EXPECT_EQ(recording.shares, (std::vector<std::string> {host::HostSettings::SHARE_URL}));
-            EXPECT_EQ(recording.screens, (std::vector<std::string> {"TITLE"}));
+                      (std::vector<std::string>{"com.example.game", host::HostSettings::OWN_STORE_ID}));
+            EXPECT_EQ(recording.shares, (std::vector<std::string>{host::HostSettings::SHARE_URL}));
+            EXPECT_EQ(recording.screens, (std::vector<std::string>{"TITLE"}));
             ASSERT_EQ(recording.events.size(), 1u);
             EXPECT_EQ(recording.events[0].item, "PLAY");
             EXPECT_EQ(recording.events[0].value, 3);

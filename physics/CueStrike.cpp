@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-
-namespace
-{
-constexpr float UNIT_TOLERANCE = 1e-6f;  // a few rounding steps of a float near 1
+namespace {
+constexpr float UNIT_TOLERANCE = 1e-6f; // a few rounding steps of a float near 1
 }
 
 GameEngine::StrikeInputs cueStrikeInputs(const CueStrike& shot, UnitAim unitAim)

@@ -5,10 +5,10 @@
 // One strike of the cue ball as a player enters it.
 struct CueStrike
 {
-    float dirX = 0.0f;  // aim, table axes; any length but zero
+    float dirX = 0.0f; // aim, table axes; any length but zero
     float dirY = 1.0f;
-    int power = 0;       // power handle, 0-100 (clamped)
-    float spinX = 0.0f;  // spin point: offset from the spin control's centre, spin-control px
+    int power = 0;      // power handle, 0-100 (clamped)
+    float spinX = 0.0f; // spin point: offset from the spin control's centre, spin-control px
     float spinY = 0.0f;
 };
 

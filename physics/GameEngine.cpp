@@ -17,23 +17,19 @@ static_assert(b2_linearSlop == 0.001f, "Box2D must be built with linear slop 0.0
 static_assert(b2_maxTranslation == 10.0f, "Box2D must be built with max translation 10");
 static_assert(b2_maxRotation == 2.0f * b2_pi, "Box2D must be built with max rotation 2*pi");
 
-namespace
-{
+namespace {
 // Cushion outline, table px, counter-clockwise around the play area.
 constexpr float CUSHION_OUTLINE[28][2] = {
-    {320.25f, 684.25f}, {364.0f, 721.75f}, {400.75f, 685.0f}, {365.5f, 637.5f},
-    {365.5f, 400.5f},   {376.0f, 396.0f},  {412.0f, 394.0f},  {412.0f, 332.5f},
-    {376.0f, 329.0f},   {365.5f, 323.75f}, {365.5f, 92.0f},   {400.75f, 46.0f},
-    {364.0f, 8.5f},     {320.25f, 44.5f},  {94.25f, 44.5f},   {46.0f, 8.5f},
-    {10.75f, 46.0f},    {48.25f, 92.0f},   {48.25f, 323.75f}, {37.75f, 329.0f},
-    {4.0f, 325.0f},     {4.0f, 394.0f},    {37.75f, 396.0f},  {48.25f, 400.5f},
+    {320.25f, 684.25f}, {364.0f, 721.75f}, {400.75f, 685.0f}, {365.5f, 637.5f},  {365.5f, 400.5f}, {376.0f, 396.0f},
+    {412.0f, 394.0f},   {412.0f, 332.5f},  {376.0f, 329.0f},  {365.5f, 323.75f}, {365.5f, 92.0f},  {400.75f, 46.0f},
+    {364.0f, 8.5f},     {320.25f, 44.5f},  {94.25f, 44.5f},   {46.0f, 8.5f},     {10.75f, 46.0f},  {48.25f, 92.0f},
+    {48.25f, 323.75f},  {37.75f, 329.0f},  {4.0f, 325.0f},    {4.0f, 394.0f},    {37.75f, 396.0f}, {48.25f, 400.5f},
     {48.25f, 637.5f},   {10.75f, 685.0f},  {46.0f, 721.75f},  {94.25f, 684.25f},
 };
 
 // Pocket centres by pocket number, table px.
 constexpr float POCKET_CENTRES[GameEngine::POCKET_COUNT][2] = {
-    {48.25f, 679.0f}, {29.5f, 363.25f}, {361.75f, 679.0f},
-    {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f},
+    {48.25f, 679.0f}, {29.5f, 363.25f}, {361.75f, 679.0f}, {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f},
 };
 
 // Sensors are created in this order; contacts are classified by fixture.
@@ -41,14 +37,12 @@ constexpr int POCKET_CREATE_ORDER[GameEngine::POCKET_COUNT] = {0, 2, 3, 5, 1, 4}
 
 // Default rack, table px, balls 1-15.
 constexpr float RACK[16][2] = {
-    {240.0f, 220.0f},
-    {205.0f, 563.5f}, {133.0f, 533.5f}, {181.0f, 473.5f}, {229.0f, 533.5f}, {253.0f, 503.5f},
-    {301.0f, 563.5f}, {157.0f, 563.5f}, {205.0f, 503.5f}, {205.0f, 443.5f}, {157.0f, 503.5f},
-    {181.0f, 533.5f}, {253.0f, 563.5f}, {229.0f, 473.5f}, {277.0f, 533.5f}, {107.5f, 563.5f},
+    {240.0f, 220.0f}, {205.0f, 563.5f}, {133.0f, 533.5f}, {181.0f, 473.5f}, {229.0f, 533.5f}, {253.0f, 503.5f},
+    {301.0f, 563.5f}, {157.0f, 563.5f}, {205.0f, 503.5f}, {205.0f, 443.5f}, {157.0f, 503.5f}, {181.0f, 533.5f},
+    {253.0f, 563.5f}, {229.0f, 473.5f}, {277.0f, 533.5f}, {107.5f, 563.5f},
 };
 
-b2FixtureDef makeFixtureDef(const b2Shape* shape, float friction, float restitution, float density,
-                            bool sensor)
+b2FixtureDef makeFixtureDef(const b2Shape* shape, float friction, float restitution, float density, bool sensor)
 {
     b2FixtureDef def;
     def.shape = shape;
@@ -69,10 +63,9 @@ b2ContactListener& silentListener()
     static b2ContactListener silent;
     return silent;
 }
-}  // namespace
+} // namespace
 
-GameEngine::GameEngine(unsigned int kind, GameEngineListener* engineListener)
-    : gameKind(kind), listener(engineListener)
+GameEngine::GameEngine(unsigned int kind, GameEngineListener* engineListener) : gameKind(kind), listener(engineListener)
 {
     world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
     world->SetAllowSleeping(false);
@@ -92,10 +85,8 @@ GameEngine::~GameEngine()
     // Bodies destroyed below end their contacts; nobody is told about that.
     world->SetContactListener(&silentListener());
 
-    if (tableBody != nullptr)
-    {
-        for (b2Fixture*& pocket : pocketFixtures)
-        {
+    if (tableBody != nullptr) {
+        for (b2Fixture*& pocket : pocketFixtures) {
             tableBody->DestroyFixture(pocket);
             pocket = nullptr;
         }
@@ -104,14 +95,12 @@ GameEngine::~GameEngine()
         world->DestroyBody(tableBody);
         tableBody = nullptr;
     }
-    for (auto& [index, body] : ballBodies)
-    {
+    for (auto& [index, body] : ballBodies) {
         delete ballDataOf(body);
         world->DestroyBody(body);
     }
     ballBodies.clear();
-    for (int p = 0; p < 2; ++p)
-    {
+    for (int p = 0; p < 2; ++p) {
         railBalls[p].clear();
         turnPocketed[p].clear();
     }
@@ -136,8 +125,7 @@ void GameEngine::createTable()
     b2FixtureDef chainDef = makeFixtureDef(&chain, CUSHION_FRICTION, CUSHION_RESTITUTION, CUSHION_DENSITY, false);
     cushionFixture = tableBody->CreateFixture(&chainDef);
 
-    for (int pocket : POCKET_CREATE_ORDER)
-    {
+    for (int pocket : POCKET_CREATE_ORDER) {
         b2CircleShape circle;
         circle.m_p.Set(POCKET_CENTRES[pocket][0] / PX_PER_METRE, POCKET_CENTRES[pocket][1] / PX_PER_METRE);
         circle.m_radius = POCKET_RADIUS;
@@ -159,10 +147,10 @@ void GameEngine::createRailBox()
         {5.0f, 1689.0f, 38.25f, 1689.0f},
         {38.25f, 1024.0f, 38.25f, 1689.0f},
     };
-    for (const auto& e : edges)
-    {
+    for (const auto& e : edges) {
         b2EdgeShape edge;
-        edge.SetTwoSided(b2Vec2(e[0] / PX_PER_METRE, e[1] / PX_PER_METRE), b2Vec2(e[2] / PX_PER_METRE, e[3] / PX_PER_METRE));
+        edge.SetTwoSided(b2Vec2(e[0] / PX_PER_METRE, e[1] / PX_PER_METRE),
+                         b2Vec2(e[2] / PX_PER_METRE, e[3] / PX_PER_METRE));
         b2FixtureDef edgeDef = makeFixtureDef(&edge, 1.0f, 1.0f, 1.0f, false);
         box->CreateFixture(&edgeDef);
     }
@@ -220,12 +208,10 @@ b2Body* GameEngine::addBall(float x, float y, int index)
         return nullptr;
 
     auto old = ballBodies.find(index);
-    if (old != ballBodies.end())
-    {
+    if (old != ballBodies.end()) {
         // A second ball of the same number replaces the first.
         b2Body* body = old->second;
-        for (int p = 0; p < 2; ++p)
-        {
+        for (int p = 0; p < 2; ++p) {
             std::erase(railBalls[p], body);
             std::erase(turnPocketed[p], body);
         }
@@ -288,21 +274,18 @@ BallData* GameEngine::ballDataOf(b2Body* body) const
 void GameEngine::setBall(float cueX, float cueY)
 {
     stopAllBalls();
-    for (int p = 0; p < 2; ++p)
-    {
+    for (int p = 0; p < 2; ++p) {
         railBalls[p].clear();
         turnPocketed[p].clear();
     }
     setBallPos(0, cueX, cueY);
     for (int i = 1; i < BALL_COUNT; ++i)
         setBallPos(i, RACK[i][0], RACK[i][1]);
-    for (int p = 0; p < 2; ++p)
-    {
+    for (int p = 0; p < 2; ++p) {
         railBalls[p].clear();
         turnPocketed[p].clear();
     }
-    for (auto& [index, body] : ballBodies)
-    {
+    for (auto& [index, body] : ballBodies) {
         BallData* data = ballDataOf(body);
         data->onTable = true;
         data->touchedPocket = false;

@@ -80,15 +80,15 @@ public:
     struct StrikeInputs
     {
         int ball = 0;
-        float forceX = 0.0f, forceY = 0.0f;  // power x unit aim
-        float side = 0.0f, vert = 0.0f;      // tip offsets, table px
+        float forceX = 0.0f, forceY = 0.0f; // power x unit aim
+        float side = 0.0f, vert = 0.0f;     // tip offsets, table px
     };
     const StrikeInputs& getLastStrike() const { return lastStrike; }
     void stopAllBalls();
     // Puts the ball at (x, y) table px, angle 0, at rest. Non-finite positions are refused.
     void setBallPos(int ball, float x, float y);
-    float getBallPosX(int ball) const;  // m
-    float getBallPosY(int ball) const;  // m
+    float getBallPosX(int ball) const; // m
+    float getBallPosY(int ball) const; // m
     // The ball's centre in table px (the metres above x PX_PER_METRE); (0, 0)
     // for a number that has no ball.
     b2Vec2 getBallPosPx(int ball) const;
@@ -99,7 +99,7 @@ public:
     // The stop test after every world step.
     void BallStepEnd();
     StepSettings& getStepSettings();
-    float getTimeAccumulator() const;  // s
+    float getTimeAccumulator() const; // s
 
     // --- Contacts ----------------------------------------------------------
     void BeginContact(b2Contact* contact) override;
@@ -164,27 +164,25 @@ public:
 
     // --- Aim geometry (any consistent unit) --------------------------------
     static float getDistance(float x1, float y1, float x2, float y2);
-    static void closestpointonline(float px, float py, float x1, float y1, float x2, float y2,
-                                   float r, float len, b2Vec2* out);
-    static void intersection(float px, float py, float R, float x1, float y1, float x2, float y2,
-                             b2Vec2* out);
-    static float calcPointLineLength(float px, float py, float x1, float y1, float x2, float y2,
-                                     float R, b2Vec2* out);
+    static void closestpointonline(float px, float py, float x1, float y1, float x2, float y2, float r, float len,
+                                   b2Vec2* out);
+    static void intersection(float px, float py, float R, float x1, float y1, float x2, float y2, b2Vec2* out);
+    static float calcPointLineLength(float px, float py, float x1, float y1, float x2, float y2, float R, b2Vec2* out);
     // Positions in metres.
     float check_LineCollide(b2Vec2 dir, b2Body* cue, b2Body* ball, b2Vec2* out) const;
     static bool getCollidePoint(b2Vec2 p1, b2Vec2 p2, b2Vec2 q1, b2Vec2 q2, b2Vec2* out);
 
     // --- Engine state (read by the match manager) ---------------------------
-    uint32_t gameKind = 0;         // 0 8-ball, 1 9-ball
-    int32_t currentPlayer = 0;     // whose turn; written by the match manager
-    bool shotRunning = false;      // a shot is in progress
-    bool ballsMoving = false;      // result of the last stop test
-    bool breakShot = false;        // the next evaluated shot is the break
-    int32_t nineTarget = 0;        // 9-ball: lowest ball on the table at the strike
-    std::vector<b2Body*> railBalls[2];     // balls parked on each player's rail, in order
-    std::vector<b2Body*> turnPocketed[2];  // balls captured this turn, not yet processed
-    std::vector<b2Body*> penaltyBodies;    // obstacle bodies
-    std::vector<b2Body*> doomedBlocks;     // obstacles to destroy after the current step
+    uint32_t gameKind = 0;                // 0 8-ball, 1 9-ball
+    int32_t currentPlayer = 0;            // whose turn; written by the match manager
+    bool shotRunning = false;             // a shot is in progress
+    bool ballsMoving = false;             // result of the last stop test
+    bool breakShot = false;               // the next evaluated shot is the break
+    int32_t nineTarget = 0;               // 9-ball: lowest ball on the table at the strike
+    std::vector<b2Body*> railBalls[2];    // balls parked on each player's rail, in order
+    std::vector<b2Body*> turnPocketed[2]; // balls captured this turn, not yet processed
+    std::vector<b2Body*> penaltyBodies;   // obstacle bodies
+    std::vector<b2Body*> doomedBlocks;    // obstacles to destroy after the current step
     PlayerRuleState ruleStates[2];
     // Why the last evaluated shot was a foul or a loss; REASON_NONE otherwise.
     ShotReason lastReason = REASON_NONE;
@@ -218,6 +216,6 @@ private:
     b2Body* tableBody = nullptr;
     b2Fixture* cushionFixture = nullptr;
     b2Fixture* pocketFixtures[POCKET_COUNT] = {};
-    std::map<int, b2Body*> ballBodies;  // ordered by ball number
+    std::map<int, b2Body*> ballBodies; // ordered by ball number
     std::map<b2Body*, PenaltyBlock*> penaltyBlocks;
 };

@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 BallData* fixtureBall(const b2Fixture* fixture)
 {
@@ -17,7 +16,7 @@ BallData* fixtureBall(const b2Fixture* fixture)
         return nullptr;
     return reinterpret_cast<BallData*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
 }
-}  // namespace
+} // namespace
 
 b2Vec2 GameEngine::getRailSlotPos(int player, int slot)
 {
@@ -32,8 +31,7 @@ bool GameEngine::isBallFixture(const b2Fixture* fixture) const
 void GameEngine::applyFollowConversion(b2Body* cue)
 {
     BallData* data = ballDataOf(cue);
-    if (data->followY != 0.0f)
-    {
+    if (data->followY != 0.0f) {
         const b2Vec2 v = cue->GetLinearVelocity();
         const float scale = data->followY;
         data->followX = scale * v.x;
@@ -57,14 +55,12 @@ void GameEngine::BeginContact(b2Contact* contact)
     if (pocketB >= 0 && ballA != nullptr)
         ballA->pocket = pocketB;
 
-    if (ballA != nullptr)
-    {
+    if (ballA != nullptr) {
         if (!ballA->touchedPocket)
             ballA->touchedPocket = pocketB >= 0;
         ballA->contactBegan = true;
     }
-    if (ballB != nullptr)
-    {
+    if (ballB != nullptr) {
         if (!ballB->touchedPocket)
             ballB->touchedPocket = pocketA >= 0;
         ballB->contactBegan = true;
@@ -72,18 +68,15 @@ void GameEngine::BeginContact(b2Contact* contact)
 
     const bool bodyA = pocketA < 0 && !cushionA;
     const bool bodyB = pocketB < 0 && !cushionB;
-    if (bodyA && bodyB)
-    {
+    if (bodyA && bodyB) {
         if (ballA != nullptr && ballA->index == 0)
             applyFollowConversion(fa->GetBody());
         else if (ballB != nullptr && ballB->index == 0)
             applyFollowConversion(fb->GetBody());
 
-        if ((currentPlayer == 0 || currentPlayer == 1) && ballA != nullptr && ballB != nullptr)
-        {
+        if ((currentPlayer == 0 || currentPlayer == 1) && ballA != nullptr && ballB != nullptr) {
             PlayerRuleState& rule = ruleStates[currentPlayer];
-            if (rule.firstHitBall == 0)
-            {
+            if (rule.firstHitBall == 0) {
                 if (ballA->index == 0)
                     rule.firstHitBall = ballB->index;
                 else if (ballB->index == 0)
@@ -93,22 +86,18 @@ void GameEngine::BeginContact(b2Contact* contact)
             }
         }
         playSound("BALL_COLLIDE_S");
-    }
-    else
-    {
+    } else {
         // Against the cushion or a pocket: a cushion before the first ball
         // cancels follow and draw.
         BallData* ball = bodyA ? ballA : ballB;
-        if (ball != nullptr && ball->index == 0 && ball->followY != 0.0f)
-        {
+        if (ball != nullptr && ball->index == 0 && ball->followY != 0.0f) {
             ball->followX = 0.0f;
             ball->followY = 0.0f;
         }
         // A ball that reaches the cushion with some pace thuds; one rolling
         // along it or resting there stays quiet.
         b2Body* moving = (bodyA ? fa : fb)->GetBody();
-        if ((cushionA || cushionB) && ball != nullptr
-            && moving->GetLinearVelocity().Length() >= CUSHION_SOUND_SPEED)
+        if ((cushionA || cushionB) && ball != nullptr && moving->GetLinearVelocity().Length() >= CUSHION_SOUND_SPEED)
             playSound("CUSHION_HIT");
     }
 
@@ -123,15 +112,13 @@ void GameEngine::hitObstacle(b2Body* obstacle)
     if (block == nullptr || block->unbreakable)
         return;
     block->hitsLeft -= 1;
-    if (block->hitsLeft > 0)
-    {
+    if (block->hitsLeft > 0) {
         if (listener != nullptr)
             listener->onBlockBodyCollide(obstacle);
         return;
     }
     block->hitsLeft = 0;
-    if (block->standing)
-    {
+    if (block->standing) {
         if (listener != nullptr)
             listener->onBlockBodyCollide(obstacle);
         if (std::find(doomedBlocks.begin(), doomedBlocks.end(), obstacle) == doomedBlocks.end())
@@ -168,13 +155,10 @@ void GameEngine::PreSolve(b2Contact* contact, const b2Manifold* oldManifold)
 {
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
-    if (fa == cushionFixture)
-    {
+    if (fa == cushionFixture) {
         if (BallData* ball = fixtureBall(fb))
             ball->savedSpin = fb->GetBody()->GetAngularVelocity();
-    }
-    else if (fb == cushionFixture)
-    {
+    } else if (fb == cushionFixture) {
         if (BallData* ball = fixtureBall(fa))
             ball->savedSpin = fa->GetBody()->GetAngularVelocity();
     }
@@ -199,25 +183,21 @@ void GameEngine::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
 
 void GameEngine::BallBeginContact()
 {
-    for (auto& [index, body] : ballBodies)
-    {
+    for (auto& [index, body] : ballBodies) {
         BallData* data = ballDataOf(body);
         if (!data->onTable || data->removePending)
             continue;
-        if (data->contactBegan)
-        {
+        if (data->contactBegan) {
             data->contactBegan = false;
             if (index == 0 && !data->followPending && (data->followX != 0.0f || data->followY != 0.0f))
                 data->followPending = true;
         }
-        if (body->GetLinearVelocity().Length() <= STOP_SPEED)
-        {
+        if (body->GetLinearVelocity().Length() <= STOP_SPEED) {
             body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
             body->SetAngularVelocity(0.0f);
         }
         // Capture depends on overlap alone, not on speed or direction.
-        if (data->touchedPocket || data->captured)
-        {
+        if (data->touchedPocket || data->captured) {
             data->captured = true;
             data->onTable = false;
             data->removePending = true;
@@ -227,23 +207,18 @@ void GameEngine::BallBeginContact()
 
 void GameEngine::BallEndContact()
 {
-    if (!doomedBlocks.empty())
-    {
+    if (!doomedBlocks.empty()) {
         const std::vector<b2Body*> doomed = doomedBlocks;
         for (b2Body* body : doomed)
             removePenaltyBody(body, true);
         doomedBlocks.clear();
     }
-    for (auto& [index, body] : ballBodies)
-    {
+    for (auto& [index, body] : ballBodies) {
         BallData* data = ballDataOf(body);
-        if (data->removePending)
-        {
+        if (data->removePending) {
             data->removePending = false;
             ballDie(index);
-        }
-        else if (data->followPending)
-        {
+        } else if (data->followPending) {
             data->followPending = false;
             body->ApplyForceToCenter(b2Vec2(data->followX, data->followY), true);
             data->followX = 0.0f;
@@ -292,8 +267,7 @@ std::vector<b2Body*>* GameEngine::getNowTurn_TurnHoleBall()
 
 void GameEngine::procTurnHoleBall()
 {
-    if (std::vector<b2Body*>* turn = getNowTurn_TurnHoleBall())
-    {
+    if (std::vector<b2Body*>* turn = getNowTurn_TurnHoleBall()) {
         // addInHoleBall only appends to the rail, never to this list.
         const std::vector<b2Body*> captured = *turn;
         for (b2Body* body : captured)
@@ -312,8 +286,7 @@ void GameEngine::addInHoleBall(int ball)
     BallData* data = ballDataOf(body);
     const int p = currentPlayer == 1 ? 1 : 0;
     const bool respot = ball == 0 || (ball == 9 && ruleStates[p].respotNine);
-    if (respot)
-    {
+    if (respot) {
         setBallPos(ball, CUE_START_X, CUE_START_Y);
         data->onTable = true;
         data->touchedPocket = false;

@@ -5,14 +5,13 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 
 bool finite(float v)
 {
     return std::isfinite(v);
 }
-}  // namespace
+} // namespace
 
 void GameEngine::tick(float dt)
 {
@@ -25,15 +24,13 @@ void GameEngine::tick(float dt)
         timeAccumulator += dt;
     const float whole = std::floor(timeAccumulator / STEP_LENGTH);
     int steps = 0;
-    if (whole > 0.0f)
-    {
+    if (whole > 0.0f) {
         timeAccumulator -= whole * STEP_LENGTH;
         // Time beyond the clamp is dropped, not carried over.
         steps = whole > float(MAX_STEPS_PER_TICK) ? MAX_STEPS_PER_TICK : int(whole);
     }
 
-    for (int i = 0; i < steps; ++i)
-    {
+    for (int i = 0; i < steps; ++i) {
         world->Step(STEP_LENGTH, settings.velocityIterations, settings.positionIterations);
         BallEndContact();
         BallStepEnd();
@@ -87,13 +84,10 @@ void GameEngine::applyForce(int ball, float forceX, float forceY, float side, fl
 
     shotRunning = true;
 
-    if (gameKind == 1)
-    {
+    if (gameKind == 1) {
         nineTarget = 0;
-        for (auto& [index, other] : ballBodies)
-        {
-            if (index != 0 && ballDataOf(other)->onTable)
-            {
+        for (auto& [index, other] : ballBodies) {
+            if (index != 0 && ballDataOf(other)->onTable) {
                 nineTarget = index;
                 break;
             }
@@ -118,8 +112,7 @@ void GameEngine::clearBallState(BallData* data, bool onTable)
 
 void GameEngine::stopAllBalls()
 {
-    for (auto& [index, body] : ballBodies)
-    {
+    for (auto& [index, body] : ballBodies) {
         clearBallState(ballDataOf(body), false);
         body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         body->SetAngularVelocity(0.0f);
@@ -181,12 +174,10 @@ void GameEngine::ballRemove(int ball)
 void GameEngine::BallStepEnd()
 {
     ballsMoving = false;
-    for (auto& [index, body] : ballBodies)
-    {
+    for (auto& [index, body] : ballBodies) {
         BallData* data = ballDataOf(body);
         const float speed = body->GetLinearVelocity().Length();
-        if (speed > STOP_SPEED && (data->onTable || data->removePending))
-        {
+        if (speed > STOP_SPEED && (data->onTable || data->removePending)) {
             // The scan ends at the first ball still rolling on the table.
             ballsMoving = true;
             break;
@@ -196,8 +187,7 @@ void GameEngine::BallStepEnd()
         body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         body->SetAngularVelocity(0.0f);
     }
-    if (shotRunning && !ballsMoving)
-    {
+    if (shotRunning && !ballsMoving) {
         shotRunning = false;
         if (listener != nullptr)
             listener->Turn_Run_end();

@@ -10,8 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 
 bool finite(float v)
 {
@@ -46,12 +45,11 @@ b2FixtureDef obstacleFixtureDef(const b2Shape* shape)
     def.filter.groupIndex = 0;
     return def;
 }
-}  // namespace
+} // namespace
 
 b2Body* GameEngine::addPenaltyCircleBody(float x, float y, float radius)
 {
-    if (!finite(radius) || radius <= 0.0f || givenPosCollide(nullptr, x, y, radius, radius) ||
-        world->IsLocked())
+    if (!finite(radius) || radius <= 0.0f || givenPosCollide(nullptr, x, y, radius, radius) || world->IsLocked())
         return nullptr;
     b2BodyDef def;
     def.type = b2_staticBody;
@@ -64,8 +62,7 @@ b2Body* GameEngine::addPenaltyCircleBody(float x, float y, float radius)
     circle.m_p.Set(0.0f, 0.0f);
     circle.m_radius = radius / PX_PER_METRE;
     b2FixtureDef fixtureDef = obstacleFixtureDef(&circle);
-    if (body->CreateFixture(&fixtureDef) == nullptr)
-    {
+    if (body->CreateFixture(&fixtureDef) == nullptr) {
         world->DestroyBody(body);
         return nullptr;
     }
@@ -88,8 +85,7 @@ b2Body* GameEngine::addPenaltyBoxBody(float x, float y, float halfWidth, float h
     b2PolygonShape box;
     box.SetAsBox(halfWidth / PX_PER_METRE, halfHeight / PX_PER_METRE);
     b2FixtureDef fixtureDef = obstacleFixtureDef(&box);
-    if (body->CreateFixture(&fixtureDef) == nullptr)
-    {
+    if (body->CreateFixture(&fixtureDef) == nullptr) {
         world->DestroyBody(body);
         return nullptr;
     }
@@ -159,20 +155,17 @@ bool GameEngine::givenPosInTable(float x, float y) const
 
 bool GameEngine::givenPosInTable(float x, float y, float halfWidth, float halfHeight) const
 {
-    if (!finite(x) || !finite(y) || !finite(halfWidth) || !finite(halfHeight) || halfWidth < 0.0f ||
-        halfHeight < 0.0f)
+    if (!finite(x) || !finite(y) || !finite(halfWidth) || !finite(halfHeight) || halfWidth < 0.0f || halfHeight < 0.0f)
         return false;
     return insideArea(makeBox(x, y, halfWidth / PX_PER_METRE, halfHeight / PX_PER_METRE));
 }
 
 bool GameEngine::boxCollides(const b2Body* exclude, const b2AABB& box) const
 {
-    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
-    {
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (body == exclude)
             continue;
-        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
-        {
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
             // A chain answers with its first segment's box only.
             if (b2TestOverlap(box, fixture->GetAABB(0)))
                 return true;
@@ -184,8 +177,7 @@ bool GameEngine::boxCollides(const b2Body* exclude, const b2AABB& box) const
 bool GameEngine::givenPosCollide(int ball, float x, float y) const
 {
     const b2Body* exclude = nullptr;
-    if (ball != -1)
-    {
+    if (ball != -1) {
         exclude = getBallBody(ball);
         // No such ball: the place is not allowed.
         if (exclude == nullptr)
@@ -201,8 +193,7 @@ bool GameEngine::givenPosCollide(int ball, float x, float y) const
 
 bool GameEngine::givenPosCollide(b2Body* exclude, float x, float y, float halfWidth, float halfHeight) const
 {
-    if (!finite(x) || !finite(y) || !finite(halfWidth) || !finite(halfHeight) || halfWidth < 0.0f ||
-        halfHeight < 0.0f)
+    if (!finite(x) || !finite(y) || !finite(halfWidth) || !finite(halfHeight) || halfWidth < 0.0f || halfHeight < 0.0f)
         return true;
     const b2AABB box = makeBox(x / PX_PER_METRE, y / PX_PER_METRE, halfWidth / PX_PER_METRE, halfHeight / PX_PER_METRE);
     if (!insideArea(box))

@@ -4,13 +4,12 @@
 
 #include <box2d/b2_body.h>
 
-namespace
-{
+namespace {
 bool validPlayer(int32_t player)
 {
     return player == 0 || player == 1;
 }
-}  // namespace
+} // namespace
 
 int GameEngine::checkTurnResult()
 {
@@ -55,8 +54,7 @@ bool GameEngine::getSameKind8Ball(TargetBallKind kind, int ball) const
 
 bool GameEngine::getAllKillKind8Ball(TargetBallKind kind) const
 {
-    for (const auto& [index, body] : ballBodies)
-    {
+    for (const auto& [index, body] : ballBodies) {
         if (index == 0 || index == 8)
             continue;
         const BallData* data = ballDataOf(body);
@@ -68,8 +66,7 @@ bool GameEngine::getAllKillKind8Ball(TargetBallKind kind) const
 
 bool GameEngine::getAllKillKind9Ball() const
 {
-    for (const auto& [index, body] : ballBodies)
-    {
+    for (const auto& [index, body] : ballBodies) {
         if (index == 0 || index == 9)
             continue;
         const BallData* data = ballDataOf(body);
@@ -81,8 +78,7 @@ bool GameEngine::getAllKillKind9Ball() const
 
 bool GameEngine::getAllKill() const
 {
-    for (const auto& [index, body] : ballBodies)
-    {
+    for (const auto& [index, body] : ballBodies) {
         if (index == 0)
             continue;
         const BallData* data = ballDataOf(body);
@@ -101,8 +97,7 @@ int GameEngine::getTargetBall() const
 {
     // Lowest-numbered object ball on the table; 0 when none is left.
     auto lowest = [this]() {
-        for (const auto& [index, body] : ballBodies)
-        {
+        for (const auto& [index, body] : ballBodies) {
             const BallData* data = ballDataOf(body);
             if (index != 0 && data != nullptr && data->onTable)
                 return index;
@@ -117,14 +112,12 @@ int GameEngine::getTargetBall() const
         const b2Vec2 from = cue->GetPosition();
         float best = 100000.0f;
         int found = 0;
-        for (const auto& [index, body] : ballBodies)
-        {
+        for (const auto& [index, body] : ballBodies) {
             const BallData* data = ballDataOf(body);
             if (data == nullptr || !data->onTable || !accept(index))
                 continue;
             const float distance = b2Distance(from, body->GetPosition());
-            if (distance < best)
-            {
+            if (distance < best) {
                 best = distance;
                 found = index;
             }
@@ -137,10 +130,8 @@ int GameEngine::getTargetBall() const
     if (gameKind != 0)
         return 0;
 
-    if (getGameMode() == 0)
-    {
-        switch (getQuestRuleKind())
-        {
+    if (getGameMode() == 0) {
+        switch (getQuestRuleKind()) {
         case 0:
             return nearest([](int index) { return index != 0; });
         case 1:
@@ -155,8 +146,7 @@ int GameEngine::getTargetBall() const
     if (!validPlayer(currentPlayer))
         return 0;
     const PlayerRuleState& rule = ruleStates[currentPlayer];
-    if (rule.groupAssigned)
-    {
+    if (rule.groupAssigned) {
         if (rule.onFinalBall)
             return 8;
         return nearest([this, &rule](int index) { return getSameKind8Ball(rule.targetKind, index); });

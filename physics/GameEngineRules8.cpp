@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <vector>
 
-namespace
-{
+namespace {
 bool holds(const std::vector<int>& balls, int ball)
 {
     return std::find(balls.begin(), balls.end(), ball) != balls.end();
 }
-}  // namespace
+} // namespace
 
 int GameEngine::checkTurnResult_8Ball()
 {
@@ -20,26 +19,19 @@ int GameEngine::checkTurnResult_8Ball()
         return TURN_NO_GAME;
 
     int result = TURN_PASSES;
-    if (getGameMode() == 0)
-    {
+    if (getGameMode() == 0) {
         result = checkEndFoulResult_8Ball();
-    }
-    else if (breakShot)
-    {
+    } else if (breakShot) {
         result = checkBreakShotResult_8Ball();
-    }
-    else
-    {
+    } else {
         PlayerRuleState& rule = ruleStates[currentPlayer];
         PlayerRuleState& other = ruleStates[1 - currentPlayer];
         const std::vector<b2Body*>& turn = turnPocketed[currentPlayer];
         result = checkEndFoulResult_8Ball();
 
         bool finalBallUpdate = result != TURN_PASSES && rule.groupAssigned;
-        if (result == TURN_PASSES && !turn.empty())
-        {
-            if (!rule.groupAssigned)
-            {
+        if (result == TURN_PASSES && !turn.empty()) {
+            if (!rule.groupAssigned) {
                 // Nothing illegal dropped, so the first ball is an object ball of a group.
                 const BallData* first = ballDataOf(turn.front());
                 const int kind = first != nullptr ? getKind8Ball(first->index) : KIND_NONE;
@@ -50,15 +42,11 @@ int GameEngine::checkTurnResult_8Ball()
                 if (GameEngineListener* l = getListener())
                     l->OnTargetBallDetermined(rule.targetKind, other.targetKind);
                 result = TURN_AGAIN;
-            }
-            else
-            {
+            } else {
                 result = TURN_PASSES;
-                for (b2Body* body : turn)
-                {
+                for (b2Body* body : turn) {
                     const BallData* data = ballDataOf(body);
-                    if (data != nullptr && getSameKind8Ball(rule.targetKind, data->index))
-                    {
+                    if (data != nullptr && getSameKind8Ball(rule.targetKind, data->index)) {
                         result = TURN_AGAIN;
                         break;
                     }
@@ -67,8 +55,7 @@ int GameEngine::checkTurnResult_8Ball()
             finalBallUpdate = true;
         }
 
-        if (finalBallUpdate)
-        {
+        if (finalBallUpdate) {
             if (getAllKillKind8Ball(rule.targetKind))
                 rule.onFinalBall = true;
             if (getAllKillKind8Ball(static_cast<TargetBallKind>(getKindBallReverse(rule.targetKind))))
@@ -93,8 +80,7 @@ int GameEngine::checkBreakShotResult_8Ball()
 
     if (ruleStates[currentPlayer].firstHitBall == 0)
         return because(REASON_NO_HIT, TURN_FOUL);
-    if (holds(turn, 8))
-    {
+    if (holds(turn, 8)) {
         breakShot = true;
         return TURN_RERACK;
     }
@@ -105,8 +91,7 @@ int GameEngine::checkBreakShotResult_8Ball()
 
 int GameEngine::checkEndFoulResult_8Ball()
 {
-    if (getGameMode() == 0)
-    {
+    if (getGameMode() == 0) {
         // Quest play is single-player: player 0's lists throughout.
         std::vector<int> turn;
         for (b2Body* body : turnPocketed[0])
@@ -114,8 +99,7 @@ int GameEngine::checkEndFoulResult_8Ball()
                 turn.push_back(data->index);
         const size_t n = turn.size();
 
-        switch (getQuestRuleKind())
-        {
+        switch (getQuestRuleKind()) {
         case 0:
             if (holds(turn, 0))
                 return because(REASON_CUE_POTTED, TURN_LOSS);
@@ -126,20 +110,17 @@ int GameEngine::checkEndFoulResult_8Ball()
             if (holds(turn, 8))
                 return n == 1 ? TURN_WIN : because(REASON_FORBIDDEN_BALL, TURN_LOSS);
             return n >= 1 ? because(REASON_FORBIDDEN_BALL, TURN_LOSS) : TURN_PASSES;
-        case 2:
-        {
+        case 2: {
             if (holds(turn, 0))
                 return because(REASON_CUE_POTTED, TURN_LOSS);
             if (n == 0)
                 return TURN_PASSES;
             int expected = 1;
-            if (!railBalls[0].empty())
-            {
+            if (!railBalls[0].empty()) {
                 const BallData* last = ballDataOf(railBalls[0].back());
                 expected = (last != nullptr ? last->index : 0) + 1;
             }
-            for (int ball : turn)
-            {
+            for (int ball : turn) {
                 if (ball != expected)
                     return because(REASON_FORBIDDEN_BALL, TURN_LOSS);
                 ++expected;
@@ -164,12 +145,10 @@ int GameEngine::checkEndFoulResult_8Ball()
 
     if (firstHit == 0)
         return because(REASON_NO_HIT, TURN_FOUL);
-    if (rule.onFinalBall)
-    {
+    if (rule.onFinalBall) {
         if (rule.groupAssigned && firstHit != 8)
             return because(REASON_WRONG_FIRST, eightIn ? TURN_LOSS : TURN_FOUL);
-        if (eightIn)
-        {
+        if (eightIn) {
             if (cueIn)
                 return because(REASON_EIGHT_WITH_CUE, TURN_LOSS);
             const BallData* eight = getBallData(8);

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-namespace
-{
+namespace {
 bool holds(const std::vector<int>& balls, int ball)
 {
     return std::find(balls.begin(), balls.end(), ball) != balls.end();
 }
-}  // namespace
+} // namespace
 
 int GameEngine::checkTurnResult_9Ball()
 {
@@ -19,18 +18,14 @@ int GameEngine::checkTurnResult_9Ball()
         return TURN_NO_GAME;
 
     int result = TURN_PASSES;
-    if (breakShot)
-    {
+    if (breakShot) {
         result = checkBreakShotResult_9Ball();
-    }
-    else
-    {
+    } else {
         result = checkEndFoulResult_9Ball();
         const bool nothingHappened = result == TURN_PASSES && turnPocketed[currentPlayer].empty();
         if (result == TURN_PASSES && !nothingHappened)
             result = TURN_AGAIN;
-        if (!nothingHappened && getAllKillKind9Ball())
-        {
+        if (!nothingHappened && getAllKillKind9Ball()) {
             ruleStates[0].onFinalBall = true;
             ruleStates[1].onFinalBall = true;
         }
@@ -57,13 +52,11 @@ int GameEngine::checkBreakShotResult_9Ball()
 
     if (firstHit == 0)
         return because(REASON_NO_HIT, TURN_FOUL);
-    if (nineIn && cueIn)
-    {
+    if (nineIn && cueIn) {
         breakShot = true;
         return TURN_RERACK;
     }
-    if (nineIn)
-    {
+    if (nineIn) {
         if (firstHit == 1)
             return TURN_WIN;
         rule.respotNine = true;
@@ -93,19 +86,16 @@ int GameEngine::checkEndFoulResult_9Ball()
 
     if (firstHit == 0)
         return because(REASON_NO_HIT, TURN_FOUL);
-    if (rule.onFinalBall)
-    {
+    if (rule.onFinalBall) {
         if (nineIn && !cueIn)
             return TURN_WIN;
-        if (nineIn)
-        {
+        if (nineIn) {
             rule.respotNine = true;
             return because(REASON_CUE_POTTED, TURN_FOUL_NINE);
         }
         return cueIn ? because(REASON_CUE_POTTED, TURN_FOUL) : TURN_PASSES;
     }
-    if (nineIn)
-    {
+    if (nineIn) {
         if (!cueIn && firstHit == lowest)
             return TURN_WIN;
         rule.respotNine = true;

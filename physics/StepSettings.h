@@ -8,7 +8,7 @@
 struct StepSettings
 {
     b2Vec2 viewCenter = b2Vec2(0.0f, 0.0f);
-    float hz = 60.0f;  // informational; the step is always 1/60 s
+    float hz = 60.0f; // informational; the step is always 1/60 s
     int32_t velocityIterations = 120;
     int32_t positionIterations = 120;
     int32_t drawShapes = 0;

@@ -12,8 +12,7 @@ TableState TableState::of(const GameEngine& table)
     s.breakShot = table.breakShot;
     s.rules[0] = table.ruleStates[0];
     s.rules[1] = table.ruleStates[1];
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         const b2Body* body = table.getBallBody(i);
         const BallData* data = table.getBallData(i);
         if (body == nullptr || data == nullptr)
@@ -43,8 +42,7 @@ void TableState::applyTo(GameEngine& table) const
 {
     table.setGameMode(gameMode);
     table.setQuestRuleKind(questRuleKind);
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         b2Body* body = table.getBallBody(i);
         if (body == nullptr)
             continue;
@@ -55,8 +53,7 @@ void TableState::applyTo(GameEngine& table) const
         else
             table.ballRemove(i);
     }
-    for (int p = 0; p < 2; ++p)
-    {
+    for (int p = 0; p < 2; ++p) {
         table.turnPocketed[p].clear();
         table.railBalls[p].clear();
         for (int i : rail[size_t(p)])

@@ -16,19 +16,19 @@ struct TableState
 {
     struct Ball
     {
-        float x = 0.0f, y = 0.0f;  // m
-        float angle = 0.0f;        // rad
+        float x = 0.0f, y = 0.0f; // m
+        float angle = 0.0f;       // rad
         bool onTable = false;
     };
 
-    uint32_t gameKind = 0;  // 0 8-ball, 1 9-ball
+    uint32_t gameKind = 0; // 0 8-ball, 1 9-ball
     int gameMode = 1;
     int questRuleKind = 0;
     int32_t currentPlayer = 0;
     bool breakShot = false;
     PlayerRuleState rules[2];
     std::array<Ball, GameEngine::BALL_COUNT> balls;
-    std::array<std::vector<int>, 2> rail;  // ball numbers parked on each player's rail, in order
+    std::array<std::vector<int>, 2> rail; // ball numbers parked on each player's rail, in order
 
     static TableState of(const GameEngine& table);
     // A new table in this state; the listener is not owned and may be null.

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 // Set while this thread runs a pool's work item: a nested job runs inline.
 thread_local bool insideJob = false;
-}  // namespace
+} // namespace
 
 TaskPool::TaskPool(int threads)
 {
@@ -36,8 +35,7 @@ void TaskPool::forEach(int itemCount, const std::function<void(int)>& job)
 {
     if (itemCount <= 0)
         return;
-    if (insideJob || workers.empty() || itemCount == 1)
-    {
+    if (insideJob || workers.empty() || itemCount == 1) {
         for (int i = 0; i < itemCount; ++i)
             job(i);
         return;
@@ -71,8 +69,7 @@ void TaskPool::forEach(int itemCount, const std::function<void(int)>& job)
 void TaskPool::runItems()
 {
     insideJob = true;
-    for (;;)
-    {
+    for (;;) {
         int index;
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -80,12 +77,9 @@ void TaskPool::runItems()
                 break;
             index = next++;
         }
-        try
-        {
+        try {
             (*work)(index);
-        }
-        catch (...)
-        {
+        } catch (...) {
             std::lock_guard<std::mutex> guard(lock);
             if (!error)
                 error = std::current_exception();
@@ -97,8 +91,7 @@ void TaskPool::runItems()
 void TaskPool::workerLoop()
 {
     uint64_t seen = 0;
-    for (;;)
-    {
+    for (;;) {
         {
             std::unique_lock<std::mutex> guard(lock);
             wake.wait(guard, [&] { return stopping || generation != seen; });

@@ -38,17 +38,17 @@ private:
     void runItems();
 
     std::vector<std::thread> workers;
-    std::mutex callerLock;  // one job at a time
+    std::mutex callerLock; // one job at a time
 
-    std::mutex lock;  // guards everything below
+    std::mutex lock; // guards everything below
     std::condition_variable wake;
     std::condition_variable finished;
-    uint64_t generation = 0;  // bumped for every job
-    int busyWorkers = 0;      // workers not yet done with the current job
+    uint64_t generation = 0; // bumped for every job
+    int busyWorkers = 0;     // workers not yet done with the current job
     bool stopping = false;
 
     const std::function<void(int)>* work = nullptr;
     int count = 0;
-    int next = 0;  // next unclaimed index
+    int next = 0; // next unclaimed index
     std::exception_ptr error;
 };

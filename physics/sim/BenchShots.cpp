@@ -12,20 +12,19 @@
 #include <iostream>
 #include <numbers>
 
-namespace
-{
+namespace {
 constexpr std::uint32_t SEED = 20240601;
 constexpr int SHOT_COUNT = 200;
-constexpr float MIN_POWER = 5.0f;    // force argument, as the gauge's weakest useful pull
-constexpr float MAX_POWER = 100.0f;  // force argument at full power
-constexpr float MAX_TIP = 20.0f;     // tip offset from the centre, table px
+constexpr float MIN_POWER = 5.0f;   // force argument, as the gauge's weakest useful pull
+constexpr float MAX_POWER = 100.0f; // force argument at full power
+constexpr float MAX_TIP = 20.0f;    // tip offset from the centre, table px
 
 // Mulberry32: small, fast and the same on every platform.
 class Mulberry32
 {
 public:
     explicit Mulberry32(std::uint32_t seed) : state(seed) {}
-    float next()  // [0, 1)
+    float next() // [0, 1)
     {
         state += 0x6D2B79F5u;
         std::uint32_t t = state;
@@ -39,13 +38,15 @@ private:
     std::uint32_t state;
 };
 
-double rounded(float value, double scale) { return std::round(value * scale) / scale; }
-}  // namespace
+double rounded(float value, double scale)
+{
+    return std::round(value * scale) / scale;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
+    if (argc != 2) {
         std::cerr << "usage: pocketpool-benchshots OUT.json\n";
         return 2;
     }
@@ -53,11 +54,9 @@ int main(int argc, char** argv)
     SimTable rack(0, 240.0f, 220.0f);
     Json::Value shots(Json::arrayValue);
     int rejected = 0;
-    for (int id = 0; id < SHOT_COUNT; ++id)
-    {
+    for (int id = 0; id < SHOT_COUNT; ++id) {
         float x = 0.0f, y = 0.0f;
-        for (;;)
-        {
+        for (;;) {
             x = random.between(0.0f, 480.0f);
             y = random.between(0.0f, 800.0f);
             if (!rack.engine().givenPosCollide(0, x, y))
@@ -89,14 +88,12 @@ int main(int argc, char** argv)
     {
         std::ofstream out(tmp, std::ios::trunc);
         out << Json::StyledWriter().write(root);
-        if (!out.flush())
-        {
+        if (!out.flush()) {
             std::cerr << "pocketpool-benchshots: cannot write " << tmp << "\n";
             return 1;
         }
     }
-    if (std::rename(tmp.c_str(), argv[1]) != 0)
-    {
+    if (std::rename(tmp.c_str(), argv[1]) != 0) {
         std::cerr << "pocketpool-benchshots: cannot write " << argv[1] << "\n";
         return 1;
     }

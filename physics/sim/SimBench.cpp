@@ -14,8 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace
-{
+namespace {
 constexpr int MAX_SHOT_STEPS = 60 * 600;
 
 bool readNumber(const Json::Value& shot, const char* key, float& out)
@@ -35,12 +34,10 @@ std::vector<uint32_t> fingerprint(GameEngine& engine, int steps)
 {
     std::vector<uint32_t> bits;
     bits.push_back(uint32_t(steps));
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         b2Body* body = engine.getBallBody(i);
         const float values[3] = {body->GetPosition().x, body->GetPosition().y, body->GetAngle()};
-        for (float v : values)
-        {
+        for (float v : values) {
             uint32_t u;
             std::memcpy(&u, &v, sizeof u);
             bits.push_back(u);
@@ -57,8 +54,7 @@ uint64_t digestOf(const std::vector<std::vector<uint32_t>>& fingerprints)
     uint64_t h = 14695981039346656037ull;
     for (const std::vector<uint32_t>& shot : fingerprints)
         for (uint32_t word : shot)
-            for (int byte = 0; byte < 4; ++byte)
-            {
+            for (int byte = 0; byte < 4; ++byte) {
                 h ^= (word >> (8 * byte)) & 0xFFu;
                 h *= 1099511628211ull;
             }
@@ -83,8 +79,8 @@ ShotOutcome simulate(const BenchShot& s)
 
 struct PoolRun
 {
-    double stepsPerSecond = 0.0;  // over wall time
-    double cpuSeconds = 0.0;      // of the whole process, every thread
+    double stepsPerSecond = 0.0; // over wall time
+    double cpuSeconds = 0.0;     // of the whole process, every thread
 };
 
 // Every shot of the set `reps` times over the pool.
@@ -93,8 +89,7 @@ PoolRun poolRun(TaskPool& pool, const std::vector<BenchShot>& shots, int reps, s
     outcomes.assign(shots.size() * size_t(reps), ShotOutcome());
     const std::clock_t cpuStart = std::clock();
     const auto start = std::chrono::steady_clock::now();
-    pool.forEach(int(outcomes.size()),
-                 [&](int i) { outcomes[size_t(i)] = simulate(shots[size_t(i) % shots.size()]); });
+    pool.forEach(int(outcomes.size()), [&](int i) { outcomes[size_t(i)] = simulate(shots[size_t(i) % shots.size()]); });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     PoolRun run;
     run.cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
@@ -113,13 +108,12 @@ double percentile(std::vector<double> sorted, double q)
     rank = std::clamp<size_t>(rank, 1, sorted.size());
     return sorted[rank - 1];
 }
-}  // namespace
+} // namespace
 
 bool SimBench::loadShots(const std::string& path, std::vector<BenchShot>& shots, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
+    if (!in) {
         error = "cannot read shot file " + path;
         return false;
     }
@@ -131,24 +125,20 @@ bool SimBench::loadShots(const std::string& path, std::vector<BenchShot>& shots,
     Json::Value root;
     std::string parseError;
     const std::string s = text.str();
-    if (!reader->parse(s.data(), s.data() + s.size(), &root, &parseError))
-    {
+    if (!reader->parse(s.data(), s.data() + s.size(), &root, &parseError)) {
         error = "shot file " + path + " is not JSON";
         return false;
     }
-    if (!root.isObject() || !root["shots"].isArray() || root["shots"].empty())
-    {
+    if (!root.isObject() || !root["shots"].isArray() || root["shots"].empty()) {
         error = "shot file " + path + " has no \"shots\" list";
         return false;
     }
     shots.clear();
-    for (const Json::Value& shot : root["shots"])
-    {
+    for (const Json::Value& shot : root["shots"]) {
         BenchShot b;
         if (!shot.isObject() || !readNumber(shot, "cueX", b.cueX) || !readNumber(shot, "cueY", b.cueY) ||
             !readNumber(shot, "forceX", b.forceX) || !readNumber(shot, "forceY", b.forceY) ||
-            !readNumber(shot, "side", b.side) || !readNumber(shot, "vert", b.vert))
-        {
+            !readNumber(shot, "side", b.side) || !readNumber(shot, "vert", b.vert)) {
             error = "shot " + std::to_string(shots.size()) + " of " + path +
                     " needs finite cueX, cueY, forceX, forceY, side, vert";
             return false;
@@ -186,7 +176,7 @@ std::vector<BenchShot> SimBench::breakAtNine()
 Json::Value SimBench::run(const std::string& name, const std::vector<BenchShot>& shots, int reps)
 {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> times;  // ms per shot, over every repetition
+    std::vector<double> times; // ms per shot, over every repetition
     times.reserve(shots.size() * size_t(reps));
     std::vector<std::vector<uint32_t>> first(shots.size());
     bool deterministic = true;
@@ -194,10 +184,8 @@ Json::Value SimBench::run(const std::string& name, const std::vector<BenchShot>&
     long long stepsAll = 0;
     double secondsAll = 0.0;
 
-    for (int rep = 0; rep < reps; ++rep)
-    {
-        for (size_t i = 0; i < shots.size(); ++i)
-        {
+    for (int rep = 0; rep < reps; ++rep) {
+        for (size_t i = 0; i < shots.size(); ++i) {
             const BenchShot& s = shots[i];
             SimTable table(0, s.cueX, s.cueY);
             const auto start = Clock::now();
@@ -209,12 +197,10 @@ Json::Value SimBench::run(const std::string& name, const std::vector<BenchShot>&
             times.push_back(seconds * 1000.0);
             secondsAll += seconds;
             stepsAll += steps;
-            if (rep == 0)
-            {
+            if (rep == 0) {
                 stepsOneRep += steps;
                 first[i] = fingerprint(table.engine(), steps);
-            }
-            else if (fingerprint(table.engine(), steps) != first[i])
+            } else if (fingerprint(table.engine(), steps) != first[i])
                 deterministic = false;
         }
     }

@@ -18,9 +18,8 @@
 #define POCKETPOOL_DEFAULT_SHOTS ""
 #endif
 
-namespace
-{
-constexpr int MAX_SHOT_STEPS = 60 * 600;  // ten simulated minutes
+namespace {
+constexpr int MAX_SHOT_STEPS = 60 * 600; // ten simulated minutes
 
 const char* const USAGE =
     "usage: pocketpool-sim shot --game 8ball|9ball [--cue X,Y] (--dir DX,DY | --at X,Y) --power P [--spin SX,SY]\n"
@@ -28,46 +27,45 @@ const char* const USAGE =
     "       pocketpool-sim replay FILE\n"
     "       pocketpool-sim --help\n";
 
-const char* const HELP =
-    "Strikes shots on the pool table simulation and prints what happened as JSON.\n"
-    "\n"
-    "shot   strikes one shot on a fresh rack and prints steps, captured ({ball, pocket}\n"
-    "       in capture order), firstHit, result (turn evaluation of the shot as the\n"
-    "       break) and balls (16 x {index, x, y, onTable} after the evaluation).\n"
-    "       --game 8ball|9ball  rule set and rack\n"
-    "       --cue X,Y           cue ball position in table px (default 240,220)\n"
-    "       --dir DX,DY         aim direction (any length, not 0,0)\n"
-    "       --at X,Y            aim at this table point instead\n"
-    "       --power P           0 to 100; the cue ball leaves at about P x 0.1 m/s\n"
-    "       --spin SX,SY        spin point in spin-control px (within 56 of the\n"
-    "                           centre); SX side, SY follow (+) or draw (-)\n"
-    "\n"
-    "bench  replays a shot file and two break shots, each shot on a fresh rack\n"
-    "       (building the rack is not timed), and prints per shot set the median\n"
-    "       and 95th-percentile wall time per shot, total steps, steps per second\n"
-    "       whether every repetition gave bit-identical results, and a digest of\n"
-    "       every shot's steps and final state, to compare two builds.\n"
-    "       --shots FILE        shot file (default: the build's 200-shot set, bench/shots.json)\n"
-    "       --reps N            repetitions of every set (default 5)\n"
-    "       --threads N         then runs the shot file's set --reps times on one\n"
-    "                           thread and the same shots spread over N threads, each\n"
-    "                           on a table of its own; prints \"threaded\": both rates in steps\n"
-    "                           per second (wall time, rack building included), the\n"
-    "                           scaling (N-thread rate / one-thread rate), the\n"
-    "                           cpuEfficiency (processor time of the one-thread run\n"
-    "                           over that of the N-thread run; 1 when the threads\n"
-    "                           do not slow each other) and whether every shot\n"
-    "                           ended bit-identical to the one-thread run\n"
-    "\n"
-    "replay strikes every shot of a saved match record (the game keeps the last 50\n"
-    "       in the replays folder of its data folder) again on this build's table\n"
-    "       and prints per shot whether the sixteen balls and the evaluation came out\n"
-    "       exactly as recorded. A damaged or edited record, or one made by a build\n"
-    "       whose physics differ, is refused with the reason.\n"
-    "\n"
-    "Table px: x right, y up, origin at the table's lower left; 270 px per metre.\n"
-    "Exit status: 0 done, 1 the shot file or record could not be used, 2 bad arguments,\n"
-    "3 a replayed shot did not come out as recorded.\n";
+const char* const HELP = "Strikes shots on the pool table simulation and prints what happened as JSON.\n"
+                         "\n"
+                         "shot   strikes one shot on a fresh rack and prints steps, captured ({ball, pocket}\n"
+                         "       in capture order), firstHit, result (turn evaluation of the shot as the\n"
+                         "       break) and balls (16 x {index, x, y, onTable} after the evaluation).\n"
+                         "       --game 8ball|9ball  rule set and rack\n"
+                         "       --cue X,Y           cue ball position in table px (default 240,220)\n"
+                         "       --dir DX,DY         aim direction (any length, not 0,0)\n"
+                         "       --at X,Y            aim at this table point instead\n"
+                         "       --power P           0 to 100; the cue ball leaves at about P x 0.1 m/s\n"
+                         "       --spin SX,SY        spin point in spin-control px (within 56 of the\n"
+                         "                           centre); SX side, SY follow (+) or draw (-)\n"
+                         "\n"
+                         "bench  replays a shot file and two break shots, each shot on a fresh rack\n"
+                         "       (building the rack is not timed), and prints per shot set the median\n"
+                         "       and 95th-percentile wall time per shot, total steps, steps per second\n"
+                         "       whether every repetition gave bit-identical results, and a digest of\n"
+                         "       every shot's steps and final state, to compare two builds.\n"
+                         "       --shots FILE        shot file (default: the build's 200-shot set, bench/shots.json)\n"
+                         "       --reps N            repetitions of every set (default 5)\n"
+                         "       --threads N         then runs the shot file's set --reps times on one\n"
+                         "                           thread and the same shots spread over N threads, each\n"
+                         "                           on a table of its own; prints \"threaded\": both rates in steps\n"
+                         "                           per second (wall time, rack building included), the\n"
+                         "                           scaling (N-thread rate / one-thread rate), the\n"
+                         "                           cpuEfficiency (processor time of the one-thread run\n"
+                         "                           over that of the N-thread run; 1 when the threads\n"
+                         "                           do not slow each other) and whether every shot\n"
+                         "                           ended bit-identical to the one-thread run\n"
+                         "\n"
+                         "replay strikes every shot of a saved match record (the game keeps the last 50\n"
+                         "       in the replays folder of its data folder) again on this build's table\n"
+                         "       and prints per shot whether the sixteen balls and the evaluation came out\n"
+                         "       exactly as recorded. A damaged or edited record, or one made by a build\n"
+                         "       whose physics differ, is refused with the reason.\n"
+                         "\n"
+                         "Table px: x right, y up, origin at the table's lower left; 270 px per metre.\n"
+                         "Exit status: 0 done, 1 the shot file or record could not be used, 2 bad arguments,\n"
+                         "3 a replayed shot did not come out as recorded.\n";
 
 std::string toJson(const Json::Value& value)
 {
@@ -93,8 +91,7 @@ int runShot(const SimArgs& args)
 
     float dx = args.dirX;
     float dy = args.dirY;
-    if (args.hasAt)
-    {
+    if (args.hasAt) {
         dx = args.atX - args.cueX;
         dy = args.atY - args.cueY;
     }
@@ -108,8 +105,7 @@ int runShot(const SimArgs& args)
     out["steps"] = table.runShot(MAX_SHOT_STEPS);
 
     Json::Value captured(Json::arrayValue);
-    for (const SimCapture& c : table.captures())
-    {
+    for (const SimCapture& c : table.captures()) {
         Json::Value entry(Json::objectValue);
         entry["ball"] = c.ball;
         entry["pocket"] = c.pocket;
@@ -120,8 +116,7 @@ int runShot(const SimArgs& args)
     out["result"] = engine.checkTurnResult();
 
     Json::Value balls(Json::arrayValue);
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         Json::Value ball(Json::objectValue);
         ball["index"] = i;
         const b2Vec2 at = engine.getBallPosPx(i);
@@ -138,8 +133,7 @@ int runShot(const SimArgs& args)
 int runBench(const SimArgs& args)
 {
     std::string path = args.shotsFile;
-    if (path.empty())
-    {
+    if (path.empty()) {
         std::error_code ec;
         path = POCKETPOOL_DEFAULT_SHOTS;
         if (path.empty() || !std::filesystem::is_regular_file(path, ec))
@@ -147,8 +141,7 @@ int runBench(const SimArgs& args)
     }
     std::vector<BenchShot> shots;
     std::string error;
-    if (!SimBench::loadShots(path, shots, error))
-    {
+    if (!SimBench::loadShots(path, shots, error)) {
         std::cerr << "pocketpool-sim: " << error << "\n";
         return 1;
     }
@@ -165,7 +158,7 @@ int runBench(const SimArgs& args)
     std::cout << toJson(out);
     return 0;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -173,8 +166,7 @@ int main(int argc, char** argv)
     const SimArgs args = SimArgs::parse(words);
     if (!args.error.empty())
         return badArgs(args.error);
-    switch (args.command)
-    {
+    switch (args.command) {
     case SimArgs::Command::Help:
         std::cout << USAGE << "\n" << HELP;
         return 0;

@@ -9,8 +9,7 @@
 #include <cmath>
 #include <string>
 
-namespace
-{
+namespace {
 constexpr float EPS = 1e-4f;
 const float ROOT3 = std::sqrt(3.0f);
 const float ROOT2 = std::sqrt(2.0f);
@@ -48,8 +47,7 @@ TEST(Aim, ClosestPointIsTheFootOfThePerpendicular)
         {"beyond the segment", {-3, 1}, {0, 0}, {10, 0}, {-3, 0}},
         {"degenerate line", {3, 4}, {1, 1}, {1, 1}, {3, 4}},
     };
-    for (const FootCase& c : cases)
-    {
+    for (const FootCase& c : cases) {
         SCOPED_TRACE(c.name);
         b2Vec2 out = UNTOUCHED;
         GameEngine::closestpointonline(c.p.x, c.p.y, c.a.x, c.a.y, c.b.x, c.b.y, 123.0f, 456.0f, &out);
@@ -62,8 +60,8 @@ struct CircleCase
     const char* name;
     b2Vec2 centre;
     float radius;
-    b2Vec2 far;    // (x1, y1)
-    b2Vec2 near;   // (x2, y2): the answer is the crossing nearer to it
+    b2Vec2 far;  // (x1, y1)
+    b2Vec2 near; // (x2, y2): the answer is the crossing nearer to it
     b2Vec2 expected;
 };
 
@@ -84,12 +82,10 @@ TEST(Aim, IntersectionTakesTheCrossingNearerTheStart)
         {"vertical tangent on the left", {2, 5}, 2, {0, 10}, {0, 0}, {0, 5}},
         {"vertical miss", {3, 5}, 2, {0, 10}, {0, 0}, {0, 0}},
     };
-    for (const CircleCase& c : cases)
-    {
+    for (const CircleCase& c : cases) {
         SCOPED_TRACE(c.name);
         b2Vec2 out = UNTOUCHED;
-        GameEngine::intersection(c.centre.x, c.centre.y, c.radius, c.far.x, c.far.y, c.near.x,
-                                 c.near.y, &out);
+        GameEngine::intersection(c.centre.x, c.centre.y, c.radius, c.far.x, c.far.y, c.near.x, c.near.y, &out);
         expectPoint(out, c.expected);
     }
 }
@@ -97,12 +93,12 @@ TEST(Aim, IntersectionTakesTheCrossingNearerTheStart)
 struct MeetCase
 {
     const char* name;
-    b2Vec2 ball;   // at rest
-    b2Vec2 start;  // the moving ball's centre
+    b2Vec2 ball;  // at rest
+    b2Vec2 start; // the moving ball's centre
     b2Vec2 toward;
-    float radius;  // contact distance
+    float radius; // contact distance
     float expected;
-    b2Vec2 contact;  // UNTOUCHED: out is left alone
+    b2Vec2 contact; // UNTOUCHED: out is left alone
 };
 
 TEST(Aim, MovingBallMeetsABallAtRest)
@@ -123,20 +119,16 @@ TEST(Aim, MovingBallMeetsABallAtRest)
         {"diagonal straight ahead", {5, 5}, {0, 0}, {10, 10}, 2, 2, {5 - ROOT2, 5 - ROOT2}},
         {"diagonal, ball on the right", {5, 3}, {0, 0}, {10, 10}, 2, 2 - ROOT2, {3, 3}},
     };
-    for (const MeetCase& c : cases)
-    {
+    for (const MeetCase& c : cases) {
         SCOPED_TRACE(c.name);
         b2Vec2 out = UNTOUCHED;
-        const float got = GameEngine::calcPointLineLength(c.ball.x, c.ball.y, c.toward.x, c.toward.y,
-                                                          c.start.x, c.start.y, c.radius, &out);
+        const float got = GameEngine::calcPointLineLength(c.ball.x, c.ball.y, c.toward.x, c.toward.y, c.start.x,
+                                                          c.start.y, c.radius, &out);
         EXPECT_NEAR(got, c.expected, EPS);
-        if (c.contact.x == UNTOUCHED.x && c.contact.y == UNTOUCHED.y)
-        {
+        if (c.contact.x == UNTOUCHED.x && c.contact.y == UNTOUCHED.y) {
             EXPECT_EQ(out.x, UNTOUCHED.x);
             EXPECT_EQ(out.y, UNTOUCHED.y);
-        }
-        else
-        {
+        } else {
             expectPoint(out, c.contact);
             // The contact point is where the moving ball touches the one at rest.
             EXPECT_NEAR(GameEngine::getDistance(out.x, out.y, c.ball.x, c.ball.y), c.radius, 1e-3f);
@@ -150,7 +142,7 @@ TEST(Aim, GhostBallOfACueBallShot)
     b2Body* cue = engine.getBallBody(0);
     b2Body* ball = engine.getBallBody(5);
     const float contact = 2.0f * GameEngine::BALL_RADIUS;
-    const b2Vec2 aim(100.0f, 0.0f);  // the guide line's direction, scaled to 100 m
+    const b2Vec2 aim(100.0f, 0.0f); // the guide line's direction, scaled to 100 m
     cue->SetTransform(b2Vec2(0.5f, 1.0f), 0.0f);
 
     struct Case
@@ -169,8 +161,7 @@ TEST(Aim, GhostBallOfACueBallShot)
         {"clear miss", {1.2f, 1.2f}, 0.0f, UNTOUCHED},
         {"behind the cue ball", {0.2f, 1.0f}, 0.0f, UNTOUCHED},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ball->SetTransform(c.ballAt, 0.0f);
         b2Vec2 out = UNTOUCHED;
@@ -202,15 +193,29 @@ TEST(Aim, SegmentCrossing)
         {"collinear overlapping", {0, 0}, {4, 0}, {2, 0}, {6, 0}, false, UNTOUCHED},
         {"lines cross beyond p2", {0, 0}, {1, 1}, {0, 4}, {4, 0}, false, UNTOUCHED},
         {"lines cross outside q", {0, 0}, {4, 4}, {0, 4}, {1, 3.5f}, false, UNTOUCHED},
-        {"cushion point on the top side", {240, 220}, {240, 1500}, {63.625f, 668.375f},
-         {349.375f, 668.375f}, true, {240, 668.375f}},
-        {"aim parallel to the bottom side", {240, 220}, {1520, 220}, {63.625f, 59.625f},
-         {349.375f, 59.625f}, false, UNTOUCHED},
-        {"cushion point on the right side", {240, 220}, {1520, 220}, {349.375f, 59.625f},
-         {349.375f, 668.375f}, true, {349.375f, 220}},
+        {"cushion point on the top side",
+         {240, 220},
+         {240, 1500},
+         {63.625f, 668.375f},
+         {349.375f, 668.375f},
+         true,
+         {240, 668.375f}},
+        {"aim parallel to the bottom side",
+         {240, 220},
+         {1520, 220},
+         {63.625f, 59.625f},
+         {349.375f, 59.625f},
+         false,
+         UNTOUCHED},
+        {"cushion point on the right side",
+         {240, 220},
+         {1520, 220},
+         {349.375f, 59.625f},
+         {349.375f, 668.375f},
+         true,
+         {349.375f, 220}},
     };
-    for (const SegmentCase& c : cases)
-    {
+    for (const SegmentCase& c : cases) {
         SCOPED_TRACE(c.name);
         b2Vec2 out = UNTOUCHED;
         EXPECT_EQ(GameEngine::getCollidePoint(c.p1, c.p2, c.q1, c.q2, &out), c.hit);
@@ -218,4 +223,4 @@ TEST(Aim, SegmentCrossing)
     }
 }
 
-}  // namespace
+} // namespace

@@ -8,8 +8,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr float STEP = 1.0f / 60.0f;
 
 // Records the cue ball's follow fields as the engine left them when a
@@ -18,7 +17,7 @@ class CueContactListener : public RecordingListener
 {
 public:
     GameEngine* engine = nullptr;
-    bool cushion = false;  // record cue-cushion contacts, else cue-ball contacts
+    bool cushion = false; // record cue-cushion contacts, else cue-ball contacts
 
     void BeginContact(b2Contact* contact) override
     {
@@ -30,10 +29,8 @@ public:
         b2Fixture* other = fa == cue ? fb : fa;
         const bool isCushion = other == engine->getCushionFixture();
         const bool isBall = engine->isContainsBallBody(other->GetBody());
-        if ((cushion && isCushion) || (!cushion && isBall))
-        {
-            if (seen++ == 0)
-            {
+        if ((cushion && isCushion) || (!cushion && isBall)) {
+            if (seen++ == 0) {
                 BallData* d = engine->getBallData(0);
                 followX = d->followX;
                 followY = d->followY;
@@ -50,13 +47,13 @@ public:
 struct FollowCase
 {
     float vert;
-    int direction;  // sign of the cue ball's forward speed after a full hit
+    int direction; // sign of the cue ball's forward speed after a full hit
 };
 
 class FollowDraw : public ::testing::TestWithParam<FollowCase>
 {
 };
-}  // namespace
+} // namespace
 
 TEST_P(FollowDraw, ActsAfterTheFirstBallContact)
 {
@@ -66,8 +63,7 @@ TEST_P(FollowDraw, ActsAfterTheFirstBallContact)
     events.engine = &engine;
     engine.setBall(205.0f, 300.0f);
     for (int i = 1; i < 16; ++i)
-        if (i != 9)
-        {
+        if (i != 9) {
             engine.setBallPos(i, 40.0f + 40.0f * float(i), 2000.0f);
             engine.ballRemove(i);
         }
@@ -95,8 +91,7 @@ TEST_P(FollowDraw, ActsAfterTheFirstBallContact)
     const float expected = c.vert * events.velocity.y / 60.0f / engine.getBallBody(0)->GetMass();
     if (c.direction == 0)
         EXPECT_NEAR(forward, 0.0f, 0.05f);
-    else
-    {
+    else {
         EXPECT_EQ(forward > 0.0f, c.direction > 0);
         EXPECT_NEAR(forward, expected, std::fabs(expected) * 0.25f);
     }
@@ -109,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FollowDraw,
 struct CushionFirstCase
 {
     float side, vert;
-    float followX, followY;  // as left when the cushion contact began
+    float followX, followY; // as left when the cushion contact began
 };
 
 class CushionFirst : public ::testing::TestWithParam<CushionFirstCase>
@@ -124,15 +119,13 @@ TEST_P(CushionFirst, CushionBeforeAnyBallCancelsFollowAndDraw)
     GameEngine engine(0, &events);
     events.engine = &engine;
     engine.setBall(200.0f, 150.0f);
-    for (int i = 1; i < 16; ++i)
-    {
+    for (int i = 1; i < 16; ++i) {
         engine.setBallPos(i, 40.0f + 40.0f * float(i), 2000.0f);
         engine.ballRemove(i);
     }
     engine.applyForce(0, 0.0f, -20.0f, c.side, c.vert);
     bool everPending = false;
-    for (int n = 0; n < 600 && engine.shotRunning; ++n)
-    {
+    for (int n = 0; n < 600 && engine.shotRunning; ++n) {
         engine.tick(STEP);
         if (events.seen == 0)
             continue;
@@ -173,14 +166,12 @@ TEST(CushionSpin, CushionKeepsMostOfTheSpinTheSolverWouldTake)
     Run solverOnly(false);
     b2Body* a = withRule.t.ball(0);
     b2Body* b = solverOnly.t.ball(0);
-    for (int n = 0; n < 60; ++n)
-    {
+    for (int n = 0; n < 60; ++n) {
         const float before = a->GetAngularVelocity();
         ASSERT_EQ(before, b->GetAngularVelocity());
         withRule.t.steps(1);
         solverOnly.t.steps(1);
-        if (a->GetAngularVelocity() != b->GetAngularVelocity())
-        {
+        if (a->GetAngularVelocity() != b->GetAngularVelocity()) {
             const float solved = b->GetAngularVelocity();
             ASSERT_GT(std::fabs(before - solved), 1.0f) << "the cushion barely touched the spin";
             EXPECT_NEAR(a->GetAngularVelocity(), before - (before - solved) * 0.17f,
@@ -195,7 +186,7 @@ TEST(CushionSpin, CushionKeepsMostOfTheSpinTheSolverWouldTake)
 struct CaptureCase
 {
     int pocket;
-    float distance;  // px from the pocket centre towards the table centre
+    float distance; // px from the pocket centre towards the table centre
     bool captured;
 };
 
@@ -206,7 +197,7 @@ class CaptureByOverlap : public ::testing::TestWithParam<CaptureCase>
 TEST_P(CaptureByOverlap, ABallOverlappingASensorIsCapturedAtRest)
 {
     const CaptureCase c = GetParam();
-    const float centres[6][2] = {{48.25f, 679.0f}, {29.5f, 363.25f}, {361.75f, 679.0f},
+    const float centres[6][2] = {{48.25f, 679.0f}, {29.5f, 363.25f},   {361.75f, 679.0f},
                                  {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f}};
     const float cx = centres[c.pocket][0], cy = centres[c.pocket][1];
     const float dx = 206.875f - cx, dy = 364.375f - cy;
@@ -217,8 +208,7 @@ TEST_P(CaptureByOverlap, ABallOverlappingASensorIsCapturedAtRest)
     t.engine->setBallPos(3, cx + dx / len * c.distance, cy + dy / len * c.distance);
     t.steps(1);
     EXPECT_EQ(!t.data(3)->onTable, c.captured);
-    if (c.captured)
-    {
+    if (c.captured) {
         ASSERT_EQ(t.events.turnHoles.size(), 1u);
         EXPECT_EQ(t.events.turnHoles[0], std::make_pair(c.pocket, 3));
         EXPECT_EQ(t.data(3)->pocket, c.pocket);
@@ -229,8 +219,7 @@ TEST_P(CaptureByOverlap, ABallOverlappingASensorIsCapturedAtRest)
         EXPECT_FLOAT_EQ(t.py(3), 1040.625f);
         EXPECT_EQ(t.ball(3)->GetLinearVelocity().LengthSquared(), 0.0f);
         EXPECT_FALSE(t.data(3)->captured || t.data(3)->removePending || t.data(3)->touchedPocket);
-    }
-    else
+    } else
         EXPECT_TRUE(t.events.turnHoles.empty());
 }
 
@@ -267,8 +256,7 @@ TEST(Parking, CapturedBallsTakeTheNextSlotsAndMoveToTheRailWhenProcessed)
     e.ballDie(11);
     ASSERT_EQ(t.events.turnHoles, (std::vector<std::pair<int, int>>{{2, 3}, {5, 0}, {4, 11}}));
     const float slotY[4] = {1040.625f, 1073.875f, 1107.125f, 1140.375f};
-    for (auto [ball, slot] : {std::pair{3, 0}, {0, 1}, {11, 2}})
-    {
+    for (auto [ball, slot] : {std::pair{3, 0}, {0, 1}, {11, 2}}) {
         EXPECT_FLOAT_EQ(t.px(ball), 21.625f);
         EXPECT_FLOAT_EQ(t.py(ball), slotY[slot]);
         EXPECT_FALSE(t.data(ball)->onTable);
@@ -343,9 +331,7 @@ TEST(Contacts, FirstHitAndCollisionSound)
         bool clack;
     };
     // Cue ball at (205, 300) below ball 9 at (205, 443.5); the others are gone.
-    for (const Case& c : {Case{"StraightAtNine", 0.0f, 1.0f, 9, true},
-                          Case{"IntoTheCushion", -1.0f, 0.0f, 0, false}})
-    {
+    for (const Case& c : {Case{"StraightAtNine", 0.0f, 1.0f, 9, true}, Case{"IntoTheCushion", -1.0f, 0.0f, 0, false}}) {
         SCOPED_TRACE(c.name);
         Table t;
         t.keepOnly({0, 9});
@@ -360,8 +346,7 @@ TEST(Contacts, FirstHitAndCollisionSound)
         t.runShot();
         EXPECT_EQ(t.engine->ruleStates[0].firstHitBall, c.firstHit);
         EXPECT_EQ(clacks > 0, c.clack);
-        if (!c.clack)
-        {
+        if (!c.clack) {
             // Off the side cushion and back across: a few thuds, fewer as the pace goes.
             EXPECT_GE(thuds, 1);
             EXPECT_LE(thuds, 6);

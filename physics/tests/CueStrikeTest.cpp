@@ -6,13 +6,11 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 // A unit aim (cos, sin) that b2Vec2::Normalize moves by a rounding step.
 b2Vec2 unitAimNormalisingMoves()
 {
-    for (int k = 0; k < 1000; ++k)
-    {
+    for (int k = 0; k < 1000; ++k) {
         const float a = 2.22f + 1e-4f * static_cast<float>(k);
         const b2Vec2 d(std::cos(a), std::sin(a));
         b2Vec2 n = d;
@@ -30,7 +28,7 @@ GameEngine::StrikeInputs struck(const CueStrike& shot, UnitAim unitAim = UnitAim
     EXPECT_TRUE(table.shotRunning);
     return table.getLastStrike();
 }
-}  // namespace
+} // namespace
 
 TEST(CueStrike, AUnitAimIsStruckAsItStandsUnlessAskedToNormaliseAgain)
 {
@@ -64,8 +62,7 @@ TEST(CueStrike, PowerIsClampedTheAimNormalisedAndTheSpinScaledToTheTip)
         {"NegativePowerIsNone", {1.0f, 0.0f, -5, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f, 0.0f},
         {"SpinPointToTipOffset", {0.0f, 1.0f, 40, 66.0f, -33.0f}, 0.0f, 40.0f, 66.0f * tip, -33.0f * tip},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const GameEngine::StrikeInputs s = struck(c.shot);
         EXPECT_FLOAT_EQ(s.forceX, c.forceX);

@@ -7,13 +7,11 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr float RACK[16][2] = {
-    {240.0f, 220.0f},
-    {205.0f, 563.5f}, {133.0f, 533.5f}, {181.0f, 473.5f}, {229.0f, 533.5f}, {253.0f, 503.5f},
-    {301.0f, 563.5f}, {157.0f, 563.5f}, {205.0f, 503.5f}, {205.0f, 443.5f}, {157.0f, 503.5f},
-    {181.0f, 533.5f}, {253.0f, 563.5f}, {229.0f, 473.5f}, {277.0f, 533.5f}, {107.5f, 563.5f},
+    {240.0f, 220.0f}, {205.0f, 563.5f}, {133.0f, 533.5f}, {181.0f, 473.5f}, {229.0f, 533.5f}, {253.0f, 503.5f},
+    {301.0f, 563.5f}, {157.0f, 563.5f}, {205.0f, 503.5f}, {205.0f, 443.5f}, {157.0f, 503.5f}, {181.0f, 533.5f},
+    {253.0f, 563.5f}, {229.0f, 473.5f}, {277.0f, 533.5f}, {107.5f, 563.5f},
 };
 
 void expectReset(const PlayerRuleState& r)
@@ -25,14 +23,13 @@ void expectReset(const PlayerRuleState& r)
     EXPECT_EQ(r.firstHitBall, 0);
     EXPECT_EQ(r.calledPocket, -1);
 }
-}  // namespace
+} // namespace
 
 TEST(GameEngineState, FreshEngineHasSixteenBallsOnTheDefaultLayout)
 {
     RecordingListener events;
     GameEngine engine(0, &events);
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         SCOPED_TRACE(i);
         b2Body* body = engine.getBallBody(i);
         ASSERT_NE(body, nullptr);
@@ -60,8 +57,7 @@ TEST(GameEngineState, FreshEngineHasSixteenBallsOnTheDefaultLayout)
 TEST(GameEngineState, LookupsOfMissingBallsAnswerNull)
 {
     GameEngine engine(0, nullptr);
-    for (int i : {16, -1, 100})
-    {
+    for (int i : {16, -1, 100}) {
         EXPECT_EQ(engine.getBallBody(i), nullptr);
         EXPECT_EQ(engine.getBallData(i), nullptr);
     }
@@ -94,8 +90,7 @@ TEST(GameEngineState, EveryTableFixtureAppliesRestitutionAtAnySpeed)
     engine.addPenaltyCircleBody(200.0f, 300.0f, 20.0f);
     int fixtures = 0;
     for (b2Body* b = engine.getWorld()->GetBodyList(); b != nullptr; b = b->GetNext())
-        for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext())
-        {
+        for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
             EXPECT_EQ(f->GetRestitutionThreshold(), 0.0f);
             ++fixtures;
         }
@@ -106,10 +101,9 @@ TEST(GameEngineState, EveryTableFixtureAppliesRestitutionAtAnySpeed)
 TEST(GameEngineState, PocketSensorsAreNumberedByPocket)
 {
     GameEngine engine(0, nullptr);
-    const float centres[6][2] = {{48.25f, 679.0f}, {29.5f, 363.25f}, {361.75f, 679.0f},
+    const float centres[6][2] = {{48.25f, 679.0f}, {29.5f, 363.25f},   {361.75f, 679.0f},
                                  {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f}};
-    for (int k = 0; k < 6; ++k)
-    {
+    for (int k = 0; k < 6; ++k) {
         b2Fixture* f = engine.getPocketFixture(k);
         ASSERT_NE(f, nullptr);
         EXPECT_TRUE(f->IsSensor());
@@ -137,16 +131,14 @@ TEST(GameEngineState, SetBallStartsANewGame)
 
     e.setBall(200.0f, 150.0f);
     EXPECT_TRUE(e.breakShot);
-    for (int p = 0; p < 2; ++p)
-    {
+    for (int p = 0; p < 2; ++p) {
         EXPECT_TRUE(e.railBalls[p].empty());
         EXPECT_TRUE(e.turnPocketed[p].empty());
         expectReset(e.ruleStates[p]);
     }
     EXPECT_FLOAT_EQ(t.px(0), 200.0f);
     EXPECT_FLOAT_EQ(t.py(0), 150.0f);
-    for (int i = 1; i < 16; ++i)
-    {
+    for (int i = 1; i < 16; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(t.data(i)->onTable);
         EXPECT_EQ(t.data(i)->pocket, 0);
@@ -180,8 +172,7 @@ TEST(GameEngineState, NonFinitePositionsAreRefused)
     Table t;
     const float nan = std::nanf("");
     const float inf = INFINITY;
-    for (auto [x, y] : {std::pair{nan, 100.0f}, {100.0f, inf}, {-inf, nan}})
-    {
+    for (auto [x, y] : {std::pair{nan, 100.0f}, {100.0f, inf}, {-inf, nan}}) {
         t.engine->setBallPos(3, x, y);
         EXPECT_FLOAT_EQ(t.px(3), 181.0f);
         EXPECT_FLOAT_EQ(t.py(3), 473.5f);

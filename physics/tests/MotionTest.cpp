@@ -5,30 +5,28 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr float STEP = 1.0f / 60.0f;
 
 struct TickCase
 {
     const char* name;
     std::vector<float> ticks;
-    std::vector<int> stepsAfterEach;  // cumulative world steps after each tick
-    float remainderLow, remainderHigh;  // time left in the clock, s
+    std::vector<int> stepsAfterEach;   // cumulative world steps after each tick
+    float remainderLow, remainderHigh; // time left in the clock, s
 };
 
 class TickClock : public ::testing::TestWithParam<TickCase>
 {
 };
-}  // namespace
+} // namespace
 
 TEST_P(TickClock, RunsWholeStepsAndKeepsTheRest)
 {
     const TickCase& c = GetParam();
     RecordingListener events;
     GameEngine engine(0, &events);
-    for (size_t i = 0; i < c.ticks.size(); ++i)
-    {
+    for (size_t i = 0; i < c.ticks.size(); ++i) {
         engine.tick(c.ticks[i]);
         EXPECT_EQ(events.steps, c.stepsAfterEach[i]) << "after tick " << i;
         // StepEnd once per tick, also when no step ran.
@@ -47,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"LongStallIsClampedAndDropped", {2.0f}, {60}, 0.0f, STEP},
         TickCase{"StallThenFrame", {2.005f, 0.012f}, {60, 61}, 0.000332f, 0.000334f},
         TickCase{"ZeroFrame", {0.0f}, {0}, 0.0f, 0.0f},
-        TickCase{"NonFiniteFrameIsIgnored", {0.01f, NAN, INFINITY, 0.01f}, {0, 0, 0, 1}, 0.0033332f,
-                 0.0033334f}),
+        TickCase{"NonFiniteFrameIsIgnored", {0.01f, NAN, INFINITY, 0.01f}, {0, 0, 0, 1}, 0.0033332f, 0.0033334f}),
     [](const ::testing::TestParamInfo<TickCase>& p) { return std::string(p.param.name); });
 
 TEST(Strike, ZeroForceStillRunsTheShotCycle)
@@ -79,8 +76,7 @@ TEST(Strike, NonFiniteArgumentsAreRefused)
 {
     const float bad[] = {NAN, INFINITY, -INFINITY};
     for (float v : bad)
-        for (int arg = 0; arg < 4; ++arg)
-        {
+        for (int arg = 0; arg < 4; ++arg) {
             Table t;
             float a[4] = {10.0f, 20.0f, 1.0f, 1.0f};
             a[arg] = v;
@@ -165,8 +161,7 @@ TEST_P(StrikeSpin, SideOffsetSpinsTheBallVerticalOffsetDoesNot)
 
 INSTANTIATE_TEST_SUITE_P(Cases, StrikeSpin,
                          ::testing::Values(SpinCase{0.0f, 0.0f}, SpinCase{10.0f, 0.0f}, SpinCase{-10.0f, 0.0f},
-                                           SpinCase{0.0f, 12.0f}, SpinCase{0.0f, -12.0f},
-                                           SpinCase{5.0f, -7.0f}));
+                                           SpinCase{0.0f, 12.0f}, SpinCase{0.0f, -12.0f}, SpinCase{5.0f, -7.0f}));
 
 TEST(Strike, NineBallRecordsTheLowestBallOnTheTable)
 {
@@ -184,7 +179,7 @@ TEST(Strike, NineBallRecordsTheLowestBallOnTheTable)
 struct StopCase
 {
     const char* name;
-    float speed;  // m/s as a multiple of STOP_SPEED
+    float speed; // m/s as a multiple of STOP_SPEED
     bool stopped;
 };
 
@@ -201,12 +196,10 @@ TEST_P(StopTest, BallAtOrBelowStopSpeedIsStopped)
     ball->SetAngularVelocity(3.0f);
     t.engine->BallStepEnd();
     EXPECT_EQ(t.engine->ballsMoving, !c.stopped);
-    if (c.stopped)
-    {
+    if (c.stopped) {
         EXPECT_EQ(ball->GetLinearVelocity().LengthSquared(), 0.0f);
         EXPECT_EQ(ball->GetAngularVelocity(), 0.0f);
-    }
-    else
+    } else
         EXPECT_GT(ball->GetLinearVelocity().y, 0.0f);
 }
 
@@ -224,9 +217,9 @@ TEST(StopTest, ScanStopsAtTheFirstMovingBall)
     t.ball(7)->SetLinearVelocity(b2Vec2(slow, 0.0f));
     t.engine->BallStepEnd();
     EXPECT_TRUE(t.engine->ballsMoving);
-    EXPECT_EQ(t.ball(2)->GetLinearVelocity().x, 0.0f);   // before the moving ball: stopped
+    EXPECT_EQ(t.ball(2)->GetLinearVelocity().x, 0.0f); // before the moving ball: stopped
     EXPECT_EQ(t.ball(3)->GetLinearVelocity().x, 0.5f);
-    EXPECT_EQ(t.ball(7)->GetLinearVelocity().x, slow);   // after it: not looked at
+    EXPECT_EQ(t.ball(7)->GetLinearVelocity().x, slow); // after it: not looked at
 }
 
 TEST(StopTest, MovingBallOutOfPlayIsStoppedAndDoesNotKeepTheShotRunning)
@@ -249,11 +242,9 @@ TEST(Determinism, SameShotTwiceGivesBitIdenticalTables)
         t.engine->applyForce(0, 8.0f, 99.0f, 4.0f, -6.0f);
         const int steps = t.runShot();
         bits.push_back(uint32_t(steps));
-        for (int i = 0; i < 16; ++i)
-        {
+        for (int i = 0; i < 16; ++i) {
             const float v[3] = {t.ball(i)->GetPosition().x, t.ball(i)->GetPosition().y, t.ball(i)->GetAngle()};
-            for (float f : v)
-            {
+            for (float f : v) {
                 uint32_t u;
                 std::memcpy(&u, &f, sizeof u);
                 bits.push_back(u);

@@ -8,8 +8,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr float PX = 270.0f;
 
 // Rolls the cue ball into a block from below and lets it come to rest.
@@ -25,15 +24,15 @@ struct BlockCase
     const char* name;
     int hits;
     bool unbreakable;
-    int contacts;        // times the ball meets the block
-    int collideEvents;   // onBlockBodyCollide raised
+    int contacts;      // times the ball meets the block
+    int collideEvents; // onBlockBodyCollide raised
     bool destroyed;
 };
 
 class Blocks : public ::testing::TestWithParam<BlockCase>
 {
 };
-}  // namespace
+} // namespace
 
 TEST_P(Blocks, CountHitsWhenTheBallLeaves)
 {
@@ -47,15 +46,13 @@ TEST_P(Blocks, CountHitsWhenTheBallLeaves)
     record.unbreakable = c.unbreakable;
     t.engine->setPenaltyBlock(block, &record);
 
-    for (int i = 0; i < c.contacts; ++i)
-    {
+    for (int i = 0; i < c.contacts; ++i) {
         hitFromBelow(t, 200.0f, 400.0f - 37.125f);
         const int expectedSoFar = std::min(i + 1, c.collideEvents);
         EXPECT_EQ(int(t.events.blockHits.size()), expectedSoFar) << "after contact " << i + 1;
     }
     EXPECT_EQ(int(t.events.blockHits.size()), c.collideEvents);
-    if (c.destroyed)
-    {
+    if (c.destroyed) {
         ASSERT_EQ(t.events.destroyed.size(), 1u);
         EXPECT_EQ(t.events.destroyed[0], std::make_pair(block, true));
         EXPECT_TRUE(t.engine->penaltyBodies.empty());
@@ -63,27 +60,23 @@ TEST_P(Blocks, CountHitsWhenTheBallLeaves)
         EXPECT_EQ(t.engine->getPenaltyBlock(block), nullptr);
         EXPECT_FALSE(record.standing);
         EXPECT_EQ(record.hitsLeft, 0);
-    }
-    else
-    {
+    } else {
         EXPECT_TRUE(t.events.destroyed.empty());
         EXPECT_TRUE(t.engine->isContainsPenaltyBody(block));
         EXPECT_TRUE(record.standing);
     }
-    if (c.unbreakable)
-    {
+    if (c.unbreakable) {
         EXPECT_EQ(record.hitsLeft, c.hits);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Blocks,
-    ::testing::Values(BlockCase{"ThreeHitsTakeThreeContacts", 3, false, 3, 3, true},
-                      BlockCase{"TwoOfThreeHitsLeaveItStanding", 3, false, 2, 2, false},
-                      BlockCase{"OneHitBlock", 1, false, 1, 1, true},
-                      BlockCase{"GoneBlockIsNotHitAgain", 1, false, 3, 1, true},
-                      BlockCase{"UnbreakableNeverCounts", 2, true, 3, 0, false}),
-    [](const ::testing::TestParamInfo<BlockCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Blocks,
+                         ::testing::Values(BlockCase{"ThreeHitsTakeThreeContacts", 3, false, 3, 3, true},
+                                           BlockCase{"TwoOfThreeHitsLeaveItStanding", 3, false, 2, 2, false},
+                                           BlockCase{"OneHitBlock", 1, false, 1, 1, true},
+                                           BlockCase{"GoneBlockIsNotHitAgain", 1, false, 3, 1, true},
+                                           BlockCase{"UnbreakableNeverCounts", 2, true, 3, 0, false}),
+                         [](const ::testing::TestParamInfo<BlockCase>& p) { return std::string(p.param.name); });
 
 TEST(Obstacles, CreationIsRefusedWhereTheyWouldOverlapOrStickOut)
 {
@@ -103,16 +96,14 @@ TEST(Obstacles, CreationIsRefusedWhereTheyWouldOverlapOrStickOut)
                           Case{"BoxOverAPocket", true, 90.0f, 90.0f, 37.125f, false},
                           Case{"ZeroSize", true, 200.0f, 330.0f, 0.0f, false},
                           Case{"NegativeSize", false, 200.0f, 330.0f, -5.0f, false},
-                          Case{"NotANumber", true, NAN, 330.0f, 37.125f, false}})
-    {
+                          Case{"NotANumber", true, NAN, 330.0f, 37.125f, false}}) {
         SCOPED_TRACE(c.name);
         Table t;
         b2Body* body = c.box ? t.engine->addPenaltyBoxBody(c.x, c.y, c.size, c.size)
                              : t.engine->addPenaltyCircleBody(c.x, c.y, c.size);
         EXPECT_EQ(body != nullptr, c.created);
         EXPECT_EQ(t.engine->penaltyBodies.size(), c.created ? 1u : 0u);
-        if (body != nullptr)
-        {
+        if (body != nullptr) {
             EXPECT_TRUE(t.engine->isContainsPenaltyBody(body));
             EXPECT_FALSE(t.engine->isContainsBallBody(body));
             EXPECT_FLOAT_EQ(body->GetPosition().x * PX, c.x);
@@ -164,16 +155,15 @@ TEST(Placement, BallSquareInsideThePlayArea)
 {
     struct Case
     {
-        float x, y;  // px
+        float x, y; // px
         bool inside;
     };
     GameEngine engine(0, nullptr);
     const float r = 14.625f;
-    for (const Case& c : {Case{200.0f, 300.0f, true}, Case{49.0f + r, 300.0f, true}, Case{49.0f + r - 0.1f, 300.0f, false},
-                          Case{364.0f - r, 683.0f - r, true}, Case{364.0f - r + 0.1f, 300.0f, false},
-                          Case{200.0f, 45.0f + r - 0.1f, false}, Case{200.0f, 683.0f - r + 0.1f, false},
-                          Case{NAN, 300.0f, false}})
-    {
+    for (const Case& c :
+         {Case{200.0f, 300.0f, true}, Case{49.0f + r, 300.0f, true}, Case{49.0f + r - 0.1f, 300.0f, false},
+          Case{364.0f - r, 683.0f - r, true}, Case{364.0f - r + 0.1f, 300.0f, false},
+          Case{200.0f, 45.0f + r - 0.1f, false}, Case{200.0f, 683.0f - r + 0.1f, false}, Case{NAN, 300.0f, false}}) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         EXPECT_EQ(engine.givenPosInTable(c.x / PX, c.y / PX), c.inside);
     }
@@ -205,8 +195,7 @@ TEST(Placement, BallPlacementAvoidsOtherBodiesByBoundingSquares)
              Case{"NegativeBallNumber", -2, 200.0f, 300.0f, true},
              Case{"NotANumber", 0, NAN, 300.0f, true},
              Case{"Infinite", 0, 200.0f, INFINITY, true},
-         })
-    {
+         }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(t.engine->givenPosCollide(c.ball, c.x, c.y), c.refused);
     }
@@ -219,7 +208,7 @@ TEST(Placement, BoxPlacementSkipsTheExcludedBody)
     ASSERT_NE(block, nullptr);
     EXPECT_TRUE(t.engine->givenPosCollide(nullptr, 210.0f, 330.0f, 37.125f, 37.125f));
     EXPECT_FALSE(t.engine->givenPosCollide(block, 210.0f, 330.0f, 37.125f, 37.125f));
-    EXPECT_TRUE(t.engine->givenPosCollide(block, 240.0f, 250.0f, 37.125f, 37.125f));  // the cue ball
+    EXPECT_TRUE(t.engine->givenPosCollide(block, 240.0f, 250.0f, 37.125f, 37.125f)); // the cue ball
     EXPECT_TRUE(t.engine->givenPosCollide(block, 210.0f, 330.0f, -1.0f, 37.125f));
 }
 

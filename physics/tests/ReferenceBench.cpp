@@ -14,23 +14,20 @@ int main(int argc, char** argv)
 {
     std::string shotsFile;
     int reps = 1;
-    for (int i = 2; i + 1 < argc; i += 2)
-    {
+    for (int i = 2; i + 1 < argc; i += 2) {
         const std::string opt = argv[i];
         if (opt == "--shots")
             shotsFile = argv[i + 1];
         else if (opt == "--reps")
             reps = std::atoi(argv[i + 1]);
     }
-    if (argc < 2 || std::string(argv[1]) != "bench" || shotsFile.empty() || reps < 1)
-    {
+    if (argc < 2 || std::string(argv[1]) != "bench" || shotsFile.empty() || reps < 1) {
         std::cerr << "usage: pocketpool-sim-reference bench --shots FILE [--reps N]\n";
         return 2;
     }
     std::vector<BenchShot> shots;
     std::string error;
-    if (!SimBench::loadShots(shotsFile, shots, error))
-    {
+    if (!SimBench::loadShots(shotsFile, shots, error)) {
         std::cerr << "pocketpool-sim-reference: " << error << "\n";
         return 1;
     }

@@ -12,8 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 struct Pot
 {
     int ball;
@@ -31,7 +30,7 @@ struct RecordingListener : GameEngineListener
     };
     std::vector<Hole> holes;
     int holeEnds = 0;
-    std::string order;  // G groups, H hole, E end of holes
+    std::string order; // G groups, H hole, E end of holes
 
     void OnTargetBallDetermined(TargetBallKind current, TargetBallKind other) override
     {
@@ -126,16 +125,16 @@ struct BreakCase8
     std::vector<Pot> pocketed;
     int expected;
     bool breakAgain;
-    ShotReason why;  // what the messages say
+    ShotReason why; // what the messages say
 };
 
 TEST_F(RulesTest, EightBallBreakFollowsTheBreakTable)
 {
     const BreakCase8 cases[] = {
         {0, {}, -1, false, REASON_NO_HIT},
-        {0, {{8, 1}}, -1, false, REASON_NO_HIT},              // nothing hit beats the 8
+        {0, {{8, 1}}, -1, false, REASON_NO_HIT}, // nothing hit beats the 8
         {1, {{8, 1}}, -3, true, REASON_NONE},
-        {1, {{8, 1}, {0, 3}}, -3, true, REASON_NONE},       // the 8 and the cue ball: still a re-rack
+        {1, {{8, 1}, {0, 3}}, -3, true, REASON_NONE}, // the 8 and the cue ball: still a re-rack
         {1, {{0, 3}, {8, 1}}, -3, true, REASON_NONE},
         {1, {{5, 2}, {0, 3}}, -1, false, REASON_CUE_POTTED},
         {1, {{0, 3}}, -1, false, REASON_CUE_POTTED},
@@ -143,10 +142,9 @@ TEST_F(RulesTest, EightBallBreakFollowsTheBreakTable)
         {1, {}, 0, false, REASON_NONE},
     };
     for (int player : {0, 1})
-        for (const BreakCase8& c : cases)
-        {
-            SCOPED_TRACE("player " + std::to_string(player) + " firstHit " + std::to_string(c.firstHit) +
-                         " pocketed " + describe(c.pocketed));
+        for (const BreakCase8& c : cases) {
+            SCOPED_TRACE("player " + std::to_string(player) + " firstHit " + std::to_string(c.firstHit) + " pocketed " +
+                         describe(c.pocketed));
             listener = RecordingListener();
             make(0);
             engine->currentPlayer = player;
@@ -157,8 +155,7 @@ TEST_F(RulesTest, EightBallBreakFollowsTheBreakTable)
             EXPECT_EQ(engine->checkTurnResult(), c.expected);
             EXPECT_EQ(engine->lastReason, c.why);
             EXPECT_EQ(engine->breakShot, c.breakAgain);
-            for (const PlayerRuleState& rule : engine->ruleStates)
-            {
+            for (const PlayerRuleState& rule : engine->ruleStates) {
                 EXPECT_FALSE(rule.groupAssigned) << "groups are never assigned on the break";
                 EXPECT_EQ(rule.targetKind, KIND_NONE);
             }
@@ -173,12 +170,12 @@ struct ShotCase8
 {
     const char* name;
     bool onFinalBall;
-    TargetBallKind group;  // KIND_NONE: open table
+    TargetBallKind group; // KIND_NONE: open table
     int calledPocket;
     int firstHit;
     std::vector<Pot> pocketed;
     int expected;
-    ShotReason why;  // what the messages say
+    ShotReason why; // what the messages say
 };
 
 TEST_F(RulesTest, EightBallShotFollowsTheFoulTable)
@@ -214,16 +211,14 @@ TEST_F(RulesTest, EightBallShotFollowsTheFoulTable)
         {"opponent ball then own ball down", false, KIND_STRIPE, -1, 9, {{3, 0}, {14, 4}}, 1, REASON_NONE},
     };
     for (int player : {0, 1})
-        for (const ShotCase8& c : cases)
-        {
+        for (const ShotCase8& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", player " + std::to_string(player));
             listener = RecordingListener();
             make(0);
             engine->currentPlayer = player;
             PlayerRuleState& rule = engine->ruleStates[player];
             PlayerRuleState& other = engine->ruleStates[1 - player];
-            if (c.group != KIND_NONE)
-            {
+            if (c.group != KIND_NONE) {
                 rule.groupAssigned = other.groupAssigned = true;
                 rule.targetKind = c.group;
                 other.targetKind = c.group == KIND_SOLID ? KIND_STRIPE : KIND_SOLID;
@@ -257,14 +252,13 @@ struct GroupCase
 TEST_F(RulesTest, FirstLegalPotOnAnOpenTableFixesTheGroups)
 {
     const GroupCase cases[] = {
-        {12, {{12, 0}, {3, 1}}, KIND_STRIPE, KIND_SOLID},  // kind of the first captured ball
-        {3, {{12, 0}, {3, 1}}, KIND_STRIPE, KIND_SOLID},   // not of the ball hit first
+        {12, {{12, 0}, {3, 1}}, KIND_STRIPE, KIND_SOLID}, // kind of the first captured ball
+        {3, {{12, 0}, {3, 1}}, KIND_STRIPE, KIND_SOLID},  // not of the ball hit first
         {12, {{7, 4}}, KIND_SOLID, KIND_STRIPE},
         {1, {{15, 2}}, KIND_STRIPE, KIND_SOLID},
     };
     for (int player : {0, 1})
-        for (const GroupCase& c : cases)
-        {
+        for (const GroupCase& c : cases) {
             SCOPED_TRACE("player " + std::to_string(player) + " pocketed " + describe(c.pocketed));
             listener = RecordingListener();
             make(0);
@@ -313,7 +307,7 @@ struct FinalBallCase
     const char* name;
     int firstHit;
     std::vector<Pot> pocketed;
-    std::vector<int> alreadyGone;  // besides the pocketed balls
+    std::vector<int> alreadyGone; // besides the pocketed balls
     int expected;
     bool shooterFinal;
     bool opponentFinal;
@@ -332,8 +326,7 @@ TEST_F(RulesTest, ClearingAGroupPutsItsPlayerOnTheEight)
         {"own balls still on the table", 7, {{6, 0}}, {}, 1, false, false},
         {"nothing potted keeps the flags", 7, {}, solidsButSeven, 0, false, false},
     };
-    for (const FinalBallCase& c : cases)
-    {
+    for (const FinalBallCase& c : cases) {
         SCOPED_TRACE(c.name);
         listener = RecordingListener();
         make(0);
@@ -373,8 +366,7 @@ TEST_F(RulesTest, ImpossibleCurrentPlayerIsRefused)
 {
     make(0);
     pot(3, 1, 0);
-    for (int player : {-1, 2})
-    {
+    for (int player : {-1, 2}) {
         engine->currentPlayer = player;
         EXPECT_EQ(engine->checkTurnResult(), -100);
         EXPECT_EQ(engine->getTargetBall(), 0);
@@ -386,8 +378,7 @@ TEST_F(RulesTest, ImpossibleCurrentPlayerIsRefused)
 
 TEST_F(RulesTest, EvaluationClearsTheNineRespotOfTheShooter)
 {
-    for (unsigned int kind : {0u, 1u})
-    {
+    for (unsigned int kind : {0u, 1u}) {
         make(kind);
         engine->currentPlayer = 1;
         engine->ruleStates[1].respotNine = true;
@@ -432,7 +423,7 @@ struct Case9
     int expected;
     bool breakAgain;
     bool nineBack;
-    ShotReason why;  // what the messages say
+    ShotReason why; // what the messages say
 };
 
 TEST_F(RulesTest, NineBallFollowsTheBreakAndFoulTables)
@@ -461,15 +452,23 @@ TEST_F(RulesTest, NineBallFollowsTheBreakAndFoulTables)
         {"wrong ball first, 9 down", false, false, 3, 5, {{9, 2}}, -2, false, true, REASON_WRONG_FIRST},
         {"lowest ball, 9 and cue ball", false, false, 3, 3, {{9, 2}, {0, 5}}, -2, false, true, REASON_CUE_POTTED},
         {"lowest ball, cue ball down", false, false, 3, 3, {{0, 5}}, -1, false, false, REASON_CUE_POTTED},
-        {"lowest ball, a ball and the cue ball", false, false, 3, 3, {{4, 0}, {0, 5}}, -1, false, false, REASON_CUE_POTTED},
+        {"lowest ball, a ball and the cue ball",
+         false,
+         false,
+         3,
+         3,
+         {{4, 0}, {0, 5}},
+         -1,
+         false,
+         false,
+         REASON_CUE_POTTED},
         {"wrong ball first", false, false, 3, 5, {}, -1, false, false, REASON_WRONG_FIRST},
         {"wrong ball first drops one", false, false, 3, 5, {{4, 0}}, -1, false, false, REASON_WRONG_FIRST},
         {"lowest ball, nothing down", false, false, 3, 3, {}, 0, false, false, REASON_NONE},
         {"lowest ball drops one", false, false, 3, 3, {{4, 0}}, 1, false, false, REASON_NONE},
     };
     for (int player : {0, 1})
-        for (const Case9& c : cases)
-        {
+        for (const Case9& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", player " + std::to_string(player));
             listener = RecordingListener();
             make(1);
@@ -486,21 +485,16 @@ TEST_F(RulesTest, NineBallFollowsTheBreakAndFoulTables)
             EXPECT_EQ(engine->lastReason, c.why);
             EXPECT_EQ(engine->breakShot, c.breakAgain);
             expectProcessed(player);
-            if (c.nineBack)
-            {
+            if (c.nineBack) {
                 expectAtCueSpot(9);
                 bool reported = false;
                 for (const RecordingListener::Hole& hole : listener.holes)
                     if (hole.ball == 9)
                         reported = hole.respotted && hole.pocket == 2;
                 EXPECT_TRUE(reported);
-            }
-            else
-            {
-                for (const Pot& p : c.pocketed)
-                {
-                    if (p.ball == 9)
-                    {
+            } else {
+                for (const Pot& p : c.pocketed) {
+                    if (p.ball == 9) {
                         EXPECT_FALSE(data(9).onTable) << "no respot without a foul on the 9";
                     }
                 }
@@ -528,8 +522,7 @@ TEST_F(RulesTest, OnlyTheNineLeftPutsBothPlayersOnIt)
         {"nothing potted and nothing hit wrong", {1, 2, 3, 4, 5, 6, 7, 8}, 9, 9, {}, 0, false},
         {"a foul with nothing potted", {1, 2, 3, 4, 5, 6, 7, 8}, 9, 0, {}, -1, true},
     };
-    for (const FinalCase9& c : cases)
-    {
+    for (const FinalCase9& c : cases) {
         SCOPED_TRACE(c.name);
         listener = RecordingListener();
         make(1);
@@ -551,11 +544,11 @@ struct QuestCase
 {
     const char* name;
     int ruleKind;
-    std::vector<int> rail;         // already potted, in order
-    std::vector<int> leftOnTable;  // object balls still in play after the shot
+    std::vector<int> rail;        // already potted, in order
+    std::vector<int> leftOnTable; // object balls still in play after the shot
     std::vector<Pot> pocketed;
     int expected;
-    ShotReason why;  // what the messages say
+    ShotReason why; // what the messages say
 };
 
 TEST_F(RulesTest, QuestMissionsJudgeEveryShot)
@@ -589,8 +582,7 @@ TEST_F(RulesTest, QuestMissionsJudgeEveryShot)
         {"unknown mission: a ball", 7, {}, many, {{3, 0}}, 0, REASON_NONE},
         {"unknown mission: cue ball", 7, {}, many, {{0, 1}}, 0, REASON_NONE},
     };
-    for (const QuestCase& c : cases)
-    {
+    for (const QuestCase& c : cases) {
         SCOPED_TRACE(c.name);
         listener = RecordingListener();
         make(0, 0);
@@ -620,8 +612,7 @@ TEST_F(RulesTest, QuestMissionsJudgeEveryShot)
 TEST_F(RulesTest, KindsOfBallNumbers)
 {
     make(0);
-    const std::pair<int, int> kinds[] = {{-1, -1}, {0, -1}, {1, 0}, {7, 0}, {8, -1},
-                                         {9, 1}, {15, 1}, {16, -1}};
+    const std::pair<int, int> kinds[] = {{-1, -1}, {0, -1}, {1, 0}, {7, 0}, {8, -1}, {9, 1}, {15, 1}, {16, -1}};
     for (const auto& [ball, kind] : kinds)
         EXPECT_EQ(engine->getKind8Ball(ball), kind) << "ball " << ball;
 
@@ -674,8 +665,8 @@ TEST_F(RulesTest, ClearedTableTests)
 struct Placed
 {
     int ball;
-    float x;  // m
-    float y;  // m
+    float x; // m
+    float y; // m
 };
 
 struct TargetCase
@@ -686,7 +677,7 @@ struct TargetCase
     int questKind;
     TargetBallKind group;
     bool onFinalBall;
-    std::vector<Placed> onTable;  // every other object ball is out of play
+    std::vector<Placed> onTable; // every other object ball is out of play
     int expected;
 };
 
@@ -713,8 +704,7 @@ TEST_F(RulesTest, TargetBallIsTheBallTheShooterShouldAimAt)
         {"9-ball: nothing left", 1, 1, 0, KIND_NONE, false, {}, 0},
         {"unknown game kind", 2, 1, 0, KIND_NONE, false, eightNearest, 0},
     };
-    for (const TargetCase& c : cases)
-    {
+    for (const TargetCase& c : cases) {
         SCOPED_TRACE(c.name);
         make(0, c.mode);
         engine->gameKind = c.gameKind;
@@ -727,8 +717,7 @@ TEST_F(RulesTest, TargetBallIsTheBallTheShooterShouldAimAt)
         for (int ball = 1; ball <= 15; ++ball)
             takeOff(ball);
         engine->getBallBody(0)->SetTransform(b2Vec2(1.0f, 1.0f), 0.0f);
-        for (const Placed& p : c.onTable)
-        {
+        for (const Placed& p : c.onTable) {
             data(p.ball).onTable = true;
             engine->getBallBody(p.ball)->SetTransform(b2Vec2(p.x, p.y), 0.0f);
         }
@@ -771,8 +760,7 @@ TEST_F(RulesTest, HighlightedBallsAreTheOnesThePlayerMayPot)
         {"final ball: an old own ball", KIND_SOLID, true, 3, true, false},
         {"final ball: cue ball", KIND_STRIPE, true, 0, true, false},
     };
-    for (const HighlightCase& c : cases)
-    {
+    for (const HighlightCase& c : cases) {
         SCOPED_TRACE(c.name);
         make(0);
         engine->currentPlayer = 1;
@@ -785,16 +773,15 @@ TEST_F(RulesTest, HighlightedBallsAreTheOnesThePlayerMayPot)
     }
 }
 
-}  // namespace
+} // namespace
 
-namespace
-{
+namespace {
 // --- With the physics running ---------------------------------------------------
 
 struct StraightShotCase
 {
     const char* name;
-    float vert;  // tip offset along the shot, table px
+    float vert; // tip offset along the shot, table px
     int expected;
     bool cueFollows;
 };
@@ -806,8 +793,7 @@ TEST_F(RulesTest, StraightPotIntoTheMiddlePocket)
         {"stun shot pots the 3", 0.0f, 1, false},
         {"full follow takes the cue ball in after it", 14.0f, -1, true},
     };
-    for (const StraightShotCase& c : cases)
-    {
+    for (const StraightShotCase& c : cases) {
         SCOPED_TRACE(c.name);
         listener = RecordingListener();
         make(0);
@@ -833,4 +819,4 @@ TEST_F(RulesTest, StraightPotIntoTheMiddlePocket)
         EXPECT_EQ(engine->ruleStates[0].groupAssigned, c.expected == 1);
     }
 }
-}  // namespace
+} // namespace

@@ -35,10 +35,7 @@ public:
         turnHoles.emplace_back(pocket, ball);
         order.push_back("hole " + std::to_string(ball));
     }
-    void Hole_Event(int pocket, int ball, bool respotted) override
-    {
-        holes.push_back({pocket, ball, respotted});
-    }
+    void Hole_Event(int pocket, int ball, bool respotted) override { holes.push_back({pocket, ball, respotted}); }
     void Hole_EventEnd() override { ++holeEventEnds; }
     void OnDestroyPenaltyBody(b2Body* body, bool byHit) override { destroyed.emplace_back(body, byHit); }
     void onBlockBodyCollide(b2Body* body) override { blockHits.push_back(body); }
@@ -53,9 +50,9 @@ public:
     int steps = 0;
     int stepEnds = 0;
     int holeEventEnds = 0;
-    std::vector<std::string> log;    // shot start and end
-    std::vector<std::string> order;  // shot events, captures and steps as they came
-    std::vector<std::pair<int, int>> turnHoles;  // (pocket, ball)
+    std::vector<std::string> log;               // shot start and end
+    std::vector<std::string> order;             // shot events, captures and steps as they came
+    std::vector<std::pair<int, int>> turnHoles; // (pocket, ball)
     std::vector<Hole> holes;
     std::vector<std::pair<b2Body*, bool>> destroyed;
     std::vector<b2Body*> blockHits;
@@ -75,13 +72,11 @@ struct Table
     // Moves every ball not in `keep` far above the table and out of play.
     void keepOnly(std::initializer_list<int> keep)
     {
-        for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-        {
+        for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
             bool kept = false;
             for (int k : keep)
                 kept = kept || k == i;
-            if (!kept)
-            {
+            if (!kept) {
                 engine->setBallPos(i, 40.0f + 40.0f * float(i), 2000.0f);
                 engine->ballRemove(i);
             }
@@ -97,8 +92,7 @@ struct Table
     int runShot(int limit = 60 * 120)
     {
         int n = 0;
-        while (engine->shotRunning && n < limit)
-        {
+        while (engine->shotRunning && n < limit) {
             engine->tick(GameEngine::STEP_LENGTH);
             ++n;
         }

@@ -10,8 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 TEST(TaskPool, RunsEveryIndexOnceForAnyThreadAndItemCount)
 {
     struct Case
@@ -20,8 +19,7 @@ TEST(TaskPool, RunsEveryIndexOnceForAnyThreadAndItemCount)
         int items;
     };
     const Case cases[] = {{1, 0}, {1, 5}, {2, 1}, {3, 2}, {4, 1000}, {8, 3}, {0, 4}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         TaskPool pool(c.threads);
         EXPECT_EQ(pool.threadCount(), c.threads < 1 ? 1 : c.threads);
         std::vector<std::atomic<int>> runs(size_t(c.items));
@@ -37,13 +35,11 @@ TEST(TaskPool, SpreadsWorkOverItsThreadsAndServesJobAfterJob)
     std::mutex seenLock;
     std::set<std::thread::id> seen;
     long total = 0;
-    for (int job = 0; job < 200; ++job)
-    {
+    for (int job = 0; job < 200; ++job) {
         std::atomic<long> sum{0};
         pool.forEach(64, [&](int i) {
             sum += i;
-            if (job == 0)
-            {
+            if (job == 0) {
                 // Long enough that the workers join in before the caller is through.
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 std::lock_guard<std::mutex> guard(seenLock);
@@ -89,4 +85,4 @@ TEST(TaskPool, NestedJobRunsInlineInsteadOfWaitingForItself)
     for (const std::atomic<int>& r : runs)
         EXPECT_EQ(r.load(), 1);
 }
-}  // namespace
+} // namespace

@@ -32,4 +32,4 @@ inline void rotate_coord(b2Vec2& p, b2Vec2 c, double angle)
     p.y = ry + c.y;
 }
 
-}  // namespace aimmath
+} // namespace aimmath

@@ -5,8 +5,7 @@
 CueLine* CueLine::create(GameCue* cue)
 {
     auto* line = new CueLine();
-    if (!line->init())
-    {
+    if (!line->init()) {
         line->release();
         return nullptr;
     }

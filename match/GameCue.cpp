@@ -19,8 +19,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace
-{
+namespace {
 // The picture, or an empty sprite when it cannot be loaded, so the cue
 // keeps working without art (tools, tests).
 engine::Sprite* makeSprite(const char* file)
@@ -28,7 +27,7 @@ engine::Sprite* makeSprite(const char* file)
     engine::Sprite* sprite = engine::Sprite::create(file);
     return sprite != nullptr ? sprite : engine::Sprite::create();
 }
-}  // namespace
+} // namespace
 
 GameCue* GameCue::create(GameManager* manager, int cueKind)
 {
@@ -42,8 +41,8 @@ bool GameCue::initCue(GameManager* owner, int kind)
         return false;
     manager = owner;
     cueKind = kind;
-    TouchSprite* button = TouchSprite::create("game/cue.png", nullptr, nullptr, this,
-                                              click_selector(GameCue::OnClick_Cue));
+    TouchSprite* button =
+        TouchSprite::create("game/cue.png", nullptr, nullptr, this, click_selector(GameCue::OnClick_Cue));
     if (button == nullptr)
         button = TouchSprite::createWithSprites(engine::Sprite::create(), nullptr, nullptr, this,
                                                 click_selector(GameCue::OnClick_Cue));
@@ -72,8 +71,7 @@ bool GameCue::initCue(GameManager* owner, int kind)
         layer->addChild(lineNode);
 
     engine::Label* label = engine::Label::create("0", "", 12.0f);
-    if (label != nullptr)
-    {
+    if (label != nullptr) {
         engine::assignRetained(powerLabel, label);
         powerLabel->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         powerLabel->setPosition(12.0f, 30.0f);
@@ -165,19 +163,16 @@ void GameCue::setAng(float x, float y)
 
 void GameCue::setAng(MatchBall* ball)
 {
-    if (ball == nullptr)
-    {
+    if (ball == nullptr) {
         setAng(0.0f, 0.0f);
         return;
     }
     const engine::Vec2 p = ball->getBallNode()->getPosition();
     GameEngine* table = manager->getEngine();
-    if (table->getBallBody(ball->getBallNumber()) != nullptr)
-    {
+    if (table->getBallBody(ball->getBallNumber()) != nullptr) {
         const b2Vec2 at = table->getBallPosPx(ball->getBallNumber());
         setAng(at.x, at.y);
-    }
-    else
+    } else
         setAng(p.x, p.y);
 }
 
@@ -226,8 +221,7 @@ void GameCue::setPower(float p)
     b2Vec2 ts(cs.x + pull + CONTACT, cs.y);
     aimmath::rotate_coord(ts, b2Vec2(cs.x, cs.y), -r * aimmath::RAD_PER_DEG);
     cueShadow->setPosition(ts.x, ts.y);
-    if (powerLabel)
-    {
+    if (powerLabel) {
         powerLabel->setVisible(power != 0.0f);
         char text[16];
         std::snprintf(text, sizeof text, "%d%%", static_cast<int>(power));
@@ -254,33 +248,26 @@ bool GameCue::onCueTouch(const engine::Vec2& pt, int phase, bool inside)
         return false;
     MatchHost* host = manager->getScene();
     const b2Vec2 point(pt.x, pt.y);
-    if (!inside)
-    {
-        if (powerDrag)
-        {
+    if (!inside) {
+        if (powerDrag) {
             powerDrag = false;
             manager->MouseDown(point);
             setPower(0.0f);
             if (host)
                 host->aimPowerChanged(0.0f);
-        }
-        else
-        {
+        } else {
             manager->MouseMove(point);
         }
         return false;
     }
-    switch (phase)
-    {
+    switch (phase) {
     case 0:
         dragPoint = pt;
         setPower(0.0f);
         powerDrag = true;
         return true;
-    case 1:
-    {
-        if (!powerDrag)
-        {
+    case 1: {
+        if (!powerDrag) {
             manager->MouseMove(point);
             return false;
         }
@@ -309,8 +296,7 @@ bool GameCue::onCueTouch(const engine::Vec2& pt, int phase, bool inside)
 void GameCue::drawCueLine(engine::RenderBackend* backend, const engine::AffineTransform& nodeToWorld)
 {
     engine::Node* layer = cuePicture->getParent();
-    if (!cueVisible || (layer != nullptr && !layer->isVisible()))
-    {
+    if (!cueVisible || (layer != nullptr && !layer->isVisible())) {
         ghostBall->setVisible(false);
         objectLine->setVisible(false);
         glanceLine->setVisible(false);
@@ -318,14 +304,13 @@ void GameCue::drawCueLine(engine::RenderBackend* backend, const engine::AffineTr
     }
     const bool coarse = manager->coarseAim;
     const float width = coarse ? 4.0f : 2.0f;
-    const engine::Color4F colour =
-        coarse ? engine::Color4F(engine::Color4B(255, 255, 255, 128)) : engine::Color4F(engine::Color4B(196, 196, 196, 128));
+    const engine::Color4F colour = coarse ? engine::Color4F(engine::Color4B(255, 255, 255, 128))
+                                          : engine::Color4F(engine::Color4B(196, 196, 196, 128));
     const engine::Vec2 p = cueBallPos();
     engine::Vec2 e(ghostX, ghostY);
     if (ghostX == 0.0f && ghostY == 0.0f)
         e = p + engine::Vec2(dirX, dirY) * FREE_LINE;
-    if (backend != nullptr)
-    {
+    if (backend != nullptr) {
         const engine::Vec2 points[2] = {nodeToWorld.apply(p), nodeToWorld.apply(e)};
         backend->drawLines(points, 2, colour, width);
     }
@@ -345,22 +330,17 @@ void GameCue::drawCueLine(engine::RenderBackend* backend, const engine::AffineTr
     glanceLine->setRotation(glanceAngle);
     glanceLine->setScaleX(std::clamp(1.0f - targetOffset / CONTACT, 0.0f, 1.0f));
     GameEngine* table = manager->getEngine();
-    if (table->getBallBody(targetBall) != nullptr)
-    {
+    if (table->getBallBody(targetBall) != nullptr) {
         const b2Vec2 at = table->getBallPosPx(targetBall);
         objectLine->setPosition(at.x, at.y);
     }
     objectLine->setRotation(objectAngle);
     objectLine->setScaleX(std::clamp(targetOffset / CONTACT, 0.0f, 1.0f));
-    if (manager->gameMode == MODE_ONLINE)
-    {
-        if (!manager->isRemoteTurn())
-        {
+    if (manager->gameMode == MODE_ONLINE) {
+        if (!manager->isRemoteTurn()) {
             cuePicture->setColor(engine::Color3B(255, 255, 255));
             cuePicture->setOpacity(255);
-        }
-        else
-        {
+        } else {
             objectLine->setVisible(false);
             glanceLine->setVisible(false);
             cuePicture->setColor(engine::Color3B(128, 128, 128));

@@ -22,14 +22,14 @@ namespace engine {
 class Label;
 class Sprite;
 class Touch;
-}
+} // namespace engine
 
 class GameCue : public engine::Node
 {
 public:
-    static constexpr float CONTACT = 29.25f;       // two ball radii, table px
-    static constexpr float PULL_AT_FULL = 50.0f;   // pull-back at power 100, px
-    static constexpr float FREE_LINE = 953.0f;     // aiming line without a ghost point, px
+    static constexpr float CONTACT = 29.25f;     // two ball radii, table px
+    static constexpr float PULL_AT_FULL = 50.0f; // pull-back at power 100, px
+    static constexpr float FREE_LINE = 953.0f;   // aiming line without a ghost point, px
 
     // Autoreleased, or null. The manager is not owned.
     static GameCue* create(GameManager* manager, int cueKind);
@@ -73,14 +73,14 @@ public:
     std::string getPowerText() const;
 
     bool powerDrag = false;
-    float ghostX = 0.0f, ghostY = 0.0f;  // (0, 0) = none
+    float ghostX = 0.0f, ghostY = 0.0f; // (0, 0) = none
     float glanceAngle = 0.0f;
     float objectAngle = 0.0f;
     int32_t cueKind = 0;
-    int32_t targetBall = 0;      // first ball on the aim line; 0 none
-    float targetOffset = 0.0f;   // overlap 0..29.25 (29.25 full-ball)
+    int32_t targetBall = 0;    // first ball on the aim line; 0 none
+    float targetOffset = 0.0f; // overlap 0..29.25 (29.25 full-ball)
     engine::Vec2 dragPoint;
-    float dirX = 1.0f, dirY = 0.0f;  // unit aim direction
+    float dirX = 1.0f, dirY = 0.0f; // unit aim direction
     float cueAng = 0.0f;
     bool cueVisible = true;
     float power = 0.0f;
@@ -95,8 +95,8 @@ protected:
     // Lays a picture at c with side offset s, pull-back pull and rotation r.
     static void layPicture(engine::Node* picture, engine::Vec2 c, float s, float pull, float r);
 
-    GameManager* manager = nullptr;  // not owned
-    TouchSprite* cuePicture = nullptr;  // retained
+    GameManager* manager = nullptr;    // not owned
+    TouchSprite* cuePicture = nullptr; // retained
     engine::Sprite* cueShadow = nullptr;
     engine::Sprite* ghostBall = nullptr;
     engine::Sprite* objectLine = nullptr;

@@ -15,8 +15,7 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 
-namespace
-{
+namespace {
 const b2Vec2 NINE_BALL_RACK[10] = {
     {0.0f, 0.0f},     {205.0f, 443.5f}, {181.0f, 473.5f}, {229.0f, 533.5f}, {253.0f, 503.5f},
     {229.0f, 473.5f}, {157.0f, 503.5f}, {205.0f, 563.5f}, {181.0f, 533.5f}, {205.0f, 503.5f},
@@ -24,9 +23,8 @@ const b2Vec2 NINE_BALL_RACK[10] = {
 
 // Far above the table; ball 11 stands at 190, not 192.
 const b2Vec2 PARKING[16] = {
-    {0.0f, 0.0f},      {320.0f, 1610.0f}, {288.0f, 1650.0f}, {352.0f, 1650.0f},
-    {256.0f, 1690.0f}, {320.0f, 1690.0f}, {384.0f, 1690.0f}, {224.0f, 1730.0f},
-    {288.0f, 1730.0f}, {352.0f, 1730.0f}, {416.0f, 1730.0f}, {190.0f, 1770.0f},
+    {0.0f, 0.0f},      {320.0f, 1610.0f}, {288.0f, 1650.0f}, {352.0f, 1650.0f}, {256.0f, 1690.0f}, {320.0f, 1690.0f},
+    {384.0f, 1690.0f}, {224.0f, 1730.0f}, {288.0f, 1730.0f}, {352.0f, 1730.0f}, {416.0f, 1730.0f}, {190.0f, 1770.0f},
     {256.0f, 1770.0f}, {320.0f, 1770.0f}, {384.0f, 1770.0f}, {448.0f, 1770.0f},
 };
 
@@ -42,7 +40,7 @@ void reparent(engine::Node* node, engine::Node* parent)
         parent->addChild(node);
     node->release();
 }
-}  // namespace
+} // namespace
 
 b2Vec2 GameManager::getParkingPos(int ball)
 {
@@ -61,8 +59,7 @@ GameManager::GameManager(MatchHost* host, int mode, int kind)
     scene = host;
     gameMode = mode;
     gameKind = kind;
-    if (scene != nullptr)
-    {
+    if (scene != nullptr) {
         scene->attachManager(this);
         cueLayer = scene->getCueLayer();
         shadowLayer = scene->getShadowLayer();
@@ -112,21 +109,16 @@ void GameManager::setUp()
     PlayerDataInfo* mine = scene ? scene->getMyPlayerData() : nullptr;
     if (mine == nullptr)
         mine = PlayerDataInfo::create();
-    if (GamePlayer* me = GamePlayer::create(this, mine, 0, true))
-    {
+    if (GamePlayer* me = GamePlayer::create(this, mine, 0, true)) {
         me->retain();
         players.push_back(me);
     }
-    if (gameMode == MODE_TWO_PLAYER)
-    {
+    if (gameMode == MODE_TWO_PLAYER) {
         addOppUser(false);
-    }
-    else if (gameMode == MODE_ONLINE)
-    {
+    } else if (gameMode == MODE_ONLINE) {
         PlayerDataInfo* copy = PlayerDataInfo::create();
         copy->setUserInfo(scene ? scene->getOppPlayerData() : nullptr);
-        if (GamePlayer* opp = GamePlayer::create(this, copy, 1, false))
-        {
+        if (GamePlayer* opp = GamePlayer::create(this, copy, 1, false)) {
             opp->retain();
             players.push_back(opp);
         }
@@ -178,8 +170,7 @@ void GameManager::initGame()
 
     float x = 0.0f;
     float y = 0.0f;
-    do
-    {
+    do {
         x = static_cast<float>(utils::rand() % 230u + 120u);
         y = 220.0f - static_cast<float>(utils::rand() % 120u);
     } while (engine->givenPosCollide(-1, x, y));
@@ -205,23 +196,19 @@ void GameManager::setGame()
     setOppRetry(false);
     gameRunning = true;
     recorder->gameStarted(*engine, gameKind, gameMode, turnIndex, cueStartX, cueStartY,
-                          scene ? scene->questStage() : nullptr, scene ? scene->questStageIndex() : -1,
-                          turnName(0), turnName(1));
+                          scene ? scene->questStage() : nullptr, scene ? scene->questStageIndex() : -1, turnName(0),
+                          turnName(1));
     if (players.size() == 2)
         showTurnToast(turnName(turnIndex) + (scene ? scene->getString("turn") : std::string()) + "\n", true);
 }
 
 void GameManager::layOutRack(MatchBall* aimTarget)
 {
-    for (GamePlayer* player : players)
-    {
-        if (player->hasTurn())
-        {
+    for (GamePlayer* player : players) {
+        if (player->hasTurn()) {
             player->showCue();
             player->cue->setAng(aimTarget);
-        }
-        else
-        {
+        } else {
             player->hideCue();
         }
     }
@@ -249,24 +236,17 @@ void GameManager::resetGame()
 
 void GameManager::initGameBall()
 {
-    if (gameMode == MODE_QUEST)
-    {
+    if (gameMode == MODE_QUEST) {
         if (scene)
             scene->questInitBalls();
-    }
-    else if (gameKind == 0)
-    {
+    } else if (gameKind == 0) {
         for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
-            if (MatchBall* ball = getBall(i))
-            {
+            if (MatchBall* ball = getBall(i)) {
                 ball->getBallNode()->setVisible(true);
                 ball->getShadow()->setVisible(true);
             }
-    }
-    else
-    {
-        for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
-        {
+    } else {
+        for (int i = 1; i < GameEngine::BALL_COUNT; ++i) {
             MatchBall* ball = getBall(i);
             const bool inPlay = i <= 9;
             const b2Vec2 p = inPlay ? NINE_BALL_RACK[i] : PARKING[i];
@@ -275,8 +255,7 @@ void GameManager::initGameBall()
                 engine->ballAlive(i);
             else
                 engine->ballRemove(i);
-            if (ball)
-            {
+            if (ball) {
                 ball->getBallNode()->setVisible(inPlay);
                 ball->getShadow()->setVisible(inPlay);
                 ball->step(0.0f);
@@ -289,8 +268,7 @@ void GameManager::initGameBall()
 
 void GameManager::setFirstTurn()
 {
-    if (players.size() < 2)
-    {
+    if (players.size() < 2) {
         enterState(GST_AIM);
         firstTurn = 0;
         setTurnIndex(0);
@@ -298,8 +276,7 @@ void GameManager::setFirstTurn()
         enterState(GST_READY);
         return;
     }
-    if (gameMode == MODE_ONLINE)
-    {
+    if (gameMode == MODE_ONLINE) {
         const bool firstBreak = scene ? scene->isFirstBreak() : true;
         if (!gamePlayed)
             firstTurn = firstBreak ? 0 : 1;
@@ -307,9 +284,7 @@ void GameManager::setFirstTurn()
             firstTurn = localWon ? 0 : 1;
         if (firstBreak)
             sendMsg_initGame(0, cueStartX, cueStartY);
-    }
-    else
-    {
+    } else {
         firstTurn = 0;
     }
     setTurnIndex(firstTurn);
@@ -321,8 +296,7 @@ void GameManager::setFirstTurn()
 void GameManager::setBall(int index)
 {
     MatchBall* ball = scene ? scene->createBall(*this, index) : nullptr;
-    if (ball == nullptr)
-    {
+    if (ball == nullptr) {
         ball = MatchBall::create(this, index);
         if (ball == nullptr)
             return;
@@ -344,8 +318,7 @@ void GameManager::init_ball()
 
 void GameManager::addOppUser(bool roomOwner)
 {
-    if (GamePlayer* opp = GamePlayer::create(this, PlayerDataInfo::create(), 1, roomOwner))
-    {
+    if (GamePlayer* opp = GamePlayer::create(this, PlayerDataInfo::create(), 1, roomOwner)) {
         opp->retain();
         players.push_back(opp);
     }
@@ -361,13 +334,25 @@ void GameManager::removeOppUser()
     players[0]->roomOwner = true;
 }
 
-bool GameManager::getOppUserIn() const { return players.size() == 2; }
+bool GameManager::getOppUserIn() const
+{
+    return players.size() == 2;
+}
 
-bool GameManager::getIsRoomOwner() const { return !players.empty() && players[0]->roomOwner; }
+bool GameManager::getIsRoomOwner() const
+{
+    return !players.empty() && players[0]->roomOwner;
+}
 
-GamePlayer* GameManager::getMyPlayer() const { return players.empty() ? nullptr : players[0]; }
+GamePlayer* GameManager::getMyPlayer() const
+{
+    return players.empty() ? nullptr : players[0];
+}
 
-GamePlayer* GameManager::getOppPlayer() const { return players.size() < 2 ? nullptr : players[1]; }
+GamePlayer* GameManager::getOppPlayer() const
+{
+    return players.size() < 2 ? nullptr : players[1];
+}
 
 GamePlayer* GameManager::getCurrentTurnPlayer() const
 {
@@ -423,7 +408,10 @@ bool GameManager::addPenaltyCircleBody(int hits, float x, float y, float radius)
     return true;
 }
 
-void GameManager::removeAllPenaltyBody() { engine->removeAllPenaltyBody(); }
+void GameManager::removeAllPenaltyBody()
+{
+    engine->removeAllPenaltyBody();
+}
 
 void GameManager::stopGame()
 {

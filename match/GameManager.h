@@ -36,12 +36,12 @@ class GameManager : public engine::Node, public GameEngineListener
     friend struct PeerReceivers;
 
 public:
-    static constexpr float AIM_TIME = 40.0f;        // s
-    static constexpr float FOUL_TIME = 12.0f;       // s
-    static constexpr float POCKET_TIME = 10.0f;     // s
-    static constexpr float ACK_TIMEOUT = 60.0f;     // s
-    static constexpr float SPIN_RADIUS = 56.0f;     // spin-control px
-    static constexpr float SPIN_DEAD_ZONE = 11.0f;  // spin-control px
+    static constexpr float AIM_TIME = 40.0f;       // s
+    static constexpr float FOUL_TIME = 12.0f;      // s
+    static constexpr float POCKET_TIME = 10.0f;    // s
+    static constexpr float ACK_TIMEOUT = 60.0f;    // s
+    static constexpr float SPIN_RADIUS = 56.0f;    // spin-control px
+    static constexpr float SPIN_DEAD_ZONE = 11.0f; // spin-control px
 
     // Takes the layers from the scene (not owned; it must outlive the manager),
     // creates the engine and runs the set-up step. One reference for the caller.
@@ -147,9 +147,9 @@ public:
     // Which touches the match takes now.
     enum class TouchTarget
     {
-        TABLE,  // the table: aim, spin or ball-in-hand drags
-        CUE,    // the cue's power drag
-        BALL,   // a ball node
+        TABLE, // the table: aim, spin or ball-in-hand drags
+        CUE,   // the cue's power drag
+        BALL,  // a ball node
     };
     bool acceptsTouch(TouchTarget target) const;
     // Ball in hand: puts the cue ball at (x, y) table px when the place is
@@ -311,16 +311,17 @@ public:
     b2Vec2 touchDown{0.0f, 0.0f};
     b2Vec2 touchDrag{0.0f, 0.0f};
     b2Vec2 touchUp{0.0f, 0.0f};
+
 private:
     int32_t m_state = GST_NONE;
 
 public:
     // The match state (GameSt), read-only outside the manager.
     const int32_t& state = m_state;
-    int32_t inputMode = 0;  // 0 aim, 1 spin
+    int32_t inputMode = 0; // 0 aim, 1 spin
     int32_t stateBeforeAck = GST_NONE;
     bool ackReceived = false;
-    float ackWaitTime = 0.0f;  // s
+    float ackWaitTime = 0.0f; // s
     int32_t stateAfterBallInHand = 0;
     int32_t stateBeforePause = GST_NONE;
     bool wrongPocket = false;
@@ -339,5 +340,5 @@ public:
 private:
     int32_t adoptedShots = 0;
     int32_t desyncShots = 0;
-    double lastShotDesync = 0.0;  // table px
+    double lastShotDesync = 0.0; // table px
 };

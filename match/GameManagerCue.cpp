@@ -15,16 +15,15 @@
 
 #include <cmath>
 
-namespace
-{
-constexpr float SEARCH_START_DISTANCE = 1664.0f;  // m; beyond any table distance
-constexpr float CUSHION_SEARCH = 1280.0f;         // px
+namespace {
+constexpr float SEARCH_START_DISTANCE = 1664.0f; // m; beyond any table distance
+constexpr float CUSHION_SEARCH = 1280.0f;        // px
 // Cushion lines shrunk by one ball radius, table px.
 constexpr float AREA_LEFT = 63.625f;
 constexpr float AREA_RIGHT = 349.375f;
 constexpr float AREA_BOTTOM = 59.625f;
 constexpr float AREA_TOP = 668.375f;
-}  // namespace
+} // namespace
 
 void GameManager::setCueTargetBall(b2Vec2& ghost)
 {
@@ -38,12 +37,10 @@ void GameManager::setCueTargetBall(b2Vec2& ghost)
     b2Body* cueBody = engine->getBallBody(0);
     b2Vec2 unit(cue->dirX, cue->dirY);
     unit.Normalize();
-    if (cueBody != nullptr)
-    {
+    if (cueBody != nullptr) {
         const b2Vec2 d = 100.0f * unit;
         const b2Vec2 c = cueBody->GetPosition();
-        for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
-        {
+        for (int i = 1; i < GameEngine::BALL_COUNT; ++i) {
             b2Body* body = engine->getBallBody(i);
             BallData* data = engine->getBallData(i);
             if (body == nullptr || data == nullptr || !data->onTable)
@@ -54,22 +51,18 @@ void GameManager::setCueTargetBall(b2Vec2& ghost)
                 continue;
             const b2Vec2 q = body->GetPosition();
             const float dist = GameEngine::getDistance(c.x, c.y, q.x, q.y);
-            if (bestDistance > dist)
-            {
+            if (bestDistance > dist) {
                 bestOffset = r * GameEngine::PX_PER_METRE;
                 ghost = GameEngine::tablePx(contact);
                 best = i;
                 bestDistance = dist;
             }
         }
-        if (best != 0)
-        {
+        if (best != 0) {
             const b2Vec2 v = engine->getBallPosPx(best) - ghost;
             cue->objectAngle = aimmath::Vec2Angle(v, b2Vec2(-1.0f, 0.0f)) * aimmath::DEG_PER_RAD;
             cue->glanceAngle = bestOffset > 0.0f ? cue->objectAngle - 90.0f : cue->objectAngle + 90.0f;
-        }
-        else
-        {
+        } else {
             const b2Vec2 p = GameEngine::tablePx(c);
             const b2Vec2 end = p + CUSHION_SEARCH * unit;
             const b2Vec2 sides[4][2] = {
@@ -78,11 +71,9 @@ void GameManager::setCueTargetBall(b2Vec2& ghost)
                 {{AREA_LEFT, AREA_BOTTOM}, {AREA_LEFT, AREA_TOP}},
                 {{AREA_RIGHT, AREA_BOTTOM}, {AREA_RIGHT, AREA_TOP}},
             };
-            for (const auto& side : sides)
-            {
+            for (const auto& side : sides) {
                 b2Vec2 hit(0.0f, 0.0f);
-                if (GameEngine::getCollidePoint(p, end, side[0], side[1], &hit))
-                {
+                if (GameEngine::getCollidePoint(p, end, side[0], side[1], &hit)) {
                     ghost = hit;
                     break;
                 }
@@ -100,8 +91,7 @@ void GameManager::draw(engine::RenderBackend&, const engine::AffineTransform&)
     GameCue* cue = getCurrentCue();
     if (cue == nullptr)
         return;
-    if (state == GST_PAUSED || state == GST_AIM)
-    {
+    if (state == GST_PAUSED || state == GST_AIM) {
         cue->getLineNode()->setVisible(true);
         return;
     }

@@ -15,29 +15,27 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-constexpr float COARSE_RATE_ON_BALL = 15.0f;  // degrees per divisor
+namespace {
+constexpr float COARSE_RATE_ON_BALL = 15.0f; // degrees per divisor
 constexpr float COARSE_RATE_FREE = 60.0f;
 constexpr float FINE_RATE = 2.0f;
-constexpr float HORIZONTAL_DIVISOR = 315.0f;  // px
-constexpr float VERTICAL_DIVISOR = 638.0f;    // px
+constexpr float HORIZONTAL_DIVISOR = 315.0f; // px
+constexpr float VERTICAL_DIVISOR = 638.0f;   // px
 constexpr float SPIN_MARKER_X = 66.0f;
 constexpr float SPIN_MARKER_Y = 85.0f;
-}  // namespace
+} // namespace
 
 bool GameManager::isRemoteTurn() const
 {
     return gameMode == MODE_ONLINE && turnIndex != 0;
 }
 
-namespace
-{
+namespace {
 bool isFinite(const b2Vec2& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
-}  // namespace
+} // namespace
 
 bool GameManager::MouseDown(const b2Vec2& pt)
 {
@@ -59,8 +57,7 @@ void GameManager::MouseMove(const b2Vec2& pt)
         return;
     touchDrag = pt;
     GameCue* cue = getCurrentCue();
-    if (state == GST_MOVE_BALL)
-    {
+    if (state == GST_MOVE_BALL) {
         const b2Vec2 c = engine->getBallPosPx(0);
         const b2Vec2 candidate = c + (touchDrag - touchDown);
         if (!placeCueBall(candidate.x, candidate.y))
@@ -70,37 +67,25 @@ void GameManager::MouseMove(const b2Vec2& pt)
     }
     if (cue == nullptr)
         return;
-    if (inputMode == 1)
-    {
+    if (inputMode == 1) {
         const b2Vec2 d = pt - touchDown;
         touchDown = pt;
         const b2Vec2 s(cue->spinX, cue->spinY);
         const b2Vec2 c = s + d;
         const bool atCentre = s.x == 0.0f && s.y == 0.0f;
-        if (c.Length() > SPIN_RADIUS)
-        {
+        if (c.Length() > SPIN_RADIUS) {
             // Would leave the spin ball: ignored.
-        }
-        else if (atCentre && cue->spinDrag.Length() < SPIN_DEAD_ZONE)
-        {
+        } else if (atCentre && cue->spinDrag.Length() < SPIN_DEAD_ZONE) {
             cue->spinDrag += c;
-        }
-        else if (atCentre)
-        {
+        } else if (atCentre) {
             const b2Vec2 next = c + cue->spinDrag;
             setSpin(next.x, next.y);
             cue->spinDrag.SetZero();
-        }
-        else if (s.Length() < SPIN_DEAD_ZONE)
-        {
+        } else if (s.Length() < SPIN_DEAD_ZONE) {
             setSpin(c.x, c.y);
-        }
-        else if (c.Length() < SPIN_DEAD_ZONE)
-        {
+        } else if (c.Length() < SPIN_DEAD_ZONE) {
             setSpin(0.0f, 0.0f);
-        }
-        else
-        {
+        } else {
             setSpin(c.x, c.y);
         }
         if (scene)
@@ -111,14 +96,11 @@ void GameManager::MouseMove(const b2Vec2& pt)
     const b2Vec2 b = engine->getBallPosPx(0);
     float rate = coarseAim ? (cue->targetBall != 0 ? COARSE_RATE_ON_BALL : COARSE_RATE_FREE) : FINE_RATE;
     float turn = 0.0f;
-    if (std::fabs(d.x) >= std::fabs(d.y))
-    {
+    if (std::fabs(d.x) >= std::fabs(d.y)) {
         if (pt.y > b.y)
             rate = -rate;
         turn = d.x * rate / HORIZONTAL_DIVISOR;
-    }
-    else
-    {
+    } else {
         if (pt.x < b.x)
             rate = -rate;
         turn = d.y * rate / VERTICAL_DIVISOR;
@@ -133,20 +115,23 @@ void GameManager::MouseUp(const b2Vec2& pt)
     if (isRemoteTurn() || isComputerTurn() || state != GST_AIM)
         return;
     GameCue* cue = getCurrentCue();
-    if (inputMode == 0)
-    {
+    if (inputMode == 0) {
         if (gameMode == MODE_ONLINE && cue)
             sendMsg_Control(cue->dirX, cue->dirY, cue->cueAng, cue->spinX, cue->spinY, 0);
-    }
-    else if (scene)
-    {
+    } else if (scene) {
         toggleSpinInput();
     }
 }
 
-void GameManager::setPower(int power) { strike(power, true); }
+void GameManager::setPower(int power)
+{
+    strike(power, true);
+}
 
-void GameManager::setPowerMsg(int power) { strike(power, false); }
+void GameManager::setPowerMsg(int power)
+{
+    strike(power, false);
+}
 
 void GameManager::strike(int power, bool send)
 {
@@ -211,12 +196,10 @@ void GameManager::setMoveBall(bool on)
 {
     GamePlayer* player = getCurrentTurnPlayer();
     MatchBall* cueBall = getBall(0);
-    if (on)
-    {
+    if (on) {
         stateAfterBallInHand = state;
         enterState(GST_MOVE_BALL);
-        if (player)
-        {
+        if (player) {
             player->hideCue();
             player->showTargetBallInfo();
         }
@@ -225,8 +208,7 @@ void GameManager::setMoveBall(bool on)
             cueBall->setMoveMarkerVisible(true);
         return;
     }
-    if (state == GST_MOVE_BALL)
-    {
+    if (state == GST_MOVE_BALL) {
         enterState(stateAfterBallInHand);
         if (player)
             player->showCue();

@@ -23,8 +23,7 @@
 #include <cstdio>
 #include <string>
 
-namespace
-{
+namespace {
 const char* const MSG_INIT = "msg_main_init";
 const char* const MSG_BALL = "msg_main_ball";
 const char* const MSG_CONTROL = "msg_main_control";
@@ -39,10 +38,10 @@ const char* const MSG_RETRY = "msg_main_retry";
 const char* const MSG_END = "msg_main_end";
 
 // Every ball on the table lies inside the play scene's design area.
-constexpr float AREA_WIDTH = 480.0f;   // table px
-constexpr float AREA_HEIGHT = 800.0f;  // table px
+constexpr float AREA_WIDTH = 480.0f;  // table px
+constexpr float AREA_HEIGHT = 800.0f; // table px
 // A ball out of play is parked or in a pocket, never far from the table.
-constexpr float PARKED_LIMIT = 2000.0f;  // table px from the origin
+constexpr float PARKED_LIMIT = 2000.0f; // table px from the origin
 // Repeated small turns keep the aim direction of unit length only this well.
 constexpr float UNIT_TOLERANCE = 0.01f;
 
@@ -56,8 +55,11 @@ bool isAimingState(int32_t state)
     return state == GST_READY || state == GST_START_SHOWN || state == GST_AIM;
 }
 
-Json::Value number(float value) { return Json::Value(static_cast<double>(value)); }
-}  // namespace
+Json::Value number(float value)
+{
+    return Json::Value(static_cast<double>(value));
+}
+} // namespace
 
 // --- Sending ------------------------------------------------------------
 
@@ -101,8 +103,7 @@ void GameManager::sendMsg_TurnEnd(float* x16, float* y16, bool* alive16)
     Json::Value message = PeerMessage::make(MSG_TURN_END);
     message["ballcnt"] = GameEngine::BALL_COUNT;
     Json::Value& list = message["balllist"] = Json::Value(Json::arrayValue);
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         Json::Value ball(Json::objectValue);
         ball["index"] = i;
         ball["ball_x"] = number(x16[i]);
@@ -113,7 +114,10 @@ void GameManager::sendMsg_TurnEnd(float* x16, float* y16, bool* alive16)
     sendToPeer(message);
 }
 
-void GameManager::sendMsg_TurnEnd_ACk() { sendToPeer(PeerMessage::make(MSG_TURN_END_ACK)); }
+void GameManager::sendMsg_TurnEnd_ACk()
+{
+    sendToPeer(PeerMessage::make(MSG_TURN_END_ACK));
+}
 
 void GameManager::sendMsg_TargetHole(int pocket)
 {
@@ -122,15 +126,30 @@ void GameManager::sendMsg_TargetHole(int pocket)
     sendToPeer(message);
 }
 
-void GameManager::sendMsg_TimeOver() { sendToPeer(PeerMessage::make(MSG_TIME_OVER)); }
+void GameManager::sendMsg_TimeOver()
+{
+    sendToPeer(PeerMessage::make(MSG_TIME_OVER));
+}
 
-void GameManager::sendMsg_Pause() { sendToPeer(PeerMessage::make(MSG_PAUSE)); }
+void GameManager::sendMsg_Pause()
+{
+    sendToPeer(PeerMessage::make(MSG_PAUSE));
+}
 
-void GameManager::sendMsg_Resume() { sendToPeer(PeerMessage::make(MSG_RESUME)); }
+void GameManager::sendMsg_Resume()
+{
+    sendToPeer(PeerMessage::make(MSG_RESUME));
+}
 
-void GameManager::sendMsg_Giveup() { sendToPeer(PeerMessage::make(MSG_GIVEUP)); }
+void GameManager::sendMsg_Giveup()
+{
+    sendToPeer(PeerMessage::make(MSG_GIVEUP));
+}
 
-void GameManager::sendMsg_Retry() { sendToPeer(PeerMessage::make(MSG_RETRY)); }
+void GameManager::sendMsg_Retry()
+{
+    sendToPeer(PeerMessage::make(MSG_RETRY));
+}
 
 // --- Receiving ----------------------------------------------------------
 
@@ -194,8 +213,7 @@ struct PeerReceivers
     {
         int index = 0;
         float x = 0.0f, y = 0.0f;
-        if (!f.readInt("index", index, 0, GameEngine::BALL_COUNT - 1) || !f.readFloat("x", x) ||
-            !f.readFloat("y", y))
+        if (!f.readInt("index", index, 0, GameEngine::BALL_COUNT - 1) || !f.readFloat("x", x) || !f.readFloat("y", y))
             return false;
         if (index != 0)
             return f.fail("only the cue ball is placed by hand");
@@ -237,7 +255,7 @@ struct PeerReceivers
         if (m.getCurrentCue() == nullptr)
             return f.fail("the peer has no cue");
         if (power != 0 && m.state != GST_AIM)
-            m.enterState(GST_AIM);  // the start banner is still up here; the peer's is over
+            m.enterState(GST_AIM); // the start banner is still up here; the peer's is over
         m.setCueRotate(dirX, dirY, angle);
         m.setSpinMsg(spinX, spinY);
         if (power != 0)
@@ -257,8 +275,7 @@ struct PeerReceivers
         float y[GameEngine::BALL_COUNT] = {};
         bool alive[GameEngine::BALL_COUNT] = {};
         bool seen[GameEngine::BALL_COUNT] = {};
-        for (int i = 0; i < count; ++i)
-        {
+        for (int i = 0; i < count; ++i) {
             PeerFields entry(list[static_cast<Json::ArrayIndex>(i)]);
             int index = 0;
             float bx = 0.0f, by = 0.0f;
@@ -358,8 +375,7 @@ struct PeerReceivers
     static bool end(GameManager&, PeerFields&) { return true; }
 };
 
-namespace
-{
+namespace {
 struct Receiver
 {
     const char* command;
@@ -388,9 +404,12 @@ const Receiver* receiverFor(const Json::Value& message)
             return &r;
     return nullptr;
 }
-}  // namespace
+} // namespace
 
-bool GameManager::isMatchMessage(const Json::Value& message) { return receiverFor(message) != nullptr; }
+bool GameManager::isMatchMessage(const Json::Value& message)
+{
+    return receiverFor(message) != nullptr;
+}
 
 bool GameManager::receivePeerMessage(const Json::Value& message)
 {
@@ -412,8 +431,7 @@ void GameManager::measureDesync()
 {
     double largest = 0.0;
     bool differs = false;
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         const BallData* data = engine->getBallData(i);
         if (data == nullptr)
             continue;

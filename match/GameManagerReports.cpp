@@ -40,7 +40,7 @@ void GameManager::resultShown()
 
 void GameManager::declareResult(bool localWin)
 {
-    whyKey.clear();  // no shot decided it
+    whyKey.clear(); // no shot decided it
     localWon = localWin;
     gameOver = true;
     enterState(GST_MATCH_OVER);
@@ -49,14 +49,13 @@ void GameManager::declareResult(bool localWin)
 
 bool GameManager::oppLeft()
 {
-    if (state == GST_WAIT_ACK)
-    {
+    if (state == GST_WAIT_ACK) {
         ackReceived = true;
         checkTurnEndAck(0.0f);
     }
     if (!gameRunning)
         return false;
-    whyKey.clear();  // no shot decided it
+    whyKey.clear(); // no shot decided it
     stopGame();
     stopRetryWatch();
     gameOver = true;
@@ -86,8 +85,7 @@ void GameManager::confirmBallInHand()
     const int next = stateAfterBallInHand;
     if (next != GST_AIM && next != GST_CHOOSE_POCKET)
         return;
-    if (gameMode == MODE_ONLINE)
-    {
+    if (gameMode == MODE_ONLINE) {
         // The ball is put where the peer puts it, through the same table px, so
         // that both tables start the shot from the same place.
         const b2Vec2 cue = engine->getBallPosPx(0);
@@ -159,8 +157,7 @@ bool GameManager::acceptsTouch(TouchTarget target) const
 {
     if (isComputerTurn())
         return false;
-    switch (target)
-    {
+    switch (target) {
     case TouchTarget::TABLE:
         return (state == GST_MOVE_BALL || state == GST_AIM) && (inputMode == 0 || inputMode == 1);
     case TouchTarget::CUE:

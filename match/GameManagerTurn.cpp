@@ -18,31 +18,27 @@
 
 #include <box2d/b2_body.h>
 
-namespace
-{
+namespace {
 const char* const ACK_WATCH = "turnEndAck";
 const char* const RETRY_WATCH = "oppRetry";
-constexpr float ACK_INTERVAL = 0.01f;    // s
-constexpr float RETRY_INTERVAL = 0.1f;   // s
-}  // namespace
+constexpr float ACK_INTERVAL = 0.01f;  // s
+constexpr float RETRY_INTERVAL = 0.1f; // s
+} // namespace
 
 void GameManager::update(float dt)
 {
     if (state == GST_PAUSED)
         return;
     engine->tick(dt);
-    if (state == GST_SHOT)
-    {
+    if (state == GST_SHOT) {
         if (engine->shotRunning)
             return;
-        if (turnIndex == 0)
-        {
+        if (turnIndex == 0) {
             checkTurn();
             float x[GameEngine::BALL_COUNT] = {};
             float y[GameEngine::BALL_COUNT] = {};
             bool alive[GameEngine::BALL_COUNT] = {};
-            for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-            {
+            for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
                 if (engine->getBallBody(i) == nullptr)
                     continue;
                 const b2Vec2 p = engine->getBallPosPx(i);
@@ -54,32 +50,25 @@ void GameManager::update(float dt)
                 if (gameMode != MODE_QUEST)
                     engine->setBallPos(i, x[i], y[i]);
             }
-            if (players.size() == 2)
-            {
+            if (players.size() == 2) {
                 stateBeforeAck = state;
                 enterState(GST_WAIT_ACK);
                 ackReceived = false;
                 ackWaitTime = 0.0f;
-                if (gameMode == MODE_TWO_PLAYER)
-                {
+                if (gameMode == MODE_TWO_PLAYER) {
                     // No peer to wait for.
                     turnEndReceived = true;
                     ackReceived = true;
                     checkTurnEndAck(0.0f);
-                }
-                else
-                {
+                } else {
                     schedule([this](float t) { checkTurnEndAck(t); }, ACK_INTERVAL, ACK_WATCH);
                 }
             }
             if (gameMode == MODE_ONLINE)
                 sendMsg_TurnEnd(x, y, alive);
             recorder->shotSettled(*engine);
-        }
-        else if (turnIndex == 1)
-        {
-            if (gameMode == MODE_TWO_PLAYER)
-            {
+        } else if (turnIndex == 1) {
+            if (gameMode == MODE_TWO_PLAYER) {
                 // Nothing was waited for: resuming must not bring back a state
                 // left over from an earlier turn.
                 stateBeforeAck = state;
@@ -87,24 +76,18 @@ void GameManager::update(float dt)
                 ackReceived = true;
                 checkTurnEndAck(0.0f);
             }
-            if (turnEndReceived)
-            {
+            if (turnEndReceived) {
                 checkTurn();
-                if (gameMode == MODE_ONLINE)
-                {
+                if (gameMode == MODE_ONLINE) {
                     measureDesync();
-                    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-                    {
+                    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
                         BallData* data = engine->getBallData(i);
                         if (data == nullptr)
                             continue;
-                        if (data->onTable != recvAlive[i])
-                        {
+                        if (data->onTable != recvAlive[i]) {
                             data->onTable = recvAlive[i];
                             engine->setBallPos(i, recvBallX[i], recvBallY[i]);
-                        }
-                        else if (data->onTable)
-                        {
+                        } else if (data->onTable) {
                             engine->setBallPos(i, recvBallX[i], recvBallY[i]);
                         }
                     }
@@ -134,11 +117,9 @@ void GameManager::checkTurn()
     if (gameKind == 1 && r == TURN_WIN)
         whyKey = "why_ninewin";
     nineBack = gameKind == 1 && r == TURN_FOUL_NINE;
-    if (gameMode == MODE_QUEST)
-    {
+    if (gameMode == MODE_QUEST) {
         const int shotsLeft = scene ? scene->questShotsLeft() : 1;
-        const QuestShotOutcome outcome =
-            scene ? questShotOutcome(r, shotsLeft, wrongPocket) : QUEST_SHOT_GOES_ON;
+        const QuestShotOutcome outcome = scene ? questShotOutcome(r, shotsLeft, wrongPocket) : QUEST_SHOT_GOES_ON;
         // The same order as the quest rule: a covered pocket, the rule, the shots.
         if (wrongPocket)
             whyKey = "why_coveredpocket";
@@ -154,14 +135,12 @@ void GameManager::checkTurn()
         scene->removePocket();
     if (r == TURN_NO_GAME)
         return;
-    if (turnEndsGame(r))
-    {
+    if (turnEndsGame(r)) {
         gameOver = true;
         gameRunning = false;
         localWon = (r == TURN_WIN && turnIndex == 0) || (r == TURN_LOSS && turnIndex == 1);
         enterState(GST_MATCH_OVER);
-        if (turnIndex == 1)
-        {
+        if (turnIndex == 1) {
             announceState();
             gamePlayed = true;
             setResult(localWon);
@@ -183,8 +162,7 @@ std::string GameManager::whyText(const char* lineBreak) const
     if (scene == nullptr)
         return "";
     std::string text = whyKey.empty() ? std::string() : scene->getString(whyKey.c_str());
-    if (nineBack)
-    {
+    if (nineBack) {
         const std::string back = scene->getString("why_nineback");
         if (!back.empty())
             text += (text.empty() ? "" : lineBreak) + back;
@@ -218,8 +196,7 @@ std::string GameManager::keptTurnText()
 {
     const std::string name = turnName(turnIndex);
     std::string text;
-    if (groupsJustSet && turnIndex >= 0 && turnIndex <= 1)
-    {
+    if (groupsJustSet && turnIndex >= 0 && turnIndex <= 1) {
         const TargetBallKind kind = engine->ruleStates[turnIndex].targetKind;
         const std::string group = scene->getString(kind == KIND_STRIPE ? "stripes" : "solids");
         std::string line = scene->getString("groupassigned");
@@ -254,17 +231,13 @@ void GameManager::enterAimOrPocketChoice(int32_t next)
 {
     enterState(next);
     GamePlayer* shooter = getCurrentTurnPlayer();
-    if (next == GST_AIM)
-    {
+    if (next == GST_AIM) {
         if (shooter)
             shooter->showCue();
-    }
-    else
-    {
+    } else {
         if (scene)
             scene->showPocketChooser();
-        if (shooter)
-        {
+        if (shooter) {
             shooter->hideCue();
             shooter->showTargetBallInfo();
         }
@@ -280,43 +253,33 @@ void GameManager::changeTurn(bool turnPasses, bool foul)
     spinUsed = angleModeUsed = false;
     std::string text;
     bool announce = false;
-    if (players.size() < 2)
-    {
+    if (players.size() < 2) {
         setTurnIndex(0);
         if (turnPasses && scene)
             scene->playSound("TURN_CHANGE");
-    }
-    else if (turnPasses)
-    {
+    } else if (turnPasses) {
         if (scene)
             scene->playSound("TURN_CHANGE");
         setTurnIndex(turnIndex ^ 1);
         text = turnName(turnIndex) + (scene ? scene->getString("turn") : std::string()) + "\n";
         announce = true;
-    }
-    else if (!foul && scene)
-    {
+    } else if (!foul && scene) {
         text = keptTurnText();
         announce = !text.empty();
     }
     GamePlayer* shooter = getCurrentTurnPlayer();
     const bool onBlack = onBlackForNewShooter();
-    if (!foul)
-    {
-        if (onBlack)
-        {
+    if (!foul) {
+        if (onBlack) {
             if (scene)
                 text += "|" + scene->getString("choicepocket");
             announce = true;
         }
         enterAimOrPocketChoice(onBlack ? GST_CHOOSE_POCKET : GST_AIM);
-    }
-    else
-    {
+    } else {
         stateAfterBallInHand = onBlack ? GST_CHOOSE_POCKET : GST_AIM;
         enterState(GST_FOUL_SHOWN);
-        if (scene)
-        {
+        if (scene) {
             announceState();
             const std::string why = whyText("|");
             if (!why.empty())
@@ -324,14 +287,12 @@ void GameManager::changeTurn(bool turnPasses, bool foul)
             text += "|" + scene->getString("freeball");
         }
         announce = true;
-        if (shooter)
-        {
+        if (shooter) {
             shooter->hideCue();
             shooter->showTargetBallInfo();
         }
         aimCurrentCueAtTarget();
-        if (!(gameMode == MODE_ONLINE && turnIndex == 1))
-        {
+        if (!(gameMode == MODE_ONLINE && turnIndex == 1)) {
             if (MatchBall* cueBall = getBall(0))
                 cueBall->setMoveMarkerVisible(true);
             if (scene)
@@ -380,10 +341,8 @@ void GameManager::resetGameTime(float seconds)
 
 void GameManager::setTimeOver(TIMEOVERKIND kind)
 {
-    switch (kind)
-    {
-    case TIMEOVER_AIM:
-    {
+    switch (kind) {
+    case TIMEOVER_AIM: {
         if (gameMode == MODE_ONLINE && turnIndex == 0)
             sendMsg_TimeOver();
         aimTimedOut = true;
@@ -407,8 +366,7 @@ void GameManager::setTimeOver(TIMEOVERKIND kind)
             engine->ruleStates[turnIndex].calledPocket = 0;
         if (gameMode == MODE_ONLINE)
             sendMsg_TargetHole(0);
-        if (scene)
-        {
+        if (scene) {
             endPocketChoice();
             scene->showToast(scene->getString("why_pocketchosen"));
         }
@@ -428,18 +386,22 @@ void GameManager::stopRetryWatch()
         unschedule(RETRY_WATCH);
 }
 
-bool GameManager::isAckWatchRunning() const { return isScheduled(ACK_WATCH); }
+bool GameManager::isAckWatchRunning() const
+{
+    return isScheduled(ACK_WATCH);
+}
 
-bool GameManager::isRetryWatchRunning() const { return isScheduled(RETRY_WATCH); }
+bool GameManager::isRetryWatchRunning() const
+{
+    return isScheduled(RETRY_WATCH);
+}
 
 void GameManager::checkTurnEndAck(float dt)
 {
-    if (ackReceived)
-    {
+    if (ackReceived) {
         enterState(stateBeforeAck);
         stopAckWatch();
-        if (state == GST_MATCH_OVER)
-        {
+        if (state == GST_MATCH_OVER) {
             announceState();
             gamePlayed = true;
             setResult(localWon);
@@ -447,8 +409,7 @@ void GameManager::checkTurnEndAck(float dt)
         return;
     }
     ackWaitTime += dt;
-    if (ackWaitTime >= ACK_TIMEOUT)
-    {
+    if (ackWaitTime >= ACK_TIMEOUT) {
         if (scene)
             scene->showToast("WAIT TIME ERROR!!!");
         ackWaitTime = 0.0f;
@@ -458,7 +419,10 @@ void GameManager::checkTurnEndAck(float dt)
     }
 }
 
-void GameManager::setResult(bool) { initGameTime(); }
+void GameManager::setResult(bool)
+{
+    initGameTime();
+}
 
 void GameManager::setMyRetry(bool b)
 {
@@ -480,8 +444,7 @@ void GameManager::setOppRetry(bool b)
 
 void GameManager::setOppRetryCheckTimer(float)
 {
-    if (gameOver && myRetry && oppRetry)
-    {
+    if (gameOver && myRetry && oppRetry) {
         stopRetryWatch();
         initGame();
     }
@@ -489,7 +452,7 @@ void GameManager::setOppRetryCheckTimer(float)
 
 void GameManager::setMyGiveup()
 {
-    whyKey.clear();  // no shot decided it
+    whyKey.clear(); // no shot decided it
     stopGame();
     gameOver = true;
     localWon = false;
@@ -504,7 +467,7 @@ void GameManager::setMyGiveup()
 
 void GameManager::setGiveup(bool b)
 {
-    whyKey.clear();  // no shot decided it
+    whyKey.clear(); // no shot decided it
     oppGaveUp = b;
     if (!b)
         return;
@@ -600,8 +563,7 @@ void GameManager::Hole_TurnEvent(int pocket, int number)
     node->release();
     if (ball->getShadow()->getParent())
         ball->getShadow()->removeFromParentAndCleanup(false);
-    if (scene)
-    {
+    if (scene) {
         scene->playSound("HOLE_IN");
         scene->checkDieballInfo();
         scene->Hole_TurnEvent(pocket, number);

@@ -26,8 +26,7 @@ bool GamePlayer::initPlayer(GameManager* owner, PlayerDataInfo* info)
     if (made == nullptr)
         return false;
     engine::assignRetained(cue, made);
-    if (engine::Node* layer = owner->getCueLayer())
-    {
+    if (engine::Node* layer = owner->getCueLayer()) {
         layer->addChild(cue->getCueShadow());
         layer->addChild(cue->getCuePicture());
         layer->addChild(cue->getGhostBall());
@@ -54,8 +53,7 @@ void GamePlayer::showCue()
     cue->getCueShadow()->setVisible(true);
     cue->setVisible(true);
     cue->getGhostBall()->setVisible(true);
-    if (hasTurn())
-    {
+    if (hasTurn()) {
         cue->getObjectLine()->setVisible(true);
         cue->getGlanceLine()->setVisible(true);
     }
@@ -77,15 +75,12 @@ void GamePlayer::showTargetBallInfo()
     if (!hasTurn())
         return;
     GameEngine* table = manager->getEngine();
-    if (table->gameKind == 0)
-    {
+    if (table->gameKind == 0) {
         for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
             if (table->isTargetBall_8Ball(i))
                 if (MatchBall* ball = manager->getBall(i))
                     ball->setTargetMarkerBig(true);
-    }
-    else if (MatchBall* ball = manager->getTargetBall())
-    {
+    } else if (MatchBall* ball = manager->getTargetBall()) {
         ball->setTargetMarkerBig(true);
     }
 }
@@ -117,8 +112,7 @@ bool GamePlayer::checkGameTime(float dt)
     if (!hasTurn() || !timerRunning)
         return true;
     elapsed += dt;
-    if (elapsed >= timeLimit)
-    {
+    if (elapsed >= timeLimit) {
         timerRunning = false;
         elapsed = 0.0f;
         return false;

@@ -31,12 +31,12 @@ public:
 
     GameManager* manager = nullptr;
     PlayerDataInfo* data = nullptr;
-    GameCue* cue = nullptr;  // retained
+    GameCue* cue = nullptr; // retained
     int32_t playerIndex = 0;
     bool roomOwner = false;
     bool timerRunning = false;
-    float elapsed = 0.0f;    // s
-    float timeLimit = 0.0f;  // s
+    float elapsed = 0.0f;   // s
+    float timeLimit = 0.0f; // s
 
 protected:
     GamePlayer() = default;

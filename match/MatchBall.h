@@ -39,10 +39,10 @@ protected:
     MatchBall() = default;
     ~MatchBall() override;
 
-    GameManager* manager = nullptr;  // not owned
+    GameManager* manager = nullptr; // not owned
     int ballNumber = 0;
-    engine::Node* ballButton = nullptr;  // retained
-    engine::Node* shadow = nullptr;      // retained
+    engine::Node* ballButton = nullptr; // retained
+    engine::Node* shadow = nullptr;     // retained
     bool targetBig = false;
     bool moveMarker = false;
 };

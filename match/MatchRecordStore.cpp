@@ -12,16 +12,14 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 constexpr const char* PREFIX = "match-";
 constexpr const char* SUFFIX = ".json";
 constexpr auto STALE_TEMP = std::chrono::minutes(10);
 
 bool isRecordName(const std::string& name)
 {
-    return name.size() > 11 && name.rfind(PREFIX, 0) == 0 &&
-           name.compare(name.size() - 5, 5, SUFFIX) == 0;
+    return name.size() > 11 && name.rfind(PREFIX, 0) == 0 && name.compare(name.size() - 5, 5, SUFFIX) == 0;
 }
 
 // A temporary file a killed writer left behind: "match-....json.tmpXXXXXX".
@@ -30,7 +28,7 @@ bool isTempName(const std::string& name)
     const size_t at = name.rfind(".json.tmp");
     return name.rfind(PREFIX, 0) == 0 && at != std::string::npos && name.size() == at + 15;
 }
-}  // namespace
+} // namespace
 
 MatchRecordStore::MatchRecordStore(std::string folder) : dir(std::move(folder)) {}
 
@@ -74,8 +72,7 @@ std::vector<std::string> MatchRecordStore::list() const
 {
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    {
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (isRecordName(name) && it->is_regular_file(ec))
             names.push_back(name);
@@ -91,8 +88,7 @@ void MatchRecordStore::trim() const
         engine::FileUtils::removeFile(pathOf(names[i]));
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    {
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code timeError;
         const auto written = it->last_write_time(timeError);

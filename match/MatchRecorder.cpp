@@ -22,9 +22,9 @@ std::string MatchRecorder::currentPath() const
     return store && !fileName.empty() ? store->pathOf(fileName) : std::string();
 }
 
-void MatchRecorder::gameStarted(const GameEngine& table, int gameKind, int gameMode, int firstTurn,
-                                float cueStartX, float cueStartY, const QuestData* stage, int stageIndex,
-                                const std::string& player0, const std::string& player1)
+void MatchRecorder::gameStarted(const GameEngine& table, int gameKind, int gameMode, int firstTurn, float cueStartX,
+                                float cueStartY, const QuestData* stage, int stageIndex, const std::string& player0,
+                                const std::string& player1)
 {
     active = enabled;
     shotOpen = false;
@@ -38,8 +38,7 @@ void MatchRecorder::gameStarted(const GameEngine& table, int gameKind, int gameM
     rec.cueStartX = cueStartX;
     rec.cueStartY = cueStartY;
     rec.rack = recordTableOf(table);
-    if (gameMode == 0 && stage != nullptr)
-    {
+    if (gameMode == 0 && stage != nullptr) {
         rec.stage = *stage;
         rec.stageIndex = stageIndex < 0 ? 0 : stageIndex;
     }
@@ -90,8 +89,7 @@ void MatchRecorder::shotAdopted(const float* x16, const float* y16, const bool* 
     if (!shotOpen)
         return;
     pending.adopted = true;
-    for (size_t i = 0; i < 16; ++i)
-    {
+    for (size_t i = 0; i < 16; ++i) {
         pending.peerX[i] = x16[i];
         pending.peerY[i] = y16[i];
         pending.peerOnTable[i] = alive16[i];

@@ -52,6 +52,6 @@ private:
     bool shotOpen = false;
     MatchRecord rec;
     RecordShot pending;
-    RecordTable settled;  // as the last turn ended (or the rack)
-    RecordTable before;   // as the last recorded shot found it
+    RecordTable settled; // as the last turn ended (or the rack)
+    RecordTable before;  // as the last recorded shot found it
 };

@@ -10,8 +10,7 @@
 #include "engine/RenderBackend.h"
 #include "engine/Touch.h"
 
-namespace
-{
+namespace {
 constexpr float CUE_X = 200.0f;
 constexpr float CUE_Y = 150.0f;
 
@@ -46,7 +45,7 @@ b2Vec2 lineDirection(float rotation)
     const float r = rotation * 0.017453292f;
     return b2Vec2(-std::cos(r), std::sin(r));
 }
-}  // namespace
+} // namespace
 
 class CueTest : public MatchTest
 {
@@ -83,10 +82,12 @@ TEST_F(CueTest, CueLiesBehindTheBallAndPullsBackWithPower)
         bool label;
         const char* text;
     };
-    const Case cases[] = {{0, 0, false, nullptr}, {50, 25, true, "50%"}, {150, 50, true, "100%"},
-                          {-10, 0, false, nullptr}, {33.9f, 16.95f, true, "33%"}};
-    for (const Case& k : cases)
-    {
+    const Case cases[] = {{0, 0, false, nullptr},
+                          {50, 25, true, "50%"},
+                          {150, 50, true, "100%"},
+                          {-10, 0, false, nullptr},
+                          {33.9f, 16.95f, true, "33%"}};
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.power);
         c->setPower(k.power);
         EXPECT_FLOAT_EQ(c->power, std::clamp(k.power, 0.0f, 100.0f));
@@ -94,8 +95,7 @@ TEST_F(CueTest, CueLiesBehindTheBallAndPullsBackWithPower)
         EXPECT_NEAR(c->getCueShadow()->getPositionY(), CUE_Y - 7.0f - 29.25f - k.pull, 1e-3f);
         ASSERT_NE(c->getPowerLabel(), nullptr);
         EXPECT_EQ(c->getPowerLabel()->isVisible(), k.label);
-        if (k.text)
-        {
+        if (k.text) {
             EXPECT_EQ(c->getPowerText(), k.text);
         }
     }
@@ -119,14 +119,22 @@ TEST_F(CueTest, GuideSearchFindsTheFirstBallOrTheCushion)
         std::vector<Ball> balls;
         b2Vec2 aim;
         int target;
-        float offset;  // expected |overlap|
+        float offset; // expected |overlap|
         b2Vec2 ghost;
     };
     const Case cases[] = {
         {"full-ball contact", {{5, CUE_X, 400}}, {CUE_X, 400}, 5, 29.25f, {CUE_X, 400 - 29.25f}},
-        {"nearer of two balls on the line", {{3, CUE_X, 500}, {12, CUE_X, 350}}, {CUE_X, 600}, 12, 29.25f,
+        {"nearer of two balls on the line",
+         {{3, CUE_X, 500}, {12, CUE_X, 350}},
+         {CUE_X, 600},
+         12,
+         29.25f,
          {CUE_X, 350 - 29.25f}},
-        {"lower number does not win over nearer", {{12, CUE_X, 500}, {3, CUE_X, 350}}, {CUE_X, 600}, 3, 29.25f,
+        {"lower number does not win over nearer",
+         {{12, CUE_X, 500}, {3, CUE_X, 350}},
+         {CUE_X, 600},
+         3,
+         29.25f,
          {CUE_X, 350 - 29.25f}},
         {"a ball behind the cue ball is not met", {{5, CUE_X, 100}}, {CUE_X, 400}, 0, 0.0f, {CUE_X, 668.375f}},
         {"a ball beside the path is not met", {{5, CUE_X + 40, 400}}, {CUE_X, 400}, 0, 0.0f, {CUE_X, 668.375f}},
@@ -134,8 +142,7 @@ TEST_F(CueTest, GuideSearchFindsTheFirstBallOrTheCushion)
         {"no ball: the right cushion", {}, {300, 250}, 0, 0.0f, {349.375f, 299.375f}},
         {"no ball: the bottom cushion", {}, {CUE_X, 100}, 0, 0.0f, {CUE_X, 59.625f}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         aimAt(MODE_TWO_PLAYER, c.aim.x, c.aim.y);
         for (const Ball& b : c.balls)
@@ -164,8 +171,7 @@ TEST_F(CueTest, GuideLinesShowFullAndThinContacts)
         {"graze on the left", CUE_X - 29.0f, 0.25f / 29.25f, 1.0f - 0.25f / 29.25f},
         {"half ball", CUE_X + 14.625f, 0.5f, 0.5f},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         aimAt(MODE_TWO_PLAYER, CUE_X, 500.0f);
         placeBall(7, c.ballX, 400.0f);
@@ -186,8 +192,7 @@ TEST_F(CueTest, GuideLinesShowFullAndThinContacts)
         const b2Vec2 toBall = b2Vec2(c.ballX, 400.0f) - b2Vec2(cue()->ghostX, cue()->ghostY);
         const b2Vec2 object = lineDirection(objectLine->getRotation());
         EXPECT_NEAR(b2Dot(object, (1.0f / toBall.Length()) * toBall), 1.0f, 1e-4f);
-        if (c.glanceScale > 0.0f)
-        {
+        if (c.glanceScale > 0.0f) {
             const b2Vec2 glance = lineDirection(glanceLine->getRotation());
             EXPECT_NEAR(b2Dot(glance, object), 0.0f, 1e-4f);
             EXPECT_GT(glance.y, 0.0f);
@@ -252,8 +257,7 @@ TEST_F(CueTest, GuideLinesByModeAndTurn)
         {"online, local turn", MODE_ONLINE, 0, GST_AIM, true, 255},
         {"online, remote turn: grey and half transparent", MODE_ONLINE, 1, GST_AIM, false, 128},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         aimAt(c.mode, CUE_X, 500.0f);
         placeBall(5, CUE_X + 10.0f, 400.0f);
@@ -268,8 +272,7 @@ TEST_F(CueTest, GuideLinesByModeAndTurn)
         EXPECT_EQ(cue()->getObjectLine()->isVisible(), c.guides);
         EXPECT_EQ(cue()->getGlanceLine()->isVisible(), c.guides);
         EXPECT_EQ(cue()->getCuePicture()->getOpacity(), c.cueOpacity);
-        if (c.cueOpacity == 128)
-        {
+        if (c.cueOpacity == 128) {
             EXPECT_EQ(cue()->getCuePicture()->getColor(), engine::Color3B(128, 128, 128));
         }
         restart();
@@ -280,14 +283,12 @@ TEST_F(CueTest, AimingLineOnlyWhileAiming)
 {
     aimAt(MODE_TWO_PLAYER, CUE_X, 500.0f);
     point();
-    for (int st : {GST_AIM, GST_PAUSED, GST_SHOT, GST_MOVE_BALL, GST_CHOOSE_POCKET, GST_WAIT_ACK})
-    {
+    for (int st : {GST_AIM, GST_PAUSED, GST_SHOT, GST_MOVE_BALL, GST_CHOOSE_POCKET, GST_WAIT_ACK}) {
         MatchTestAccess::enterState(*manager, st);
         manager->draw(backend, engine::AffineTransform::IDENTITY());
         const bool shown = st == GST_AIM || st == GST_PAUSED;
         EXPECT_EQ(cue()->getLineNode()->isVisible(), shown) << st;
-        if (!shown)
-        {
+        if (!shown) {
             EXPECT_FALSE(cue()->getGhostBall()->isVisible()) << st;
         }
     }
@@ -360,8 +361,7 @@ TEST_F(CueTest, PowerDragRefusedOutsideAiming)
         {"spin panel open", MODE_TWO_PLAYER, 0, GST_AIM, 1},
         {"remote player's turn", MODE_ONLINE, 1, GST_AIM, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         aimAt(c.mode, CUE_X, 500.0f);
         manager->setTurnIndex(c.turn);
@@ -378,8 +378,7 @@ TEST_F(CueTest, StraightCutGoesWhereTheGuideSays)
 {
     // A cut without spin: the object ball leaves along the object line and the
     // cue ball meets it at the ghost point.
-    for (float offsetX : {0.0f, 8.0f, -12.0f, 18.0f})
-    {
+    for (float offsetX : {0.0f, 8.0f, -12.0f, 18.0f}) {
         SCOPED_TRACE(offsetX);
         aimAt(MODE_TWO_PLAYER, CUE_X, 500.0f);
         placeBall(5, CUE_X + offsetX, 330.0f);
@@ -390,8 +389,7 @@ TEST_F(CueTest, StraightCutGoesWhereTheGuideSays)
         const b2Vec2 start = ballPx(5);
         manager->setPower(25);
         float closest = 1e9f;
-        for (int i = 0; i < 600 && b2Distance(ballPx(5), start) < 60.0f; ++i)
-        {
+        for (int i = 0; i < 600 && b2Distance(ballPx(5), start) < 60.0f; ++i) {
             manager->update(1.0f / 60.0f);
             if (b2Distance(ballPx(5), start) < 0.01f)
                 closest = std::min(closest, b2Distance(ballPx(0), ghost));

@@ -18,10 +18,9 @@
 
 #include <unistd.h>
 
-namespace
-{
-const b2Vec2 POCKETS[6] = {{48.25f, 679.0f},   {29.5f, 363.25f},  {361.75f, 679.0f},
-                           {361.75f, 46.0f},   {381.25f, 363.25f}, {48.25f, 46.0f}};
+namespace {
+const b2Vec2 POCKETS[6] = {{48.25f, 679.0f}, {29.5f, 363.25f},   {361.75f, 679.0f},
+                           {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f}};
 constexpr float CONTACT = 29.25f;
 constexpr float DEG = 57.29578f;
 
@@ -55,7 +54,7 @@ struct Shot
     float score = 1e9f;
     float distance = 0.0f;
 };
-}  // namespace
+} // namespace
 
 // Picks and plays shots like a careful player.
 class GameTest : public MatchTest
@@ -67,8 +66,7 @@ protected:
     {
         const PlayerRuleState& r = table()->ruleStates[manager->turnIndex];
         std::vector<int> out;
-        for (int i = 1; i < 16; ++i)
-        {
+        for (int i = 1; i < 16; ++i) {
             if (!onTable(i))
                 continue;
             if (r.groupAssigned ? table()->isTargetBall_8Ball(i) : i != 8)
@@ -88,11 +86,9 @@ protected:
     std::optional<Shot> bestShot(b2Vec2 cueBall, int onlyPocket)
     {
         std::optional<Shot> best;
-        for (int ball : legalTargets())
-        {
+        for (int ball : legalTargets()) {
             const b2Vec2 b = ballPx(ball);
-            for (int k = 0; k < 6; ++k)
-            {
+            for (int k = 0; k < 6; ++k) {
                 if (onlyPocket >= 0 && k != onlyPocket)
                     continue;
                 b2Vec2 toPocket = POCKETS[k] - b;
@@ -132,8 +128,7 @@ protected:
         GameCue* c = cue();
         const b2Vec2 cueBall = ballPx(0);
         const float wanted = std::atan2(point.y - cueBall.y, point.x - cueBall.x) * DEG;
-        for (bool coarse : {true, false, false})
-        {
+        for (bool coarse : {true, false, false}) {
             manager->coarseAim = coarse;
             float delta = std::remainder(wanted - c->cueAng, 360.0f);
             if (std::fabs(delta) < 1e-3f)
@@ -154,13 +149,11 @@ protected:
         std::optional<Shot> best;
         b2Vec2 bestSpot = ballPx(0);
         for (float x = 70.0f; x <= 345.0f; x += 25.0f)
-            for (float y = 70.0f; y <= 660.0f; y += 25.0f)
-            {
+            for (float y = 70.0f; y <= 660.0f; y += 25.0f) {
                 if (table()->givenPosCollide(0, x, y))
                     continue;
                 std::optional<Shot> s = bestShot(b2Vec2(x, y), -1);
-                if (s && (!best || s->score < best->score))
-                {
+                if (s && (!best || s->score < best->score)) {
                     best = s;
                     bestSpot = b2Vec2(x, y);
                 }
@@ -184,15 +177,13 @@ protected:
         const int onlyPocket = table()->ruleStates[manager->turnIndex].onFinalBall
                                    ? table()->ruleStates[manager->turnIndex].calledPocket
                                    : -1;
-        if (table()->breakShot)
-        {
+        if (table()->breakShot) {
             aimWithDrags(ballPx(manager->aimBallIndex));
             manager->setPower(100);
             return;
         }
         std::optional<Shot> shot = bestShot(ballPx(0), onlyPocket);
-        if (shot)
-        {
+        if (shot) {
             aimWithDrags(shot->ghost);
             // Softer on the 8, so the cue ball does not follow it in.
             const float scale = shot->ball == 8 ? 0.7f : 1.0f;
@@ -217,10 +208,8 @@ GameTally GameTest::playToTheEnd(const std::function<float()>& frame)
     int& shots = tally.shots;
     int& fouls = tally.fouls;
     int& pocketCalls = tally.pocketCalls;
-    for (int guard = 0; guard < 5000 && manager->state != GST_MATCH_OVER && shots < 400; ++guard)
-    {
-        switch (manager->state)
-        {
+    for (int guard = 0; guard < 5000 && manager->state != GST_MATCH_OVER && shots < 400; ++guard) {
+        switch (manager->state) {
         case GST_READY:
         case GST_START_SHOWN:
             host.finishBanner();
@@ -242,8 +231,7 @@ GameTally GameTest::playToTheEnd(const std::function<float()>& frame)
                 ++shots;
             break;
         case GST_SHOT:
-            for (float t = 0.0f; t < 60.0f && manager->state == GST_SHOT;)
-            {
+            for (float t = 0.0f; t < 60.0f && manager->state == GST_SHOT;) {
                 const float dt = frame();
                 manager->update(dt);
                 t += dt;
@@ -299,8 +287,7 @@ TEST_F(GameTest, TheSavedRecordOfAGameReplaysEveryShotExactly)
     EXPECT_EQ(rec.cueStartX, manager->cueStartX);
     int placed = 0;
     int called = 0;
-    for (const RecordShot& s : rec.shots)
-    {
+    for (const RecordShot& s : rec.shots) {
         placed += s.placed ? 1 : 0;
         called += s.calledPocket >= 0 ? 1 : 0;
     }
@@ -313,8 +300,7 @@ TEST_F(GameTest, TheSavedRecordOfAGameReplaysEveryShotExactly)
     MatchReplay& replay = headless.replay();
     std::string reason;
     ASSERT_TRUE(replay.rack(reason)) << reason;
-    while (!replay.done())
-    {
+    while (!replay.done()) {
         const int n = replay.nextShot() + 1;
         const ShotCheck c = replay.playShot();
         EXPECT_TRUE(c.identical) << "shot " << n << ": " << c.ballsMoved << " balls off by up to " << c.largestGap

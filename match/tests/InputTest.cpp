@@ -8,11 +8,10 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
+namespace {
 constexpr float CUE_X = 200.0f;
 constexpr float CUE_Y = 200.0f;
-}  // namespace
+} // namespace
 
 class InputTest : public MatchTest
 {
@@ -38,7 +37,7 @@ TEST_F(InputTest, AimDragTurnsTheCueByTheRate)
         bool coarse;
         b2Vec2 down;
         b2Vec2 move;
-        float turn;  // degrees, counter-clockwise
+        float turn; // degrees, counter-clockwise
     };
     const Case cases[] = {
         {"below the ball, right, ball in aim", true, true, {150, 100}, {181.5f, 100}, 1.5f},
@@ -52,8 +51,7 @@ TEST_F(InputTest, AimDragTurnsTheCueByTheRate)
         {"diagonal counts as horizontal", true, true, {150, 100}, {160, 110}, 10.0f * 15.0f / 315.0f},
         {"vertical wins when larger", true, true, {300, 100}, {301, 131.9f}, 31.9f * 15.0f / 638.0f},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         aimUp(c.ballInAim);
         ASSERT_EQ(cue()->targetBall, c.ballInAim ? 5 : 0);
@@ -91,8 +89,7 @@ TEST_F(InputTest, ExtremeTouchPointsNeverPoisonTheAim)
         {"not a number", true, {150, 100}, {nan, nan}},
         {"down not a number", true, {nan, 100}, {150, 100}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         aimUp(true);
         manager->coarseAim = c.coarse;
@@ -111,8 +108,7 @@ TEST_F(InputTest, ExtremeTouchPointsNeverPoisonTheAim)
     // The cue ball in hand stays on the table.
     aimUp(false);
     MatchTestAccess::enterState(*manager, GST_MOVE_BALL);
-    for (const b2Vec2& far : {b2Vec2(3e38f, 3e38f), b2Vec2(nan, 0), b2Vec2(inf, -inf)})
-    {
+    for (const b2Vec2& far : {b2Vec2(3e38f, 3e38f), b2Vec2(nan, 0), b2Vec2(inf, -inf)}) {
         manager->MouseDown(b2Vec2(-3e38f, -3e38f));
         manager->MouseMove(far);
         EXPECT_NEAR(ballPx(0).x, CUE_X, 1e-3f);
@@ -128,8 +124,7 @@ TEST_F(InputTest, FineAimLinesUpAThinCut)
     // a contact that only grazes the ball.
     b2Vec2 at(150.0f, 100.0f);
     manager->MouseDown(at);
-    while (cue()->targetBall == 5 && cue()->cueAng > 80.0f)
-    {
+    while (cue()->targetBall == 5 && cue()->cueAng > 80.0f) {
         at.x -= 1.0f;
         manager->MouseMove(at);
     }
@@ -156,8 +151,7 @@ TEST_F(InputTest, SpinPointDeadZone)
         {"leaving the spin ball is ignored", {50, 0}, {{10, 0}}, {50, 0}},
         {"follows within the ball", {20, 0}, {{0, 10}}, {20, 10}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         aimUp(true);
         manager->setSpin(c.start.x, c.start.y);
@@ -166,8 +160,7 @@ TEST_F(InputTest, SpinPointDeadZone)
         b2Vec2 at(100.0f, 100.0f);
         manager->MouseDown(at);
         const float angle = cue()->cueAng;
-        for (const b2Vec2& m : c.moves)
-        {
+        for (const b2Vec2& m : c.moves) {
             at += m;
             manager->MouseMove(at);
         }
@@ -175,7 +168,7 @@ TEST_F(InputTest, SpinPointDeadZone)
         EXPECT_FLOAT_EQ(cue()->spinY, c.spin.y);
         EXPECT_FLOAT_EQ(host.spinPointX, 66.0f + c.spin.x);
         EXPECT_FLOAT_EQ(host.spinPointY, 85.0f + c.spin.y);
-        EXPECT_FLOAT_EQ(cue()->cueAng, angle);  // spin drags never aim
+        EXPECT_FLOAT_EQ(cue()->cueAng, angle); // spin drags never aim
         // Lifting the finger closes the spin panel.
         manager->MouseUp(at);
         EXPECT_EQ(manager->inputMode, 0);
@@ -221,27 +214,23 @@ TEST_F(InputTest, PowerStrikesWithForceAlongTheAim)
     struct Case
     {
         int power;
-        int applied;  // 0: no shot
+        int applied; // 0: no shot
     };
     const Case cases[] = {{0, 0}, {-5, 0}, {1, 1}, {50, 50}, {100, 100}, {250, 100}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.power);
         aimUp(true);
-        cue()->addAng(30.0f);  // aim 120 degrees
+        cue()->addAng(30.0f); // aim 120 degrees
         host.sounds.clear();
         manager->setPower(c.power);
         b2Body* body = table()->getBallBody(0);
         const b2Vec2 v = body->GetLinearVelocity();
-        if (c.applied == 0)
-        {
+        if (c.applied == 0) {
             EXPECT_EQ(manager->state, GST_AIM);
             EXPECT_FALSE(table()->shotRunning);
             EXPECT_FLOAT_EQ(v.Length(), 0.0f);
             EXPECT_TRUE(cue()->cueVisible);
-        }
-        else
-        {
+        } else {
             // Impulse = power x 25 / 270 N s along the unit aim.
             const float speed = static_cast<float>(c.applied) * 25.0f / 270.0f / body->GetMass();
             EXPECT_NEAR(v.Length(), speed, speed * 1e-4f);
@@ -327,7 +316,7 @@ TEST_F(InputTest, ReplayedAimAndReverseAim)
     manager->setCueRotate(d, d, 45.0f);
     EXPECT_FLOAT_EQ(cue()->cueAng, 45.0f);
     EXPECT_FLOAT_EQ(cue()->getCuePicture()->getRotation(), 135.0f);
-    manager->setCueAngReverse(CUE_X, 100.0f);  // away from a point below: up
+    manager->setCueAngReverse(CUE_X, 100.0f); // away from a point below: up
     EXPECT_NEAR(cue()->cueAng, 90.0f, 1e-3f);
     EXPECT_NEAR(cue()->dirX, 0.0f, 1e-5f);
     EXPECT_NEAR(cue()->dirY, 1.0f, 1e-5f);

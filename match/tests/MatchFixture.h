@@ -70,8 +70,7 @@ public:
     }
     void setup()
     {
-        for (engine::Node** layer : {&cueLayer, &shadowLayer, &ballLayer, &tablePicture})
-        {
+        for (engine::Node** layer : {&cueLayer, &shadowLayer, &ballLayer, &tablePicture}) {
             *layer = engine::Node::create();
             (*layer)->retain();
         }
@@ -159,7 +158,6 @@ public:
     PlayerDataInfo* my = nullptr;
     PlayerDataInfo* opp = nullptr;
     GameManager* manager = nullptr;
-
 };
 
 // An online manager that records what it would send.
@@ -189,8 +187,7 @@ class MatchTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        if (manager != nullptr)
-        {
+        if (manager != nullptr) {
             if (manager->isRunning())
                 manager->onExit();
             manager->release();
@@ -231,8 +228,7 @@ protected:
     // Every object ball out of play and parked; the cue ball at (x, y).
     void clearTable(float cueX, float cueY)
     {
-        for (int i = 1; i < GameEngine::BALL_COUNT; ++i)
-        {
+        for (int i = 1; i < GameEngine::BALL_COUNT; ++i) {
             const b2Vec2 p = GameManager::getParkingPos(i);
             table()->setBallPos(i, p.x, p.y);
             table()->ballRemove(i);
@@ -245,10 +241,7 @@ protected:
         table()->setBallPos(ball, x, y);
         table()->ballAlive(ball);
     }
-    b2Vec2 ballPx(int ball)
-    {
-        return table()->getBallPosPx(ball);
-    }
+    b2Vec2 ballPx(int ball) { return table()->getBallPosPx(ball); }
     GameCue* cue() { return manager->getCurrentCue(); }
 
     TestHost host;

@@ -12,8 +12,7 @@
 #include <deque>
 #include <random>
 
-namespace
-{
+namespace {
 
 // A thin scene that posts what its manager sends into the other device's inbox.
 class PeerHost : public TestHost
@@ -59,8 +58,7 @@ struct TableState
 TableState tableOf(GameManager& m)
 {
     TableState t{};
-    for (int i = 0; i < 16; ++i)
-    {
+    for (int i = 0; i < 16; ++i) {
         t.x[i] = m.getEngine()->getBallPosPx(i).x;
         t.y[i] = m.getEngine()->getBallPosPx(i).y;
         t.onTable[i] = m.getEngine()->getBallData(i)->onTable;
@@ -75,7 +73,7 @@ Json::Value parsed(const std::string& text)
     return message;
 }
 
-}  // namespace
+} // namespace
 
 class PeerTest : public ::testing::Test
 {
@@ -89,10 +87,8 @@ protected:
     }
     void TearDown() override
     {
-        for (Device* d : {&a, &b})
-        {
-            if (d->match)
-            {
+        for (Device* d : {&a, &b}) {
+            if (d->match) {
                 if (d->match->isRunning())
                     d->match->onExit();
                 d->match->release();
@@ -110,8 +106,7 @@ protected:
     {
         // The breaker's cue ball start; the rest follows from the shots.
         utils::srand(3);
-        for (Device* d : {&a, &b})
-        {
+        for (Device* d : {&a, &b}) {
             d->match = new GameManager(&d->host, MODE_ONLINE, 0);
             d->match->onEnter();
         }
@@ -126,8 +121,7 @@ protected:
     // Hands every queued message to its receiver; counts the dropped ones.
     void deliver(Device& to)
     {
-        while (!to.inbox.empty())
-        {
+        while (!to.inbox.empty()) {
             const std::string text = to.inbox.front();
             to.inbox.pop_front();
             if (!to.match->receivePeerMessage(parsed(text)))
@@ -136,8 +130,7 @@ protected:
     }
     void deliverAll()
     {
-        while (!a.inbox.empty() || !b.inbox.empty())
-        {
+        while (!a.inbox.empty() || !b.inbox.empty()) {
             deliver(a);
             deliver(b);
         }
@@ -153,8 +146,7 @@ protected:
     // have settled the shot.
     void runShot()
     {
-        for (int frame = 0; frame < 60 * 60; ++frame)
-        {
+        for (int frame = 0; frame < 60 * 60; ++frame) {
             a.match->update(1.0f / 60.0f);
             b.match->update(1.0f / 60.0f);
             deliverAll();
@@ -175,13 +167,11 @@ protected:
         GameManager& m = *s.match;
         if (m.state == GST_FOUL_SHOWN)
             s.host.finishBanner();
-        if (m.state == GST_MOVE_BALL)
-        {
+        if (m.state == GST_MOVE_BALL) {
             ++ballsInHand;
             m.confirmBallInHand();
         }
-        if (m.state == GST_CHOOSE_POCKET)
-        {
+        if (m.state == GST_CHOOSE_POCKET) {
             ++pocketCalls;
             const int pocket = int(random() % 6u);
             m.getEngine()->ruleStates[m.turnIndex].calledPocket = pocket;
@@ -224,8 +214,7 @@ TEST_F(PeerTest, TheWatcherReplaysEveryShotAndAdoptsTheSameTable)
 
     std::mt19937 random(3);
     int shots = 0;
-    while (!a.match->gameOver && shots < 80)
-    {
+    while (!a.match->gameOver && shots < 80) {
         SCOPED_TRACE(testing::Message() << "shot " << shots);
         playTurn(random);
         ASSERT_EQ(shooter().match->state, GST_SHOT);
@@ -251,10 +240,8 @@ TEST_F(PeerTest, TheWatcherReplaysEveryShotAndAdoptsTheSameTable)
     EXPECT_EQ(a.match->state, GST_MATCH_OVER);
     EXPECT_EQ(b.match->state, GST_MATCH_OVER);
     // The records of both devices hold the watcher's comparison for every adopted shot.
-    for (Device* d : {&a, &b})
-    {
-        for (const RecordShot& shot : d->match->getRecorder().record().shots)
-        {
+    for (Device* d : {&a, &b}) {
+        for (const RecordShot& shot : d->match->getRecorder().record().shots) {
             EXPECT_TRUE(!shot.adopted || shot.desync == 0.0);
         }
     }
@@ -270,8 +257,7 @@ TEST_F(PeerTest, ARematchIsRackedByTheFirstBreakerWhoeverBreaks)
     ASSERT_TRUE(b.match->gameOver);
     EXPECT_TRUE(b.match->localWon);
     a.host.sentCommands.clear();
-    for (Device* d : {&a, &b})
-    {
+    for (Device* d : {&a, &b}) {
         d->match->sendMsg_Retry();
         d->match->setMyRetry(true);
     }
@@ -351,7 +337,7 @@ TEST_F(PeerTest, ABadOrUntimelyMessageIsDroppedAndChangesNothing)
     struct Case
     {
         const char* why;
-        bool toShooter;  // sent to the device whose player has the turn
+        bool toShooter; // sent to the device whose player has the turn
         const char* text;
     };
     const Case cases[] = {
@@ -388,8 +374,7 @@ TEST_F(PeerTest, ABadOrUntimelyMessageIsDroppedAndChangesNothing)
         {"a resume while not paused", false, R"({"command": "msg_main_resume"})"},
     };
     startMatch();
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         GameManager& m = c.toShooter ? *a.match : *b.match;
         const TableState table = tableOf(m);
@@ -431,7 +416,8 @@ TEST_F(PeerTest, ABadTurnEndIsDroppedWhole)
         {"a short list", [](Json::Value& m) { m["balllist"].resize(15); }},
         {"index 16", [](Json::Value& m) { m["balllist"][3]["index"] = 16; }},
         {"a ball twice", [](Json::Value& m) { m["balllist"][3]["index"] = 4; }},
-        {"a ball off the table", [](Json::Value& m) {
+        {"a ball off the table",
+         [](Json::Value& m) {
              m["balllist"][3]["alive"] = true;
              m["balllist"][3]["ball_x"] = -40.0;
          }},
@@ -439,8 +425,7 @@ TEST_F(PeerTest, ABadTurnEndIsDroppedWhole)
         {"no on-table flag", [](Json::Value& m) { m["balllist"][3].removeMember("alive"); }},
         {"a flag that is a number", [](Json::Value& m) { m["balllist"][3]["alive"] = 1; }},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Json::Value spoiled = good;
         c.spoil(spoiled);

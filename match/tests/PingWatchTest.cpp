@@ -14,7 +14,7 @@ TEST(PingWatch, RoundTripsGiveTheirLevelsAtTheEdges)
         int level;
     };
     const Case cases[] = {
-        {-20, 4},  {0, 4},    {500, 4},  {501, 3},  {1000, 3}, {1001, 2},
+        {-20, 4},  {0, 4},    {500, 4},  {501, 3},  {1000, 3},  {1001, 2},
         {3000, 2}, {3001, 1}, {5000, 1}, {5001, 0}, {60000, 0},
     };
     for (const Case& c : cases) {

@@ -16,19 +16,16 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 MatchRecord recordWithShots(int shots)
 {
     MatchRecord r;
-    for (int i = 0; i < 16; ++i)
-    {
+    for (int i = 0; i < 16; ++i) {
         r.rack[size_t(i)].x = double(float((100.0f + 10.0f * float(i)) / 270.0f)) * 270.0;
         r.rack[size_t(i)].y = double(float(300.0f / 270.0f)) * 270.0;
         r.rack[size_t(i)].onTable = true;
     }
-    for (int s = 0; s < shots; ++s)
-    {
+    for (int s = 0; s < shots; ++s) {
         RecordShot shot;
         shot.shooter = s % 2;
         shot.cueX = r.rack[0].x;
@@ -51,7 +48,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     std::string dir;
 };
-}  // namespace
+} // namespace
 
 TEST_F(RecordStoreTest, AKilledWriterLeavesThePreviousCompleteRecord)
 {
@@ -61,12 +58,10 @@ TEST_F(RecordStoreTest, AKilledWriterLeavesThePreviousCompleteRecord)
 
     // A child rewrites the record with ever more shots until it is killed at
     // some point of a write; the file must then read as one complete record.
-    for (int round = 0; round < 6; ++round)
-    {
+    for (int round = 0; round < 6; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
-        {
+        if (child == 0) {
             for (int shots = 4;; shots = shots % 400 + 4)
                 store.save(name, recordWithShots(shots));
         }
@@ -91,8 +86,7 @@ TEST_F(RecordStoreTest, KeepsTheNewestFiftyAndLeavesOtherFilesAlone)
     fs::create_directories(dir);
     std::ofstream(dir + "/notes.txt") << "mine";
     std::vector<std::string> names;
-    for (int i = 0; i < MatchRecordStore::KEEP + 5; ++i)
-    {
+    for (int i = 0; i < MatchRecordStore::KEEP + 5; ++i) {
         names.push_back(store.newName());
         ASSERT_TRUE(store.save(names.back(), recordWithShots(1)));
     }

@@ -4,15 +4,14 @@
 
 #include "app/utils.h"
 
-namespace
-{
+namespace {
 constexpr float CONTACT = 29.25f;
 
 bool squaresOverlap(b2Vec2 a, b2Vec2 b)
 {
     return std::fabs(a.x - b.x) <= CONTACT && std::fabs(a.y - b.y) <= CONTACT;
 }
-}  // namespace
+} // namespace
 
 TEST_F(MatchTest, PlayersByModeAndLookups)
 {
@@ -21,8 +20,7 @@ TEST_F(MatchTest, PlayersByModeAndLookups)
         int mode;
         size_t players;
     };
-    for (const Case& c : {Case{MODE_QUEST, 1}, Case{MODE_TWO_PLAYER, 2}, Case{MODE_ONLINE, 2}})
-    {
+    for (const Case& c : {Case{MODE_QUEST, 1}, Case{MODE_TWO_PLAYER, 2}, Case{MODE_ONLINE, 2}}) {
         SCOPED_TRACE(c.mode);
         make(c.mode, 0, false);
         EXPECT_EQ(manager->state, GST_NONE);
@@ -31,20 +29,16 @@ TEST_F(MatchTest, PlayersByModeAndLookups)
         ASSERT_NE(manager->getMyPlayer(), nullptr);
         EXPECT_TRUE(manager->getIsRoomOwner());
         EXPECT_EQ(manager->getMyPlayer()->data, host.my);
-        if (c.players == 1)
-        {
+        if (c.players == 1) {
             EXPECT_EQ(manager->getOppPlayer(), nullptr);
             manager->setTurnIndex(1);
             EXPECT_EQ(manager->getCurrentTurnPlayer(), nullptr);
             manager->setTurnIndex(0);
-        }
-        else
-        {
+        } else {
             ASSERT_NE(manager->getOppPlayer(), nullptr);
             EXPECT_FALSE(manager->getOppPlayer()->roomOwner);
         }
-        for (int i = 0; i < 16; ++i)
-        {
+        for (int i = 0; i < 16; ++i) {
             ASSERT_NE(manager->getBall(i), nullptr);
             EXPECT_EQ(manager->getBall(i)->getBallNumber(), i);
             EXPECT_EQ(manager->getBall(i)->getBallNode()->getParent(), host.ballLayer);
@@ -90,8 +84,7 @@ TEST_F(MatchTest, NineBallRackAndParkingPlaces)
     EXPECT_NEAR(ballPx(1).y, 443.5f, 1e-3f);
     EXPECT_NEAR(ballPx(9).x, 205.0f, 1e-3f);
     EXPECT_NEAR(ballPx(9).y, 503.5f, 1e-3f);
-    for (int i = 1; i <= 9; ++i)
-    {
+    for (int i = 1; i <= 9; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(t->getBallData(i)->onTable);
         EXPECT_TRUE(manager->getBall(i)->getBallNode()->isVisible());
@@ -100,16 +93,14 @@ TEST_F(MatchTest, NineBallRackAndParkingPlaces)
         for (int j = i + 1; j <= 9; ++j)
             EXPECT_FALSE(squaresOverlap(GameManager::getNineBallRackPos(i), GameManager::getNineBallRackPos(j)));
     }
-    for (int i = 10; i <= 15; ++i)
-    {
+    for (int i = 10; i <= 15; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(t->getBallData(i)->onTable);
         EXPECT_FALSE(manager->getBall(i)->getBallNode()->isVisible());
         EXPECT_NEAR(ballPx(i).x, GameManager::getParkingPos(i).x, 1e-3f);
         EXPECT_NEAR(ballPx(i).y, GameManager::getParkingPos(i).y, 1e-3f);
     }
-    for (int i = 1; i <= 15; ++i)
-    {
+    for (int i = 1; i <= 15; ++i) {
         const b2Vec2 p = GameManager::getParkingPos(i);
         EXPECT_FALSE(t->givenPosInTable(p.x / 270.0f, p.y / 270.0f)) << i;
         for (int j = i + 1; j <= 15; ++j)
@@ -124,8 +115,7 @@ TEST_F(MatchTest, NineBallRackAndParkingPlaces)
 
 TEST_F(MatchTest, EightBallStartPutsTheCueBallOnAFreeSpotAndIsReady)
 {
-    for (unsigned seed : {1u, 7u, 12345u, 99999u})
-    {
+    for (unsigned seed : {1u, 7u, 12345u, 99999u}) {
         SCOPED_TRACE(seed);
         utils::srand(seed);
         make(MODE_TWO_PLAYER, 0);
@@ -169,14 +159,10 @@ TEST_F(MatchTest, OnlineFirstTurnFollowsFirstBreakThenTheLastWinner)
         int firstTurn;
     };
     const Case cases[] = {
-        {true, false, false, 0},
-        {false, false, false, 1},
-        {true, true, false, 1},
-        {true, true, true, 0},
-        {false, true, true, 0},
+        {true, false, false, 0}, {false, false, false, 1}, {true, true, false, 1},
+        {true, true, true, 0},   {false, true, true, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firstBreak << c.played << c.localWon);
         host.firstBreak = c.firstBreak;
         make(MODE_ONLINE, 0, false);
@@ -217,8 +203,7 @@ TEST_F(MatchTest, QuestHasOnePlayerAndNoTurnToast)
 TEST_F(MatchTest, EightBallRackPlacesAreFreeAndShown)
 {
     make(MODE_TWO_PLAYER, 0);
-    for (int i = 1; i <= 15; ++i)
-    {
+    for (int i = 1; i <= 15; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(table()->getBallData(i)->onTable);
         EXPECT_TRUE(manager->getBall(i)->getBallNode()->isVisible());
@@ -237,8 +222,7 @@ TEST_F(MatchTest, EightBallRackPlacesAreFreeAndShown)
 // starts the aiming; a second banner end changes nothing.
 TEST_F(MatchTest, StartPassesThroughTheStartBannerIntoAiming)
 {
-    for (int mode : {MODE_TWO_PLAYER, MODE_QUEST})
-    {
+    for (int mode : {MODE_TWO_PLAYER, MODE_QUEST}) {
         SCOPED_TRACE(mode);
         make(mode, 0);
         EXPECT_EQ(host.checkedStates, std::vector<int>{GST_READY});

@@ -9,8 +9,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 struct Capture
 {
     int ball;
@@ -24,21 +23,21 @@ struct RuleCase
     bool breakShot;
     int firstHit;
     std::vector<Capture> captures;
-    bool shooterOnBlack;    // groups assigned (shooter solids) and on the 8
-    bool opponentOnBlack;   // groups assigned and the opponent on the 8
+    bool shooterOnBlack;  // groups assigned (shooter solids) and on the 8
+    bool opponentOnBlack; // groups assigned and the opponent on the 8
     int calledPocket;
     // Expected
     int state;
     int turn;
-    int afterBallInHand;  // for fouls
-    bool localWon;        // for decided games
+    int afterBallInHand; // for fouls
+    bool localWon;       // for decided games
 };
 
 bool contains(const std::vector<std::string>& v, const std::string& needle)
 {
     return std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.find(needle) != std::string::npos; });
 }
-}  // namespace
+} // namespace
 
 class TurnTest : public MatchTest
 {
@@ -59,8 +58,7 @@ protected:
     // Ends a shot with exactly this outcome and lets the manager evaluate it.
     void finishShot(int firstHit, const std::vector<Capture>& captures)
     {
-        for (const Capture& c : captures)
-        {
+        for (const Capture& c : captures) {
             if (c.ball != 0)
                 placeBall(c.ball, 150.0f + 20.0f * c.ball, 300.0f);
             table()->getBallData(c.ball)->pocket = c.pocket;
@@ -97,11 +95,20 @@ TEST_F(TurnTest, RuleResultDecidesTheNextState)
         {"player 1 pots the called 8", 1, false, 8, {{8, 5}}, true, false, 5, GST_MATCH_OVER, 1, 0, false},
         {"break pots the 8: re-rack", 0, true, 1, {{8, 0}}, false, false, -1, GST_AIM, 0, 0, false},
         {"turn passes to a player on the 8", 0, false, 2, {}, false, true, -1, GST_CHOOSE_POCKET, 1, 0, false},
-        {"foul gives a player on the 8 ball in hand", 0, false, 0, {}, false, true, -1, GST_FOUL_SHOWN, 1,
-         GST_CHOOSE_POCKET, false},
+        {"foul gives a player on the 8 ball in hand",
+         0,
+         false,
+         0,
+         {},
+         false,
+         true,
+         -1,
+         GST_FOUL_SHOWN,
+         1,
+         GST_CHOOSE_POCKET,
+         false},
     };
-    for (const RuleCase& c : cases)
-    {
+    for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.name);
         prepare(c.shooter);
         table()->breakShot = c.breakShot;
@@ -118,12 +125,10 @@ TEST_F(TurnTest, RuleResultDecidesTheNextState)
         EXPECT_EQ(table()->currentPlayer, c.turn);
         GamePlayer* next = manager->getCurrentTurnPlayer();
         GamePlayer* other = manager->getPlayers()[static_cast<size_t>(c.turn ^ 1)];
-        if (c.state != GST_MATCH_OVER)
-        {
+        if (c.state != GST_MATCH_OVER) {
             EXPECT_FALSE(other->cue->cueVisible);
         }
-        if (c.state == GST_FOUL_SHOWN)
-        {
+        if (c.state == GST_FOUL_SHOWN) {
             EXPECT_EQ(manager->stateAfterBallInHand, c.afterBallInHand);
             EXPECT_TRUE(manager->getBall(0)->isMoveMarkerVisible());
             EXPECT_FLOAT_EQ(next->timeLimit, 12.0f);
@@ -131,23 +136,17 @@ TEST_F(TurnTest, RuleResultDecidesTheNextState)
             EXPECT_TRUE(contains(host.toasts, "<freeball>"));
             ASSERT_FALSE(host.checkedStates.empty());
             EXPECT_EQ(host.checkedStates.back(), GST_FOUL_SHOWN);
-        }
-        else if (c.state == GST_AIM)
-        {
+        } else if (c.state == GST_AIM) {
             EXPECT_FLOAT_EQ(next->timeLimit, 40.0f);
             EXPECT_TRUE(next->cue->cueVisible);
             // The toast names the new shooter only when the turn passed.
             EXPECT_EQ(contains(host.toasts, "<player" + std::to_string(c.turn + 1) + "><turn>"), c.turn != c.shooter);
-        }
-        else if (c.state == GST_CHOOSE_POCKET)
-        {
+        } else if (c.state == GST_CHOOSE_POCKET) {
             EXPECT_FLOAT_EQ(next->timeLimit, 10.0f);
             EXPECT_FALSE(next->cue->cueVisible);
             EXPECT_GT(host.pocketChoosers, 0);
             EXPECT_TRUE(contains(host.toasts, "<choicepocket>"));
-        }
-        else if (c.state == GST_MATCH_OVER)
-        {
+        } else if (c.state == GST_MATCH_OVER) {
             EXPECT_TRUE(manager->gameOver);
             EXPECT_FALSE(manager->gameRunning);
             EXPECT_EQ(manager->localWon, c.localWon);
@@ -173,8 +172,7 @@ TEST_F(TurnTest, BlackOnTheBreakRacksAgainWithTheSameBreaker)
     EXPECT_TRUE(table()->breakShot);
     EXPECT_NEAR(ballPx(0).x, startX, 1e-3f);
     EXPECT_NEAR(ballPx(0).y, startY, 1e-3f);
-    for (int i = 0; i < 16; ++i)
-    {
+    for (int i = 0; i < 16; ++i) {
         EXPECT_TRUE(table()->getBallData(i)->onTable) << i;
         EXPECT_EQ(manager->getBall(i)->getBallNode()->getParent(), host.ballLayer) << i;
         EXPECT_EQ(manager->getBall(i)->getShadow()->getParent(), host.shadowLayer) << i;
@@ -235,8 +233,7 @@ TEST_F(TurnTest, TimeOutsOfEachStep)
         {"ball in hand: confirmed where it lies", GST_MOVE_BALL, 12.0f, GST_AIM},
         {"pocket choice: pocket 0", GST_CHOOSE_POCKET, 10.0f, GST_AIM},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prepare(0);
         putOnBlack(0, KIND_SOLID);
@@ -251,22 +248,19 @@ TEST_F(TurnTest, TimeOutsOfEachStep)
             manager->update(dt);
         EXPECT_EQ(manager->state, c.state);
         manager->update(dt);
-        if (c.state == GST_AIM)
-        {
+        if (c.state == GST_AIM) {
             EXPECT_EQ(manager->state, GST_SHOT);
             EXPECT_FALSE(manager->getMyPlayer()->cue->cueVisible);
-            EXPECT_TRUE(host.sounds.empty());  // no cue sound for the empty shot
+            EXPECT_TRUE(host.sounds.empty()); // no cue sound for the empty shot
             manager->update(1.0f / 60.0f);
             EXPECT_NEAR(ballPx(0).x, before.x, 1e-3f);
             EXPECT_NEAR(ballPx(0).y, before.y, 1e-3f);
         }
         EXPECT_EQ(manager->state, c.after);
-        if (c.state == GST_CHOOSE_POCKET)
-        {
+        if (c.state == GST_CHOOSE_POCKET) {
             EXPECT_EQ(table()->ruleStates[0].calledPocket, 0);
         }
-        if (c.after == GST_AIM)
-        {
+        if (c.after == GST_AIM) {
             EXPECT_FLOAT_EQ(manager->getCurrentTurnPlayer()->timeLimit, 40.0f);
         }
         restart();
@@ -382,15 +376,14 @@ TEST_F(TurnTest, RemoteShotWaitsForThePeerAndAdoptsItsPositions)
     MatchTestAccess::enterState(*manager, GST_SHOT);
     manager->update(1.0f / 60.0f);
     EXPECT_EQ(manager->state, GST_SHOT);
-    for (int i = 0; i < 16; ++i)
-    {
+    for (int i = 0; i < 16; ++i) {
         manager->recvBallX[i] = ballPx(i).x;
         manager->recvBallY[i] = ballPx(i).y;
         manager->recvAlive[i] = table()->getBallData(i)->onTable;
     }
     manager->recvBallX[0] = 250.0f;
     manager->recvBallY[0] = 260.0f;
-    manager->recvAlive[2] = false;  // the peer saw the 2 leave the table
+    manager->recvAlive[2] = false; // the peer saw the 2 leave the table
     manager->turnEndReceived = true;
     manager->update(1.0f / 60.0f);
     EXPECT_EQ(manager->state, GST_AIM);
@@ -409,8 +402,7 @@ TEST_F(TurnTest, GiveUpEndsTheGame)
         bool mine;
         bool localWon;
     };
-    for (const Case& c : {Case{true, false}, Case{false, true}})
-    {
+    for (const Case& c : {Case{true, false}, Case{false, true}}) {
         SCOPED_TRACE(c.mine);
         prepare(0);
         if (c.mine)
@@ -444,7 +436,7 @@ TEST_F(TurnTest, OnlineRematchStartsWhenBothAskedAndTheGameIsOver)
     EXPECT_TRUE(manager->isRetryWatchRunning());
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     scheduler->update(0.2f);
-    EXPECT_EQ(manager->state, GST_AIM);  // the local game is not over yet
+    EXPECT_EQ(manager->state, GST_AIM); // the local game is not over yet
     // The local game ends and the local player asks too.
     manager->gameOver = true;
     MatchTestAccess::enterState(*manager, GST_RESULT);
@@ -480,7 +472,7 @@ TEST_F(TurnTest, PauseFreezesTableAndTimers)
     manager->update(0.1f);
     const b2Vec2 moving = ballPx(0);
     manager->setPause();
-    manager->setPause();  // a second pause keeps the state to resume
+    manager->setPause(); // a second pause keeps the state to resume
     EXPECT_EQ(manager->state, GST_PAUSED);
     for (int i = 0; i < 5; ++i)
         manager->update(1.0f);
@@ -533,26 +525,28 @@ TEST_F(TurnTest, AShooterWhoStaysOnIsToldSoAndOfTheGroupJustSet)
     {
         const char* name;
         int shooter;
-        bool groupsSet;  // before the shot: player 0 solids, player 1 stripes
+        bool groupsSet; // before the shot: player 0 solids, player 1 stripes
         int firstHit;
         std::vector<Capture> captures;
-        std::string toast;  // the last toast
+        std::string toast; // the last toast
     };
     const Case cases[] = {
         {"player 0 pots a solid on the open table", 0, false, 3, {{3, 4}}, "<player1>: <solids>\n<player1> again\n"},
-        {"player 1 pots a stripe on the open table", 1, false, 10, {{12, 4}}, "<player2>: <stripes>\n<player2> again\n"},
+        {"player 1 pots a stripe on the open table",
+         1,
+         false,
+         10,
+         {{12, 4}},
+         "<player2>: <stripes>\n<player2> again\n"},
         {"groups set: only the turn kept", 0, true, 2, {{3, 4}}, "<player1> again\n"},
         {"nothing potted: the turn passes", 0, false, 2, {}, "<player2><turn>\n"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prepare(c.shooter);
         host.texts = {{"groupassigned", "{player}: {group}"}, {"turnkept", "{player} again"}};
-        if (c.groupsSet)
-        {
-            for (int p = 0; p < 2; ++p)
-            {
+        if (c.groupsSet) {
+            for (int p = 0; p < 2; ++p) {
                 table()->ruleStates[p].groupAssigned = true;
                 table()->ruleStates[p].targetKind = p == 0 ? KIND_SOLID : KIND_STRIPE;
             }
@@ -577,8 +571,7 @@ TEST_F(TurnTest, GroupsAreShownFromPlayerZerosSide)
         {MODE_TWO_PLAYER, 0, {1, 0}},
         {MODE_TWO_PLAYER, 1, {0, 1}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         make(c.mode, 0);
         manager->setTurnIndex(c.turn);
         manager->OnTargetBallDetermined(KIND_STRIPE, KIND_SOLID);
@@ -616,8 +609,7 @@ TEST_F(TurnTest, QuestShotsPlayOnWithoutTimersUntilTheStageEnds)
         {"a ball potted: play on", {{3, 2}}, GST_AIM},
         {"the cue ball potted: stage failed", {{0, 2}}, GST_QUEST_OVER},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         make(MODE_QUEST, 0);
         host.finishBanner();
@@ -630,12 +622,9 @@ TEST_F(TurnTest, QuestShotsPlayOnWithoutTimersUntilTheStageEnds)
         EXPECT_EQ(manager->state, c.state);
         EXPECT_EQ(manager->turnIndex, 0);
         EXPECT_TRUE(host.toasts.empty());
-        if (c.state == GST_QUEST_OVER)
-        {
+        if (c.state == GST_QUEST_OVER) {
             EXPECT_EQ(host.checkedStates.back(), GST_QUEST_OVER);
-        }
-        else
-        {
+        } else {
             // No turn timer in a quest.
             for (int i = 0; i < 100; ++i)
                 manager->update(1.0f);
@@ -653,8 +642,7 @@ TEST_F(TurnTest, OnlineLocalTimeOutsAreReportedToThePeer)
         int state;
         const char* message;
     };
-    for (const Case& c : {Case{GST_AIM, "TimeOver"}, Case{GST_CHOOSE_POCKET, "TargetHole 0"}})
-    {
+    for (const Case& c : {Case{GST_AIM, "TimeOver"}, Case{GST_CHOOSE_POCKET, "TargetHole 0"}}) {
         SCOPED_TRACE(c.message);
         make(MODE_ONLINE, 0);
         host.finishBanner();

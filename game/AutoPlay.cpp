@@ -106,20 +106,34 @@ bool isLegalTarget(const GameEngine& table, int turn, int ball)
 const char* stateName(int state)
 {
     switch (state) {
-    case GST_NONE: return "none";
-    case GST_READY: return "ready";
-    case GST_START_SHOWN: return "start";
-    case GST_PAUSED: return "paused";
-    case GST_FOUL_SHOWN: return "foul";
-    case GST_MOVE_BALL: return "ballinhand";
-    case GST_CHOOSE_POCKET: return "choosepocket";
-    case GST_AIM: return "aim";
-    case GST_SHOT: return "shot";
-    case GST_WAIT_ACK: return "waitack";
-    case GST_MATCH_OVER: return "matchover";
-    case GST_QUEST_OVER: return "questover";
-    case GST_RESULT: return "result";
-    default: return "other";
+    case GST_NONE:
+        return "none";
+    case GST_READY:
+        return "ready";
+    case GST_START_SHOWN:
+        return "start";
+    case GST_PAUSED:
+        return "paused";
+    case GST_FOUL_SHOWN:
+        return "foul";
+    case GST_MOVE_BALL:
+        return "ballinhand";
+    case GST_CHOOSE_POCKET:
+        return "choosepocket";
+    case GST_AIM:
+        return "aim";
+    case GST_SHOT:
+        return "shot";
+    case GST_WAIT_ACK:
+        return "waitack";
+    case GST_MATCH_OVER:
+        return "matchover";
+    case GST_QUEST_OVER:
+        return "questover";
+    case GST_RESULT:
+        return "result";
+    default:
+        return "other";
     }
 }
 
@@ -211,9 +225,8 @@ void AutoPlay::start()
     // own timers, the delivery of the peer's messages among them: what they
     // did is seen in the same frame, and its time logged without a frame's lag.
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    scheduler->runOnMainThread([this, scheduler] {
-        scheduler->schedule([this](float) { tick(); }, this, 0.0f, false, TIMER_KEY);
-    });
+    scheduler->runOnMainThread(
+        [this, scheduler] { scheduler->schedule([this](float) { tick(); }, this, 0.0f, false, TIMER_KEY); });
 }
 
 void AutoPlay::tick()
@@ -273,8 +286,7 @@ void AutoPlay::onTitle(TitleScene& title)
     }
     if (m_frame - m_stateSince < TITLE_FRAMES || !title.isTouchEnabled())
         return;
-    if (m_titlePressedAt != 0 &&
-        (m_options.mode == Mode::ONLINE || m_frame - m_titlePressedAt < TITLE_RETRY_FRAMES))
+    if (m_titlePressedAt != 0 && (m_options.mode == Mode::ONLINE || m_frame - m_titlePressedAt < TITLE_RETRY_FRAMES))
         return;
     const int tag = m_options.mode == Mode::ONLINE ? TitleScene::TAG_ONLINE : TitleScene::TAG_TWO_PLAYER;
     TouchSprite* button = title.getButton(tag);
@@ -504,7 +516,8 @@ void AutoPlay::aimAndStrike(GameManager& match)
             const float cut = b2Dot(toGhost, toPocket);
             if (ghostDistance < 1.0f || cut < 0.35f)
                 continue;
-            if (!pathClear(table, cueBall, ghost, 0, ball) || !pathClear(table, object, object + pocketDistance * toPocket, 0, ball))
+            if (!pathClear(table, cueBall, ghost, 0, ball) ||
+                !pathClear(table, object, object + pocketDistance * toPocket, 0, ball))
                 continue;
             const float score = cut / (1.0f + 0.002f * (ghostDistance + pocketDistance));
             if (score > bestScore) {
@@ -514,7 +527,8 @@ void AutoPlay::aimAndStrike(GameManager& match)
         }
     }
     if (bestScore < 0.0f) {
-        const int ball = legal.empty() ? 0 : legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(m_random)];
+        const int ball =
+            legal.empty() ? 0 : legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(m_random)];
         aim = ball == 0 ? b2Vec2(0.0f, 1.0f) : ballPos(table, ball) - cueBall;
         const float nudge = std::uniform_real_distribution<float>(-0.05f, 0.05f)(m_random);
         aim.Normalize();

@@ -25,22 +25,33 @@
 namespace engine {
 class Node;
 class ScriptTarget;
-}
+} // namespace engine
 class PopLayer;
 class GameManager;
 class PlayScene;
 class TitleScene;
 
-class AutoPlay {
+class AutoPlay
+{
 public:
-    enum class Mode { TWO_PLAYER, ONLINE };
+    enum class Mode
+    {
+        TWO_PLAYER,
+        ONLINE
+    };
     // A fault the driver makes in the first game, right after the local
     // player's shot number `atShot` (1-based) is struck.
-    enum class Fault { NONE, BACKGROUND, PAUSE };
+    enum class Fault
+    {
+        NONE,
+        BACKGROUND,
+        PAUSE
+    };
 
-    struct Options {
+    struct Options
+    {
         Mode mode = Mode::TWO_PLAYER;
-        int games = 1;     // decided games before it leaves for the title and quits
+        int games = 1; // decided games before it leaves for the title and quits
         Fault fault = Fault::NONE;
         int faultAtShot = 0;
         unsigned seed = 1; // the shots' choices
@@ -77,19 +88,19 @@ private:
     engine::ScriptTarget& m_app;
     std::mt19937 m_random;
     uint64_t m_frame = 0;
-    uint64_t m_stateSince = 0;     // frame the match state last changed
+    uint64_t m_stateSince = 0; // frame the match state last changed
     int m_lastState = -1;
     const GameManager* m_lastMatch = nullptr;
     bool m_signInSent = false;
     uint64_t m_titlePressedAt = 0; // 0: not pressed on this title
     const TitleScene* m_lastTitle = nullptr;
-    int m_game = 0;                // games set up so far (1-based while one runs)
+    int m_game = 0; // games set up so far (1-based while one runs)
     int m_decided = 0;
-    int m_shot = 0;                // strikes in this game, either player's
-    int m_localShots = 0;          // strikes of the local player in this game
-    bool m_aimSent = false;        // the aim of this turn went out
+    int m_shot = 0;         // strikes in this game, either player's
+    int m_localShots = 0;   // strikes of the local player in this game
+    bool m_aimSent = false; // the aim of this turn went out
     bool m_resultHandled = false;
-    bool m_betweenGames = false;   // a game was decided on this play scene; the next not yet begun
+    bool m_betweenGames = false; // a game was decided on this play scene; the next not yet begun
     bool m_faultDone = false;
     bool m_quitting = false;
     const PopLayer* m_popup = nullptr;

@@ -24,7 +24,8 @@
 
 namespace {
 
-struct Sample {
+struct Sample
+{
     double seconds = 0.0;
     long rssKb = 0;
     double cpuSeconds = 0.0; // user + system so far
@@ -145,7 +146,7 @@ int main(int argc, char** argv)
         sample.rssKb = rssKb(first.pid());
         sample.cpuSeconds = cpuSeconds(first.pid());
         sample.decided = int(first.linesStarting("autoplay: result ").size());
-        const Sample before = samples.empty() ? Sample {} : samples.back();
+        const Sample before = samples.empty() ? Sample{} : samples.back();
         const double cpu = 100.0 * (sample.cpuSeconds - before.cpuSeconds) / (sample.seconds - before.seconds);
         std::printf("%8.0f %10.1f %8.1f %7d\n", sample.seconds, double(sample.rssKb) / 1024.0, cpu, sample.decided);
         std::fflush(stdout);

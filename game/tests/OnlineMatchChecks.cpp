@@ -53,7 +53,8 @@ void expectOppositeResults(const Match& a, const Match& b, int games)
         const Result& left = a.results[std::size_t(i)];
         const Result& right = b.results[std::size_t(i)];
         EXPECT_EQ(left.game, right.game);
-        EXPECT_NE(left.won, right.won) << "game " << left.game << ": both sides think they " << (left.won ? "won" : "lost");
+        EXPECT_NE(left.won, right.won) << "game " << left.game << ": both sides think they "
+                                       << (left.won ? "won" : "lost");
         // Each decided game is one more win or loss on each side.
         EXPECT_EQ(left.wins + left.losses, i + 1) << "game " << left.game << ": saved record counts the wrong games";
         EXPECT_EQ(right.wins + right.losses, i + 1) << "game " << right.game << ": saved record counts the wrong games";

@@ -31,7 +31,8 @@ constexpr int GAME_MS = 900 * SECOND;
 // Leaving for the title and quitting.
 constexpr int EXIT_MS = 120 * SECOND;
 
-class OnlineMatch : public ::testing::Test {
+class OnlineMatch : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -138,9 +139,8 @@ void expectCreditedOnce(GameProcess& survivor)
     ASSERT_TRUE(survivor.waitForLine("autoplay: popup Your opponent has left the game.", GAME_MS))
         << "the survivor was never told that its opponent left:\n"
         << survivor.tail();
-    ASSERT_TRUE(survivor.waitForLine("autoplay: done", EXIT_MS))
-        << "the survivor did not get back to the title:\n"
-        << survivor.tail();
+    ASSERT_TRUE(survivor.waitForLine("autoplay: done", EXIT_MS)) << "the survivor did not get back to the title:\n"
+                                                                 << survivor.tail();
     const std::vector<std::string> titles = survivor.linesStarting("autoplay: title ");
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ(titles.back(), "autoplay: title wins=1 losses=0") << "credited other than one win:\n" << survivor.tail();
@@ -155,8 +155,7 @@ TEST_F(OnlineMatch, PeerKilledMidShotLeavesTheSurvivorCreditedAtTheTitle)
     expectMatched(*a, *b);
     // Either may break: kill the one that strikes first, while its balls roll.
     GameProcess* shooter = firstToLog(*a, *b, "by=local", GAME_MS);
-    ASSERT_TRUE(shooter) << "nobody struck a shot:\n"
-        << a->tail() << b->tail();
+    ASSERT_TRUE(shooter) << "nobody struck a shot:\n" << a->tail() << b->tail();
     shooter->kill(true);
     expectCreditedOnce(shooter == a ? *b : *a);
 }
@@ -168,8 +167,7 @@ TEST_F(OnlineMatch, PeerSentToTheBackgroundGivesUp)
     GameProcess* b = launch("b", 42, 1, {"--autoplay-fault", "background@1"});
     expectMatched(*a, *b);
     GameProcess* away = firstToLog(*a, *b, "autoplay: fault background", GAME_MS);
-    ASSERT_TRUE(away) << "neither game went to the background:\n"
-        << a->tail() << b->tail();
+    ASSERT_TRUE(away) << "neither game went to the background:\n" << a->tail() << b->tail();
     GameProcess& other = away == a ? *b : *a;
     ASSERT_TRUE(other.waitForLine("autoplay: result game=1 won=1", GAME_MS))
         << "the player left at the table was not given the game:\n"
@@ -185,8 +183,7 @@ TEST_F(OnlineMatch, PauseLeftFor40SecondsEndsTheMatchForBoth)
     GameProcess* b = launch("b", 52, 1, {"--autoplay-fault", "pause@1"});
     expectMatched(*a, *b);
     GameProcess* paused = firstToLog(*a, *b, "autoplay: fault pause", GAME_MS);
-    ASSERT_TRUE(paused) << "neither game paused:\n"
-        << a->tail() << b->tail();
+    ASSERT_TRUE(paused) << "neither game paused:\n" << a->tail() << b->tail();
     const auto since = std::chrono::steady_clock::now();
     // The pause watch takes the paused game back to the title after 40 s.
     expectExits(*paused, 40 * SECOND + EXIT_MS, "leave the match 40 s after pausing");

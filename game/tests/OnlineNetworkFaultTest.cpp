@@ -57,7 +57,8 @@ bool sh(const std::string& command, const std::string& log)
     return std::system(line.c_str()) == 0;
 }
 
-struct TempFolder {
+struct TempFolder
+{
     TempFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "pocketpool-netfault-XXXXXX").string();
@@ -72,7 +73,8 @@ struct TempFolder {
 };
 
 // The namespaces, devices and helper processes of one test; all gone when it goes.
-class Network {
+class Network
+{
 public:
     explicit Network(const std::string& folder) : m_folder(folder)
     {
@@ -139,8 +141,8 @@ private:
                sh("ip -n " + ns + " addr add " + ip + "/24 dev v" + side + " && ip -n " + ns + " link set v" + side +
                       " up",
                   m_log) &&
-               sh("ip -n " + w + " link set w" + side + " master " + bridge + " && ip -n " + w + " link set w" +
-                      side + " up",
+               sh("ip -n " + w + " link set w" + side + " master " + bridge + " && ip -n " + w + " link set w" + side +
+                      " up",
                   m_log);
     }
 
@@ -165,11 +167,10 @@ private:
         bool up = service_test::waitUntil(
             [&] { return sh("ip -n " + w + " link show " + tap1 + " && ip -n " + w + " link show " + tap2, m_log); },
             10 * SECOND);
-        return up &&
-               sh("ip -n " + w + " link set " + tap1 + " master " + bridge + " && ip -n " + w + " link set " + tap1 +
-                      " up && ip -n " + w + " link set " + tap2 + " master br0 && ip -n " + w + " link set " + tap2 +
-                      " up",
-                  m_log);
+        return up && sh("ip -n " + w + " link set " + tap1 + " master " + bridge + " && ip -n " + w + " link set " +
+                            tap1 + " up && ip -n " + w + " link set " + tap2 + " master br0 && ip -n " + w +
+                            " link set " + tap2 + " up",
+                        m_log);
     }
 
     bool loss(const std::string& ns)

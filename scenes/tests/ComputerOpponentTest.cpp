@@ -4,6 +4,7 @@
 // result.
 #include "scenes/tests/PlaySceneFixture.h"
 
+#include "app/utils.h"
 #include "computer/ComputerPlayer.h"
 #include "match/MatchRecorder.h"
 
@@ -12,6 +13,8 @@ namespace {
 class ComputerOpponentTest : public PlaySceneTest
 {
 protected:
+    static constexpr unsigned SEED = 3;
+
     void TearDown() override
     {
         PlayScene::setUp(MatchSetup());
@@ -24,8 +27,10 @@ protected:
         MatchChoice choice;
         choice.gameKind = kind;
         choice.opponent = opponent;
-        // The search ends within its frame, so the game is the same on any machine.
+        // The search ends within its frame and the game's dice are seeded, so
+        // the game is the same on any machine and the computer gets its turns.
         PlayScene::m_computerWaits = true;
+        utils::srand(SEED);
         director()->runWithScene(PlayScene::scene(MatchSetup::twoPlayer(choice)));
         frames(1);
         play = dynamic_cast<PlayScene*>(director()->getRunningScene()->getChildren().front());

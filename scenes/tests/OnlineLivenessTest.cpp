@@ -4,6 +4,7 @@
 // the frames are the test's; nothing sleeps.
 
 #include "PlaySceneFixture.h"
+#include "scenes/tests/SentCommands.h"
 
 #include "match/tests/MatchTestAccess.h"
 
@@ -31,19 +32,7 @@ protected:
     // Commands sent to the service, peer messages as "sendmessage:<command>".
     std::vector<std::string> sent() const
     {
-        std::vector<std::string> names;
-        for (const std::string& text : m_host->gameCommands) {
-            Json::Value command;
-            Json::Reader().parse(text, command);
-            std::string name = command["command"].asString();
-            if (name == "sendmessage") {
-                Json::Value message;
-                Json::Reader().parse(command["ret_msg"].asString(), message);
-                name += ":" + message["command"].asString();
-            }
-            names.push_back(name);
-        }
-        return names;
+        return sentCommandNames(m_host->gameCommands);
     }
     int sentCount(const std::string& name) const
     {

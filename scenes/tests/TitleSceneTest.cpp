@@ -1,4 +1,5 @@
 #include "app/tests/LoopbackHttp.h"
+#include "scenes/tests/SentCommands.h"
 #include "app/tests/ShellFixture.h"
 
 #include "scenes/MatchChooser.h"
@@ -1232,18 +1233,7 @@ protected:
     // Commands sent since the last call, peer messages as "sendmessage:<command>".
     std::vector<std::string> takeSent()
     {
-        std::vector<std::string> names;
-        for (const std::string& text : m_host->gameCommands) {
-            Json::Value command;
-            Json::Reader().parse(text, command);
-            std::string name = command["command"].asString();
-            if (name == "sendmessage") {
-                Json::Value message;
-                Json::Reader().parse(command["ret_msg"].asString(), message);
-                name += ":" + message["command"].asString();
-            }
-            names.push_back(name);
-        }
+        const std::vector<std::string> names = sentCommandNames(m_host->gameCommands);
         m_host->gameCommands.clear();
         return names;
     }

@@ -16,6 +16,7 @@
 #include "engine/ScriptTarget.h"
 #include "app/AppManager.h"
 #include "app/NativeMethods.h"
+#include "host/DataFolderLock.h"
 #include "host/DesktopHost.h"
 #include "host/DeviceInfo.h"
 #include "host/MqttGameService.h"
@@ -40,6 +41,8 @@
 namespace {
 
 constexpr int EXIT_USAGE = 2;
+// Windows on one machine that each get their own default data folder.
+constexpr int MAX_WINDOWS = 16;
 
 struct LaunchOptions
 {
@@ -69,7 +72,8 @@ void printUsage(std::FILE* out)
 {
     std::fputs("usage: pocketpool [options]\n"
                "  --data-dir DIR     folder for the save file and settings\n"
-               "                     (default $XDG_DATA_HOME/pocketpool or ~/.local/share/pocketpool)\n"
+               "                     (default $XDG_DATA_HOME/pocketpool or ~/.local/share/pocketpool;\n"
+               "                     a second window started at the same time takes pocketpool-2, ...)\n"
                "  --lang CODE        device language, e.g. en, ko, zh_CN\n"
                "  --country CODE     device country, e.g. US, KR\n"
                "  --headless         no window and no sound\n"
@@ -311,11 +315,34 @@ int main(int argc, char** argv)
         return EXIT_USAGE;
     }
 
-    if (options.dataDir.empty())
-        options.dataDir = engine::FileUtils::defaultWritablePath();
-    if (!engine::FileUtils::getInstance()->setWritablePath(options.dataDir)) {
-        std::fprintf(stderr, "pocketpool: cannot use data folder '%s'\n", options.dataDir.c_str());
-        return 1;
+    // A second window started without --data-dir is a second player: it
+    // takes the first numbered folder that no running game holds.
+    host::DataFolderLock folderLock;
+    if (options.dataDir.empty()) {
+        const std::string first = engine::FileUtils::defaultWritablePath();
+        for (int n = 1; n <= MAX_WINDOWS && !folderLock.held(); ++n) {
+            options.dataDir = host::DataFolderLock::numbered(first, n);
+            if (engine::FileUtils::getInstance()->setWritablePath(options.dataDir))
+                folderLock.acquire(options.dataDir);
+        }
+        if (!folderLock.held()) {
+            std::fprintf(stderr, "pocketpool: no free data folder next to '%s'; give one with --data-dir\n",
+                         first.c_str());
+            return 1;
+        }
+        if (options.dataDir != first)
+            std::fprintf(stderr, "pocketpool: another window uses '%s'; this one keeps its save and sign-in in '%s'\n",
+                         first.c_str(), options.dataDir.c_str());
+    } else {
+        if (!engine::FileUtils::getInstance()->setWritablePath(options.dataDir)) {
+            std::fprintf(stderr, "pocketpool: cannot use data folder '%s'\n", options.dataDir.c_str());
+            return 1;
+        }
+        if (!folderLock.acquire(options.dataDir))
+            std::fprintf(stderr,
+                         "pocketpool: another running game uses '%s': the two share one save file and one "
+                         "sign-in\n",
+                         options.dataDir.c_str());
     }
 
     if (options.seed)

@@ -67,6 +67,10 @@ bool GameCue::initCue(GameManager* owner, int kind)
     glanceLine->setPosition(0.0f, 0.0f);
     setAng(nullptr);
     cuePicture->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+    // The picture is drawn by the button's image child: the watcher's grey,
+    // half-transparent cue must reach it.
+    cuePicture->setCascadeColorEnabled(true);
+    cuePicture->setCascadeOpacityEnabled(true);
     if (engine::Node* layer = manager->getCueLayer())
         layer->addChild(lineNode);
 

@@ -272,8 +272,13 @@ TEST_F(CueTest, GuideLinesByModeAndTurn)
         EXPECT_EQ(cue()->getObjectLine()->isVisible(), c.guides);
         EXPECT_EQ(cue()->getGlanceLine()->isVisible(), c.guides);
         EXPECT_EQ(cue()->getCuePicture()->getOpacity(), c.cueOpacity);
+        // What is drawn is the button's image: it must show the same.
+        const engine::Sprite* drawn = cue()->getCuePicture()->getNormalImage();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->getDisplayedOpacity(), c.cueOpacity);
         if (c.cueOpacity == 128) {
             EXPECT_EQ(cue()->getCuePicture()->getColor(), engine::Color3B(128, 128, 128));
+            EXPECT_EQ(drawn->getDisplayedColor(), engine::Color3B(128, 128, 128));
         }
         restart();
     }

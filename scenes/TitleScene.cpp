@@ -66,6 +66,8 @@ TitleScene::~TitleScene()
         --s_titlesOnStage;
     hideMidAd();
     unscheduleAllCallbacks();
+    if (m_waitingPopup)
+        m_waitingPopup->release();
     if (AppManager* manager = AppManager::sharedAppManagerIfExists())
         manager->removeVxPlayGameListener(this);
 }

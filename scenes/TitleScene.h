@@ -129,6 +129,11 @@ public:
                                  const std::string& oppId);
     // The handshake has started the play scene.
     bool isMatchStarting() const { return m_matchStarting; }
+    // The popup shown from ONLINE until the match starts, the search ends or
+    // the player closes it; null when none is open.
+    PopLayer* getWaitingPopup() const { return m_waitingPopup; }
+    // Its close button or the back key: the search is called off ("leavematch").
+    void OnClick_MatchWaiting_Cancel();
 
     // Refreshes the sign-in dependent buttons and, without a modal layer above,
     // switches touches on.
@@ -260,6 +265,10 @@ protected:
     static int s_titlesOnStage;
     // The handshake ran once; later records of the peer do not start another match.
     bool m_matchStarting = false;
+    // Waiting for an opponent (TitleScene_match.cpp).
+    void showMatchWaiting();
+    void closeMatchWaiting();
+    PopLayer* m_waitingPopup = nullptr; // child layer while open
 
     engine::Sprite* m_background = nullptr;  // child
     engine::Sprite* m_backdrop = nullptr;     // normal picture of the backdrop button

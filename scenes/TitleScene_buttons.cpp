@@ -263,6 +263,7 @@ void TitleScene::startOnline(bool fromSidePanel)
         trackMain("MAIN_MULTIPLAY");
     waitForRequest();
     sendCommand("startmatch");
+    showMatchWaiting();
 }
 
 void TitleScene::gameServiceAction(int tag)

@@ -56,6 +56,7 @@ void TitleScene::onMessage(std::string text)
         return;
     }
     if (version < WinLoseReport::PROTOCOL_VERSION) {
+        closeMatchWaiting();
         sendCommand("leavematch");
         setTouchEnabled(true);
         std::string why = app->getstringData("gameprotocolversionerror");
@@ -85,4 +86,40 @@ void TitleScene::onMessage(std::string text)
     const TitleDestinations::Factory& factory = TitleDestinations::onlineGame();
     replaceWith(factory ? factory() : nullptr);
     sendCommand("gamestart");
+}
+
+void TitleScene::showMatchWaiting()
+{
+    closeMatchWaiting();
+    AppManager* app = AppManager::sharedAppManagerIfExists();
+    std::string text = app ? app->getstringData("matchwaiting") : "";
+    utils::ReplaceString(text, "|", "\n");
+    PopLayer* popup = openPopup(text, true);
+    if (!popup)
+        return;
+    popup->setHideClickFunc(this, callfunc_selector(TitleScene::OnClick_MatchWaiting_Cancel));
+    // Kept until it is closed, whoever takes it down.
+    popup->retain();
+    m_waitingPopup = popup;
+}
+
+void TitleScene::closeMatchWaiting()
+{
+    PopLayer* popup = m_waitingPopup;
+    if (!popup)
+        return;
+    m_waitingPopup = nullptr;
+    if (!popup->isClosed())
+        popup->OnClick_Hide_End();
+    popup->release();
+}
+
+void TitleScene::OnClick_MatchWaiting_Cancel()
+{
+    // The popup holds itself while it runs this and closes afterwards.
+    closeMatchWaiting();
+    sendCommand("leavematch");
+    if (AppManager* app = AppManager::sharedAppManagerIfExists())
+        app->roomPending = false;
+    setTouchEnabled(true);
 }

@@ -338,6 +338,8 @@ void TitleScene::OnClick_AppEnd()
 
 void TitleScene::onError(std::string message)
 {
+    // The service ends a search it cannot serve with an error.
+    closeMatchWaiting();
     setTouchEnabled(true);
     PopLayer* popup = openPopup("\n[" + message + "]", false);
     if (popup)
@@ -355,6 +357,7 @@ void TitleScene::onSetData(std::string data)
     const char* key = event.is("oppout") ? "oppout" : event.is("disconroom") ? "roomdisconnected" : nullptr;
     if (!key)
         return;
+    closeMatchWaiting();
     if (PopLayer* popup = openPopup(withLineBreaks(tableString(key)), false))
         popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, BUTTON_Y, nullptr, nullptr);
 }

@@ -32,6 +32,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -93,6 +94,7 @@ protected:
                                               {"choose_game", "Game"},
                                               {"oppout", "Opponent left|the game"},
                                               {"roomdisconnected", "Room lost"},
+                                              {"matchwaiting", "Looking|for someone"},
 
                                               {"gameprotocolversionerror", "Update the game|to play online"}});
         m_host->language = "en";
@@ -734,6 +736,11 @@ TEST_F(TitleSceneTest, SignedInServiceButtonsSendTheirCommands)
     EXPECT_FALSE(title->isTouchEnabled());
     press(title, TitleScene::TAG_RATE); // ignored while the request runs
     frames(185);
+    // The search is called off before the side panel's buttons; the title
+    // takes touches again.
+    ASSERT_NE(title->getWaitingPopup(), nullptr);
+    engine::Vec2 close = centre(title->getWaitingPopup()->getCloseButton());
+    tap(close.x, close.y);
     EXPECT_TRUE(title->isTouchEnabled());
 
     openSidePanel(title);
@@ -742,9 +749,9 @@ TEST_F(TitleSceneTest, SignedInServiceButtonsSendTheirCommands)
                     TitleScene::TAG_SIDE_ACHIEVEMENT})
         press(title, tag);
     press(title, TitleScene::TAG_SIGN_OUT);
-    EXPECT_EQ(commands, (std::vector<std::string> {"googleleaderboard", "googleachivement", "startmatch", "googleinvite",
-                                                   "googleinviteview", "googleleaderboard", "googleachivement",
-                                                   "googlelogout"}));
+    EXPECT_EQ(commands, (std::vector<std::string> {"googleleaderboard", "googleachivement", "startmatch", "leavematch",
+                                                   "googleinvite", "googleinviteview", "googleleaderboard",
+                                                   "googleachivement", "googlelogout"}));
     std::vector<std::string> items = eventItems();
     for (const char* item : {"MAIN_LEADERBOARDS", "MAIN_ACHIEVEMENTS", "MAIN_MULTIPLAY", "INVITEFRIEND", "INVITATION",
                              "SIDE_LEADERBOARDS", "SIDE_ACHIEVEMENTS"})
@@ -1260,10 +1267,13 @@ TEST_F(TitleOnlineFlowTest, OnlineLeadsThroughTheRoomToAGameAndBackToTheTitle)
     frames(40);
     takeSent();
 
-    // Waiting: the request went out and the title holds still.
+    // Waiting: the request went out, the title says so and holds still.
     press(title, TitleScene::TAG_ONLINE);
     EXPECT_EQ(takeSent(), (std::vector<std::string> {"startmatch"}));
     EXPECT_FALSE(title->isTouchEnabled());
+    ASSERT_NE(title->getWaitingPopup(), nullptr);
+    EXPECT_EQ(title->getTopPopup(), title->getWaitingPopup());
+    EXPECT_EQ(message(title->getWaitingPopup()), "Looking\nfor someone");
 
     // The room: both records, then this player's record goes to the peer.
     deliver("onsetdata", R"({"setdatacom":"setmy","name":"Ann","realname":"Ann","id":"p1","room":"r1"})");
@@ -1349,11 +1359,90 @@ TEST_F(TitleOnlineFlowTest, ATitleLeftForAnotherScreenLeavesTheRoomItWasGiven)
         }
         frames(200);
         takeSent();
-        press(title, TitleScene::TAG_QUEST);
+        if (c.roomEnded) {
+            press(title, TitleScene::TAG_QUEST);
+        } else {
+            // The wait for the match is on screen, so no button of the title
+            // is free: another screen takes its place (as an invitation does).
+            ASSERT_NE(title->getWaitingPopup(), nullptr);
+            director()->replaceScene(engine::Scene::create());
+        }
         frames(60);
         EXPECT_EQ(running<TitleScene>(), nullptr);
         EXPECT_EQ(has(takeSent(), "leavematch"), !c.roomEnded);
         EXPECT_FALSE(manager->roomPending);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every way the wait for an opponent ends leaves the title usable: the
+// player's own cancel tells the service, the service's ends show why.
+TEST_F(TitleOnlineFlowTest, TheWaitForAnOpponentEndsByCancelErrorOrRoomEnd)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TitleScene*)> end;
+        bool sendsLeave;
+        const char* popupAfter; // the message then on top, or null for none
+    };
+    const Case cases[] = {
+        {"its close button",
+         [this](TitleScene* title) {
+             engine::Vec2 at = centre(title->getWaitingPopup()->getCloseButton());
+             tap(at.x, at.y);
+         },
+         true, nullptr},
+        {"the back key",
+         [this](TitleScene*) { director()->getBackKeyDispatcher()->dispatchBackKey(); }, true,
+         nullptr},
+        {"no opponent found",
+         [this](TitleScene*) { deliver("onerror", "No opponent was found."); }, false,
+         "\n[No opponent was found.]"},
+        {"the room found, then the opponent gone",
+         [this](TitleScene*) {
+             deliver("onsetdata", R"({"setdatacom":"setopp","name":"Bob","id":"p2","room":"r1"})");
+             deliver("onsetdata", R"({"setdatacom":"oppout","room":"r1"})");
+         },
+         false, "Opponent left\nthe game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->signedIn = true;
+        TitleScene* title = start();
+        ASSERT_NE(title, nullptr);
+        frames(40);
+        press(title, TitleScene::TAG_ONLINE);
+        ASSERT_NE(title->getWaitingPopup(), nullptr);
+        // The touch pause of the request runs out first.
+        frames(200);
+        takeSent();
+        c.end(title);
+        frames(2);
+        EXPECT_EQ(title->getWaitingPopup(), nullptr);
+        EXPECT_EQ(has(takeSent(), "leavematch"), c.sendsLeave);
+        EXPECT_FALSE(manager->roomPending);
+        PopLayer* top = title->getTopPopup();
+        if (c.popupAfter) {
+            ASSERT_NE(top, nullptr);
+            EXPECT_EQ(message(top), c.popupAfter);
+            tapOnPanel(top, top->getPopSize().width / 2, 65);
+            frames(2);
+        }
+        EXPECT_EQ(title->getTopPopup(), nullptr);
+        EXPECT_TRUE(title->isTouchEnabled());
+        // And ONLINE looks again.
+        press(title, TitleScene::TAG_ONLINE);
+        EXPECT_EQ(takeSent(), (std::vector<std::string> {"startmatch"}));
+        EXPECT_NE(title->getWaitingPopup(), nullptr);
+        // The next case starts on a fresh title; this one's search is over.
+        engine::Vec2 at = centre(title->getWaitingPopup()->getCloseButton());
+        frames(200);
+        tap(at.x, at.y);
+        takeSent();
     }
 }
 

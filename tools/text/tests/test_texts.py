@@ -38,7 +38,7 @@ LOOKED_UP = {
     "achievement_quest_3_clear", "achievement_quest_500_clear", "achievement_holein_progress",
     "achievement_spin_holein_progress", "achievement_angle_holein_progress",
     "stageclear_earned", "stageclear_last", "player1", "player2", "option_record",
-    "watchagain", "watchslow",
+    "watchagain", "watchslow", "matchwaiting",
     "replayshot", "replaynext", "replayend", "solids", "stripes", "replayagain", "replaypass", "replayfoul", "replaywin", "replaylose", "replayrerack",
     "why_cuepotted", "why_wrongfirst", "why_nohit", "why_timeout", "why_eightearly", "why_eightpocket", "why_eightcue", "why_forbidden", "why_coveredpocket", "why_shotsout", "why_pocketchosen",
     "choose_opponent", "choose_game", "hitfirst", "why_nineback", "why_ninewin",

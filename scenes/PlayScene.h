@@ -352,6 +352,10 @@ public:
     TiledSprite* getPingIcon() const { return m_pingIcon; }
     // Online record labels: 0 my wins, 1 the opponent's wins, 2 my losses, 3 the opponent's losses.
     engine::Label* getRecordLabel(int index) const { return index >= 0 && index < 4 ? m_counters[index] : nullptr; }
+    // Online: the WIN / LOSE pictures in the order of the record labels, and the two names.
+    engine::Sprite* getRecordIcon(int index) const { return index >= 0 && index < 4 ? m_recordIcons[index] : nullptr; }
+    engine::Label* getNameLabel(int side) const { return side == 0 || side == 1 ? m_nameLabels[side] : nullptr; }
+    engine::Sprite* getFlag(int side) const { return side == 0 || side == 1 ? m_flags[side] : nullptr; }
     ProgressTimerProc* getProgressTimerProc() const { return m_progress; }
     bool isMyTimeWarning() const { return m_myTimeWarn; }
     bool isOppTimeWarning() const { return m_oppTimeWarn; }
@@ -430,7 +434,9 @@ protected:
     engine::Sprite* m_timerBars[2] = {};
     engine::Sprite* m_turnGlows[2] = {};
     engine::Sprite* m_flags[2] = {};
-    engine::Label* m_counters[4] = {}; // my wins, opp wins, my losses, opp losses
+    engine::Label* m_counters[4] = {};     // my wins, opp wins, my losses, opp losses
+    engine::Sprite* m_recordIcons[4] = {}; // the same order
+    engine::Label* m_nameLabels[2] = {};   // mine, the opponent's
     TiledSprite* m_pingIcon = nullptr; // online only
     engine::Node* m_ballRows = nullptr;
     engine::Node* m_solidsRow = nullptr;

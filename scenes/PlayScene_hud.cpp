@@ -52,6 +52,19 @@ namespace {
 constexpr float PLAYER_LABEL_TOP = 14.0f;
 // Panel y of the middle band, where the 8-ball rows of balls stand (scene 741-771).
 constexpr float FIRST_BALL_Y = 36.0f;
+// The online record row of a panel: the name, then WIN and its count, then
+// LOSE and its count, laid from the panel's right edge with room for
+// three-digit counts; the icons are drawn smaller than their pictures and the
+// name shrinks to the room left, so that nothing overlaps in the 230 wide
+// panel. The row stands above the flag (panel y 16-48).
+constexpr float RECORD_ROW_Y = 59.0f; // panel y of the row's middle
+constexpr float NAME_X = 8.0f;        // left end of the name
+constexpr float RECORD_MARGIN = 4.0f; // right end of the last count
+constexpr float RECORD_ICON_SCALE = 0.7f;
+constexpr float COUNT_GAP = 2.0f; // icon to its count
+constexpr float ICON_GAP = 4.0f;  // a count to the next icon, the name to the first
+constexpr float RECORD_FONT = 16.0f;
+constexpr const char* WIDEST_COUNT = "000";
 constexpr const char* WARN_MY_KEY = "timewarnMyCB";
 constexpr const char* WARN_OPP_KEY = "timewarnOppCB";
 
@@ -213,23 +226,38 @@ void PlayScene::buildTwoPlayerHud()
             label->setPosition(size.width / 2, size.height - PLAYER_LABEL_TOP);
             panel->addChild(label);
         } else {
-            std::string name = side == 0 ? getString("playerme") : (records[1] ? records[1]->name : "");
-            if (engine::Label* label = engine::Label::create(name, "", 16.0f)) {
-                label->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-                label->setPosition(40.0f, size.height * 0.65f);
-                panel->addChild(label);
-            }
+            const float rowY = RECORD_ROW_Y;
             const char* icons[2] = {"game/ui_win.png", "game/ui_lose.png"};
+            engine::Sprite* pictures[2] = {picture(icons[0]), picture(icons[1])};
+            const float half = pictures[0]->getContentSize().width * RECORD_ICON_SCALE / 2;
+            engine::Label* widest = engine::Label::create(WIDEST_COUNT, "", RECORD_FONT);
+            const float countRoom = widest ? widest->getContentSize().width : 0.0f;
+            const float step = half + COUNT_GAP + countRoom + ICON_GAP + half; // icon centre to icon centre
+            const float iconX[2] = {size.width - RECORD_MARGIN - countRoom - COUNT_GAP - half - step,
+                                    size.width - RECORD_MARGIN - countRoom - COUNT_GAP - half};
             for (int k = 0; k < 2; ++k) {
-                engine::Sprite* icon = picture(icons[k]);
-                icon->setPosition(130.0f + 45.0f * k, size.height * 0.65f);
+                engine::Sprite* icon = pictures[k];
+                icon->setScale(RECORD_ICON_SCALE);
+                icon->setPosition(iconX[k], rowY);
                 panel->addChild(icon);
-                if (engine::Label* count = engine::Label::create("0", "", 16.0f)) {
+                m_recordIcons[k * 2 + side] = icon;
+                if (engine::Label* count = engine::Label::create("0", "", RECORD_FONT)) {
                     count->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-                    count->setPosition(142.0f + 45.0f * k, size.height * 0.65f);
+                    count->setPosition(iconX[k] + half + COUNT_GAP, rowY);
                     panel->addChild(count);
                     m_counters[k * 2 + side] = count;
                 }
+            }
+            const float nameRoom = iconX[0] - half - ICON_GAP - NAME_X;
+            std::string name = side == 0 ? getString("playerme") : (records[1] ? records[1]->name : "");
+            if (engine::Label* label = engine::Label::create(name, "", RECORD_FONT)) {
+                label->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+                label->setPosition(NAME_X, rowY);
+                const float width = label->getContentSize().width;
+                if (width > nameRoom && nameRoom > 0.0f)
+                    label->setScale(nameRoom / width);
+                panel->addChild(label);
+                m_nameLabels[side] = label;
             }
             std::string country = records[side] ? records[side]->country : "";
             std::transform(country.begin(), country.end(), country.begin(),

@@ -96,4 +96,46 @@ TEST_F(OnlineMessagesTest, ThePeersRecordRefreshesItsLabelsAndOffStageNothingApp
     EXPECT_TRUE(manager->localWon);
 }
 
+TEST_F(OnlineMessagesTest, TheRecordRowFitsItsPanelWithoutOverlaps)
+{
+    writePicture("game/ui_info000.png", 230, 80);
+    writePicture("game/ui_win.png", 44, 20);
+    writePicture("game/ui_lose.png", 44, 20);
+    writePicture("country/kr.png", 48, 32);
+    struct Case
+    {
+        const char* opponent;
+        int count; // every win and loss count shown
+    };
+    const Case cases[] = {{"Bo", 0}, {"Player 1a2b", 7}, {"Bartholomew of the long name", 999}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opponent);
+        app->getOppInfo()->name = c.opponent;
+        for (PlayerDataInfo* record : {app->getMyInfo(), app->getOppInfo()}) {
+            record->winCount = c.count;
+            record->loseCount = c.count;
+            record->country = "KR";
+        }
+        startOnlineScene(true);
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side);
+            engine::Node* row[5] = {play->getNameLabel(side), play->getRecordIcon(side), play->getRecordLabel(side),
+                                    play->getRecordIcon(2 + side), play->getRecordLabel(2 + side)};
+            for (engine::Node* node : row)
+                ASSERT_NE(node, nullptr);
+            EXPECT_EQ(play->getRecordLabel(side)->getString(), std::to_string(c.count));
+            const float width = row[0]->getParent()->getContentSize().width;
+            EXPECT_GE(row[0]->getBoundingBox().getMinX(), 0.0f);
+            for (int i = 0; i + 1 < 5; ++i)
+                EXPECT_LE(row[i]->getBoundingBox().getMaxX(), row[i + 1]->getBoundingBox().getMinX())
+                    << "item " << i << " runs into the next";
+            EXPECT_LE(row[4]->getBoundingBox().getMaxX(), width);
+            // The flag below the row, where the ball rows stand once the groups are set.
+            ASSERT_NE(play->getFlag(side), nullptr);
+            for (engine::Node* node : row)
+                EXPECT_GE(node->getBoundingBox().getMinY(), play->getFlag(side)->getBoundingBox().getMaxY());
+        }
+    }
+}
+
 } // namespace

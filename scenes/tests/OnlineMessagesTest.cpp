@@ -3,8 +3,11 @@
 #include "PlaySceneFixture.h"
 
 #include "app/PlayerDataInfo.h"
+#include "app/SaveData.h"
 
 #include <json/json.h>
+
+#include <functional>
 
 namespace {
 
@@ -135,6 +138,65 @@ TEST_F(OnlineMessagesTest, TheRecordRowFitsItsPanelWithoutOverlaps)
             for (engine::Node* node : row)
                 EXPECT_GE(node->getBoundingBox().getMinY(), play->getFlag(side)->getBoundingBox().getMaxY());
         }
+    }
+}
+
+// Leaving a running online game through the give-up question, from the
+// pause menu or the back key: the player is charged the loss, the service is
+// told to close the room (it tells the opponent, who is credited the win) and
+// the title follows.
+TEST_F(OnlineMessagesTest, GivingUpARunningGameChargesTheLossLeavesTheRoomAndGoesToTheTitle)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<PopLayer*()> ask; // opens the give-up question, returns it
+    };
+    const Case cases[] = {
+        {"pause menu",
+         [this] {
+             tapNode(play->getPauseButton());
+             EXPECT_EQ(manager->state, GST_PAUSED);
+             tapNode(play->getPauseLayer()->getMenuButton());
+             return topPopup(play->getPauseLayer());
+         }},
+        {"back key",
+         [this] {
+             EXPECT_TRUE(director()->getBackKeyDispatcher()->dispatchBackKey());
+             return topPopup(play);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->getSaveData()->setWin(4);
+        app->getSaveData()->setLose(2);
+        app->getMyInfo()->winCount = 4;
+        app->getMyInfo()->loseCount = 2;
+        titles = 0;
+        startOnlineScene(true);
+        frames(120);
+        ASSERT_EQ(manager->state, GST_AIM);
+        ASSERT_TRUE(manager->gameRunning);
+        m_host->gameCommands.clear();
+
+        PopLayer* question = c.ask();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->getMessageLabel()->getString(), "Give up?\nReally");
+        tapNode(popupButton(question, PopLayer::Z_YES));
+        std::vector<std::string> sent;
+        for (const std::string& text : m_host->gameCommands) {
+            Json::Value command;
+            Json::Reader().parse(text, command);
+            sent.push_back(command["command"].asString());
+        }
+        EXPECT_NE(std::find(sent.begin(), sent.end(), "leavematch"), sent.end());
+        frames(90); // the fade to the title
+        EXPECT_EQ(titles, 1);
+        EXPECT_FALSE(app->playShowing);
+        EXPECT_EQ(app->getSaveData()->getLose(), 3);
+        EXPECT_EQ(app->getMyInfo()->loseCount, 3);
+        EXPECT_EQ(app->getSaveData()->getWin(), 4);
+        EXPECT_EQ(app->getMyInfo()->winCount, 4);
     }
 }
 

@@ -97,6 +97,8 @@ void TitleScene::showMatchWaiting()
     PopLayer* popup = openPopup(text, true);
     if (!popup)
         return;
+    // No button below it: the text takes the middle.
+    popup->setMessagePositionY(0.5f);
     popup->setHideClickFunc(this, callfunc_selector(TitleScene::OnClick_MatchWaiting_Cancel));
     // Kept until it is closed, whoever takes it down.
     popup->retain();

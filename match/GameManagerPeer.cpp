@@ -181,6 +181,15 @@ struct PeerReceivers
         return true;
     }
 
+    // Within a hundredth of a table px of where the cue ball stands: the
+    // same place after the shooter's px went through both tables' metres.
+    static bool restsAt(GameManager& m, float x, float y)
+    {
+        constexpr float SAME_PLACE_PX = 0.01f;
+        const b2Vec2 at = m.engine->getBallPosPx(0);
+        return std::fabs(at.x - x) <= SAME_PLACE_PX && std::fabs(at.y - y) <= SAME_PLACE_PX;
+    }
+
     static void placeCueBall(GameManager& m, float x, float y)
     {
         m.engine->setBallPos(0, x, y);
@@ -221,7 +230,10 @@ struct PeerReceivers
             return f.fail("not the peer's turn");
         if (m.state != GST_FOUL_SHOWN && m.state != GST_MOVE_BALL)
             return f.fail("the peer has no ball in hand");
-        if (!freePlace(m, f, x, y))
+        // The shooter may confirm the ball where it came to rest, and a ball
+        // at rest may lie closer to another than a free place allows: that
+        // place is the one both tables already share.
+        if (!restsAt(m, x, y) && !freePlace(m, f, x, y))
             return false;
         placeCueBall(m, x, y);
         if (MatchBall* cueBall = m.getBall(0))

@@ -2,6 +2,7 @@
 // what one sends is parsed and handed to the other, as the play scenes do.
 
 #include "MatchFixture.h"
+#include "match/tests/MatchTestAccess.h"
 
 #include "app/PeerMessage.h"
 #include "app/utils.h"
@@ -392,6 +393,56 @@ TEST_F(PeerTest, ABadOrUntimelyMessageIsDroppedAndChangesNothing)
     }
     EXPECT_TRUE(a.inbox.empty());
     EXPECT_TRUE(b.inbox.empty());
+}
+
+// The shooter's ball-in-hand place on the watcher's table. A ball at rest may
+// lie nearer a neighbour than a free place allows (diagonally, inside the
+// neighbour's bounding square): confirmed where it lies, it must be taken, or
+// the two tables part and the match stalls.
+TEST_F(PeerTest, TheBallInHandPlaceIsTakenWhereTheCueBallRests)
+{
+    const float r = GameEngine::BALL_RADIUS * GameEngine::PX_PER_METRE;
+    const float restX = 200.0f, restY = 300.0f;
+    // Apart by more than a ball across, but inside each other's squares.
+    const float near = 1.7f * r;
+    struct Case
+    {
+        const char* name;
+        float x, y;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"where it rests", restX, restY, true},
+        {"where it rests, through the other table's metres", restX + 0.004f, restY - 0.004f, true},
+        {"moved onto the neighbour's square", restX + 0.5f * r, restY + 0.5f * r, false},
+        {"moved to a free place", 120.0f, 200.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startMatch();
+        GameManager& watcher = *b.match;
+        ASSERT_EQ(watcher.turnIndex, 1);
+        watcher.getEngine()->setBallPos(0, restX, restY);
+        watcher.getEngine()->setBallPos(5, restX + near, restY + near);
+        ASSERT_TRUE(watcher.getEngine()->givenPosCollide(0, restX, restY))
+            << "the case needs a rest the free test refuses";
+        MatchTestAccess::enterState(watcher, GST_MOVE_BALL);
+        Json::Value place(Json::objectValue);
+        place["command"] = "msg_main_ball";
+        place["index"] = 0;
+        place["x"] = c.x;
+        place["y"] = c.y;
+        EXPECT_EQ(watcher.receivePeerMessage(place), c.taken);
+        EXPECT_EQ(watcher.state, c.taken ? GST_AIM : GST_MOVE_BALL);
+        if (c.taken) {
+            EXPECT_NEAR(watcher.getEngine()->getBallPosPx(0).x, c.x, 1e-3f);
+            EXPECT_NEAR(watcher.getEngine()->getBallPosPx(0).y, c.y, 1e-3f);
+        }
+        TearDown();
+        SetUp();
+        a.inbox.clear();
+        b.inbox.clear();
+    }
 }
 
 TEST_F(PeerTest, ABadTurnEndIsDroppedWhole)

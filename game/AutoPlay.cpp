@@ -319,6 +319,9 @@ bool AutoPlay::answerPopup(engine::Node* scene)
     }
     if (m_frame - m_popupSince < THINK_FRAMES)
         return true;
+    // The wait for an opponent is no question: closing it would call the search off.
+    if (TitleScene* title = findLayer<TitleScene>(scene); title && popup == title->getWaitingPopup())
+        return true;
     m_popup = nullptr;
     // 2 PLAYERS asks who plays and which game: a friend, 8-ball.
     if (auto* chooser = dynamic_cast<MatchChooser*>(popup)) {

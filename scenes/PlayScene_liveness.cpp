@@ -120,6 +120,9 @@ void PlayScene::onSetData(std::string data)
     const bool oppOut = event.is("oppout");
     if (!oppOut && !event.is("disconroom"))
         return;
+    // No one is left to answer a ping: without this, the unanswered-ping
+    // question came up over the room's popup.
+    unschedule(PING_KEY);
     if (PopLayer* popup = makePopup(oppOut ? "oppout" : "roomdisconnected")) {
         popup->hide_Back_Btn();
         popup->addOkBtn("common/small_ok.png", popup->getPopSize().width / 2, BUTTON_Y, this,

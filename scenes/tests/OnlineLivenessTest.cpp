@@ -318,6 +318,25 @@ TEST_F(OnlineLivenessTest, RoomEndsOutsideARunningGameOnlyTellThePlayer)
     }
 }
 
+// Once the room has ended the opponent cannot answer: the pings stop, and the
+// player left looking at the room's popup is not asked to wait for them.
+TEST_F(OnlineLivenessTest, TheRoomsEndStopsThePingsUnderItsPopup)
+{
+    for (const char* event : {R"({"setdatacom":"oppout"})", R"({"setdatacom":"disconroom"})"}) {
+        SCOPED_TRACE(event);
+        startOnline();
+        frames(120);
+        ASSERT_TRUE(play->isPingTickRunning());
+        play->onSetData(event);
+        const std::string text = popupText(play);
+        EXPECT_FALSE(play->isPingTickRunning());
+        m_host->gameCommands.clear();
+        seconds(30); // six ping periods, none answered
+        EXPECT_EQ(sentCount("sendmessage:ping"), 0);
+        EXPECT_EQ(popupText(play), text) << "the room's popup stays on top";
+    }
+}
+
 TEST_F(OnlineLivenessTest, OtherRoomEventsAndEventsOffStageDoNothing)
 {
     startOnline();

@@ -557,10 +557,12 @@ void MqttGameService::onConnect(mosquitto* mosq, void* self, int code, int, cons
     service->flushLocked();
 }
 
-void MqttGameService::onDisconnect(mosquitto*, void* self, int, const mosquitto_property*)
+void MqttGameService::onDisconnect(mosquitto*, void* self, int code, const mosquitto_property*)
 {
     auto* service = static_cast<MqttGameService*>(self);
     std::lock_guard<std::mutex> lock(service->m_mutex);
+    if (service->m_connected && code != 0 && !service->m_stop)
+        std::fputs("pocketpool: game service: lost the broker; reconnecting\n", stderr);
     service->m_connected = false;
 }
 

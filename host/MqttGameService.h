@@ -35,7 +35,12 @@ struct MqttServiceSettings
     std::string address; // mqtt://HOST:PORT or mqtts://HOST:PORT
     std::string caFile;  // mqtts://: the CA that signs the broker; empty: the system's
     std::string dataDir; // the player's token is kept here (mode 0600)
-    int keepAliveS = 5;  // a silent peer is seen gone after about twice this
+    // The broker counts a connection dead after 1.5 times this without a packet.
+    // Over a lossy link TCP's retransmission back-off alone stalls a stream for
+    // seconds (about 5 s after four losses in a row, 9 s after five), so this
+    // stays well above that: a stall is not a lost room. A silent peer is seen
+    // gone after about twice this; a closed one at once.
+    int keepAliveS = 15;
     int signInTimeoutMs = 10000;
     // Receives every event text, on the service's thread.
     std::function<void(const std::string& event)> eventSink;

@@ -1,5 +1,7 @@
 #include "match/PingWatch.h"
 
+#include <algorithm>
+
 int PingWatch::levelFor(int64_t roundTripMs)
 {
     if (roundTripMs <= 500)
@@ -24,6 +26,7 @@ PingWatch::Tick PingWatch::tick(int64_t nowMs)
     m_answered = false;
     m_unanswered += 1;
     m_sendTimeMs = nowMs;
+    ++m_sent;
     return Tick::SEND;
 }
 
@@ -33,6 +36,9 @@ bool PingWatch::answer(int64_t nowMs)
         return false;
     m_answered = true;
     m_unanswered = 0;
-    m_level = levelFor(nowMs - m_sendTimeMs);
+    const int64_t roundTripMs = nowMs - m_sendTimeMs;
+    m_level = levelFor(roundTripMs);
+    ++m_answeredCount;
+    m_slowestMs = std::max(m_slowestMs, roundTripMs);
     return true;
 }

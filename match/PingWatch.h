@@ -31,6 +31,10 @@ public:
     bool answer(int64_t nowMs);
 
     int level() const { return m_level; }
+    // Over the watch's life: pings sent, pings answered, the slowest answer (ms).
+    int sentCount() const { return m_sent; }
+    int answeredCount() const { return m_answeredCount; }
+    int64_t slowestMs() const { return m_slowestMs; }
     int unanswered() const { return m_unanswered; }
     bool answered() const { return m_answered; }
     int64_t sendTimeMs() const { return m_sendTimeMs; }
@@ -40,4 +44,7 @@ private:
     int m_unanswered = 0;
     bool m_answered = true;
     int64_t m_sendTimeMs = 0;
+    int m_sent = 0;
+    int m_answeredCount = 0;
+    int64_t m_slowestMs = 0;
 };

@@ -357,6 +357,8 @@ void PlayScene::onExitTransitionDidStart()
 void PlayScene::onExit()
 {
     VxLayer::onExit();
+    if (m_onStage && manager && manager->gameMode == MODE_ONLINE)
+        reportPings();
     if (manager && manager->isRunning())
         manager->onExit();
     if (m_onStage) {

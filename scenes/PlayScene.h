@@ -404,6 +404,8 @@ protected:
     void refreshTimer(int player, bool& warnFlag, int& soundId, const char* key, void (PlayScene::*cb)(float));
     void fadeTo(engine::Scene* next, float seconds);
     void startPingTick();
+    // One log line with the scene's ping figures, for the record of a match.
+    void reportPings() const;
     // The popup after unanswered pings: Yes waits on, No leaves the match.
     void showPingErrorPopup();
     // An online game's result: the result screen, the saved and the local

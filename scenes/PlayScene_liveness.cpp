@@ -15,6 +15,8 @@
 #include "app/RoomEvent.h"
 #include "app/utils.h"
 
+#include <cstdio>
+
 
 namespace {
 
@@ -38,6 +40,12 @@ int64_t clockMs()
 void PlayScene::startPingTick()
 {
     schedule([this](float dt) { pingTick(dt); }, PingWatch::INTERVAL_S, PING_KEY);
+}
+
+void PlayScene::reportPings() const
+{
+    std::fprintf(stderr, "pocketpool: pings sent %d, answered %d, slowest answer %lld ms\n", m_ping.sentCount(),
+                 m_ping.answeredCount(), static_cast<long long>(m_ping.slowestMs()));
 }
 
 bool PlayScene::isPingTickRunning() const { return isScheduled(PING_KEY); }

@@ -86,4 +86,35 @@ TEST(PingWatch, AnAnswerNobodyWaitsForChangesNothing)
     EXPECT_EQ(watch.unanswered(), 0);
 }
 
+TEST(PingWatch, CountsWhatWasSentAndAnsweredAndTheSlowestAnswer)
+{
+    // A tick or an answer at a time, and the three figures after it: the answer
+    // at 6300 ms is a repeat and counts for nothing, the one at 10100 ms is faster
+    // than the slowest, and the tick at 35000 ms gives up and sends nothing.
+    struct Step
+    {
+        bool tick;
+        int64_t atMs;
+        int sent, answered;
+        int64_t slowestMs;
+    };
+    const Step steps[] = {
+        {true, 0, 1, 0, 0},        {false, 300, 1, 1, 300},    {true, 5000, 2, 1, 300},    {false, 6200, 2, 2, 1200},
+        {false, 6300, 2, 2, 1200}, {true, 10000, 3, 2, 1200},  {false, 10100, 3, 3, 1200}, {true, 15000, 4, 3, 1200},
+        {true, 20000, 5, 3, 1200}, {true, 25000, 6, 3, 1200},  {true, 30000, 7, 3, 1200},  {true, 35000, 7, 3, 1200},
+        {true, 40000, 8, 3, 1200}, {false, 47000, 8, 4, 7000},
+    };
+    PingWatch watch;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.atMs);
+        if (step.tick)
+            watch.tick(step.atMs);
+        else
+            watch.answer(step.atMs);
+        EXPECT_EQ(watch.sentCount(), step.sent);
+        EXPECT_EQ(watch.answeredCount(), step.answered);
+        EXPECT_EQ(watch.slowestMs(), step.slowestMs);
+    }
+}
+
 } // namespace

@@ -26,7 +26,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +97,18 @@ void removeNamespace(const std::string& ns, const std::string& log)
     sh("ip netns del " + ns, log);
 }
 
+// A process that has not ended; a killed one nobody has reaped yet has.
+bool running(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    // pid (name) state ...: the name may hold spaces and brackets.
+    const std::size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
+}
+
 // Namespaces of ours whose test is no longer running (a run that was killed
 // before it could clean up).
 void sweepStale(const std::string& log)
@@ -113,7 +124,7 @@ void sweepStale(const std::string& log)
         if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const pid_t owner = pid_t(std::stol(digits));
-        if (owner == ::getpid() || (::kill(owner, 0) == 0 || errno == EPERM))
+        if (owner == ::getpid() || running(owner))
             continue;
         removeNamespace(ns, log);
     }

@@ -3,9 +3,12 @@
 // frame rate (--autoplay online, game after game), sampled every few seconds.
 // Prints each sample of the first game's memory (resident set) and CPU, the
 // resident set after its first decided game against the end, and the
-// shooter's strike to the receiver's strike over every shot both logged.
+// shooter's strike to the receiver's strike over every shot both logged,
+// beside the network round trip through the same broker, timed once a second.
 // With --mode two-player it runs one game of two local players instead (no
 // network; memory and CPU only).
+#include "RoundTripProbe.h"
+
 #include "server/testing/GameProcess.h"
 #include "server/testing/OnlineMatchLog.h"
 #include "server/testing/ServiceStack.h"
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -62,13 +66,14 @@ double cpuSeconds(pid_t pid)
 void usage(std::FILE* out)
 {
     std::fputs("usage: pocketpool-online-bench [--minutes N] [--sample-s N] [--mode online|two-player] [--headless]\n"
-               "                              [--game PATH]\n"
+               "                              [--game PATH] [--keep-logs DIR]\n"
                "  --minutes N     how long the games play (default 10)\n"
                "  --sample-s N    seconds between samples (default 10)\n"
                "  --mode M        online: two games against our own broker and daemon (default);\n"
                "                  two-player: one game, both players local\n"
                "  --headless      the games without a window (no drawing: what the game itself costs)\n"
-               "  --game PATH     the game program (default the build's)\n",
+               "  --game PATH     the game program (default the build's)\n"
+               "  --keep-logs DIR both games' logs are copied there at the end (a.log, b.log)\n",
                out);
 }
 
@@ -81,6 +86,7 @@ int main(int argc, char** argv)
     std::string mode = "online";
     std::string program = POCKETPOOL_GAME;
     bool headless = false;
+    std::string keepLogs;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -97,6 +103,8 @@ int main(int argc, char** argv)
             headless = true;
         } else if (arg == "--game" && hasValue) {
             program = argv[++i];
+        } else if (arg == "--keep-logs" && hasValue) {
+            keepLogs = argv[++i];
         } else {
             usage(stderr);
             return 2;
@@ -111,6 +119,15 @@ int main(int argc, char** argv)
     if (mode == "online" && !stack.start()) {
         std::fprintf(stderr, "the broker or the daemon did not come up:\n%s", stack.daemonLog().c_str());
         return 1;
+    }
+    // Paired before the games ask for a match, so it never takes one of them.
+    std::unique_ptr<RoundTripProbe> probe;
+    if (mode == "online") {
+        probe = std::make_unique<RoundTripProbe>(stack.address(), stack.folder());
+        if (!probe->connect(60)) {
+            std::fprintf(stderr, "the round-trip probe was not paired:\n%s", stack.daemonLog().c_str());
+            return 1;
+        }
     }
     // Far more games than fit in the time: the run is ended by time.
     const int games = 10000;
@@ -135,8 +152,21 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::duration<double>(minutes * 60.0);
     std::printf("%8s %10s %8s %7s\n", "time s", "RSS MB", "CPU %", "games");
+    std::vector<double> roundTrips;
+    int unanswered = 0; // not back within a second
     while (std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::seconds(sampleS));
+        // One round trip a second beside the games, then the sample.
+        for (int second = 0; second < sampleS; ++second) {
+            const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            if (probe) {
+                const double ms = probe->measure(1000);
+                if (ms >= 0.0)
+                    roundTrips.push_back(ms);
+                else
+                    ++unanswered;
+            }
+            std::this_thread::sleep_until(next);
+        }
         if (!first.running()) {
             std::fprintf(stderr, "the game ended early:\n%s", first.tail().c_str());
             return 1;
@@ -174,8 +204,21 @@ int main(int argc, char** argv)
         const online_log::Match a = online_log::read(players[0]->lines());
         const online_log::Match b = online_log::read(players[1]->lines());
         std::printf("strike to peer strike over %s\n", online_log::summary(online_log::strikeDelays(a, b)).c_str());
+        std::printf("round trip A -> broker -> B -> broker -> A beside them over %s; %d not back within 1 s\n",
+                    online_log::summary(roundTrips, "messages").c_str(), unanswered);
     }
     for (auto& game : players)
         game->kill(false);
+    if (!keepLogs.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(keepLogs, error);
+        for (std::size_t i = 0; i < players.size() && !error; ++i)
+            std::filesystem::copy_file(players[i]->logPath(), keepLogs + (i == 0 ? "/a.log" : "/b.log"),
+                                       std::filesystem::copy_options::overwrite_existing, error);
+        if (error) {
+            std::fprintf(stderr, "cannot keep the logs in %s: %s\n", keepLogs.c_str(), error.message().c_str());
+            return 1;
+        }
+    }
     return 0;
 }

@@ -71,15 +71,15 @@ std::vector<double> strikeDelays(const Match& a, const Match& b)
     return delays;
 }
 
-std::string summary(std::vector<double> delays)
+std::string summary(std::vector<double> delays, const char* what)
 {
     if (delays.empty())
-        return "no shot seen on both sides";
+        return std::string("no ") + what;
     std::sort(delays.begin(), delays.end());
     auto at = [&](double q) { return delays[std::min(delays.size() - 1, std::size_t(q * double(delays.size())))]; };
     char text[160];
-    std::snprintf(text, sizeof text, "%zu shots: median %.1f ms, p95 %.1f ms, largest %.1f ms", delays.size(), at(0.5),
-                  at(0.95), delays.back());
+    std::snprintf(text, sizeof text, "%zu %s: median %.1f ms, p95 %.1f ms, largest %.1f ms", delays.size(), what,
+                  at(0.5), at(0.95), delays.back());
     return text;
 }
 

@@ -42,7 +42,7 @@ Match read(const std::vector<std::string>& lines);
 
 // Shooter's strike to receiver's strike, ms, for every shot both logged.
 std::vector<double> strikeDelays(const Match& a, const Match& b);
-// "N shots: median M ms, p95 P ms, largest L ms" of the delays.
-std::string summary(std::vector<double> delays);
+// "N shots: median M ms, p95 P ms, largest L ms" of the delays (`what` names them).
+std::string summary(std::vector<double> delays, const char* what = "shots");
 
 } // namespace online_log

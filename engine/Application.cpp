@@ -4,6 +4,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/BackKeyDispatcher.h"
 #include "engine/Director.h"
+#include "engine/FramePacer.h"
 #include "engine/GLRenderBackend.h"
 #include "engine/InputScript.h"
 #include "engine/PresentFrame.h"
@@ -16,9 +17,7 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace engine {
 
@@ -157,8 +156,7 @@ int Application::run(ApplicationDelegate& delegate)
     if (!delegate.applicationDidFinishLaunching()) {
         code = 1;
     } else {
-        using Clock = std::chrono::steady_clock;
-        Clock::time_point last = Clock::now();
+        FramePacer pacer;
         while (!director->isEnded() && (m_config.maxFrames == 0 || m_framesRun < m_config.maxFrames)) {
             pollEvents();
             if (m_runner)
@@ -166,17 +164,11 @@ int Application::run(ApplicationDelegate& delegate)
             float dt = FIXED_STEP;
             if (!m_config.fixedStep) {
                 // With vsync the swap has already waited; without it (or when the swap
-                // returns at once, as offscreen) wait out the frame interval.
-                auto interval = std::chrono::duration_cast<Clock::duration>(
-                    std::chrono::duration<double>(director->getAnimationInterval()));
-                Clock::time_point now = Clock::now();
-                if (now < last + interval / 2) {
-                    std::this_thread::sleep_until(last + interval);
-                    now = Clock::now();
-                }
-                dt = m_clockReset ? FIXED_STEP : std::chrono::duration<float>(now - last).count();
+                // returns at once, as offscreen) the pacer waits out the frame interval.
+                dt = pacer.next(director->getAnimationInterval(), true);
+                if (m_clockReset)
+                    dt = FIXED_STEP;
                 m_clockReset = false;
-                last = now;
             }
             uint64_t drawnBefore = director->getTotalFrames();
             director->mainLoop(dt);

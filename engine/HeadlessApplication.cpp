@@ -2,9 +2,7 @@
 
 #include "engine/ApplicationDelegate.h"
 #include "engine/Director.h"
-
-#include <chrono>
-#include <thread>
+#include "engine/FramePacer.h"
 
 namespace engine {
 
@@ -15,19 +13,9 @@ int HeadlessApplication::run(ApplicationDelegate& delegate)
         return 1;
 
     Director* director = Director::getInstance();
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
+    FramePacer pacer;
     while (!director->isEnded() && (m_config.maxFrames == 0 || m_framesRun < m_config.maxFrames)) {
-        float dt = FIXED_STEP;
-        if (!m_config.fixedStep) {
-            // Wall clock: wait out the rest of the frame interval, then measure.
-            auto interval = std::chrono::duration<double>(director->getAnimationInterval());
-            auto due = last + std::chrono::duration_cast<Clock::duration>(interval);
-            std::this_thread::sleep_until(due);
-            Clock::time_point now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-        }
+        const float dt = m_config.fixedStep ? FIXED_STEP : pacer.next(director->getAnimationInterval());
         director->mainLoop(dt);
         ++m_framesRun;
     }

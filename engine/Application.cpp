@@ -157,6 +157,7 @@ int Application::run(ApplicationDelegate& delegate)
         code = 1;
     } else {
         FramePacer pacer;
+        const bool swapWaits = swapWaitsForDisplay();
         while (!director->isEnded() && (m_config.maxFrames == 0 || m_framesRun < m_config.maxFrames)) {
             pollEvents();
             if (m_runner)
@@ -165,11 +166,12 @@ int Application::run(ApplicationDelegate& delegate)
             if (!m_config.fixedStep) {
                 // With vsync the swap has already waited; without it (or when the swap
                 // returns at once, as offscreen) the pacer waits out the frame interval.
-                dt = pacer.next(director->getAnimationInterval(), true);
+                dt = pacer.next(director->getAnimationInterval(), swapWaits);
                 if (m_clockReset)
                     dt = FIXED_STEP;
                 m_clockReset = false;
             }
+            waitForPresentedFrame();
             uint64_t drawnBefore = director->getTotalFrames();
             director->mainLoop(dt);
             ++m_framesRun;

@@ -7,12 +7,32 @@
 
 namespace engine {
 
-void presentFrame(SDL_Window* window)
+namespace {
+
+bool offscreen()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "offscreen") == 0)
+    return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
+} // namespace
+
+void presentFrame(SDL_Window* window)
+{
+    if (offscreen())
         glFlush();
     SDL_GL_SwapWindow(window);
+}
+
+void waitForPresentedFrame()
+{
+    if (offscreen())
+        glFinish();
+}
+
+bool swapWaitsForDisplay()
+{
+    return !offscreen() && SDL_GL_GetSwapInterval() != 0;
 }
 
 } // namespace engine

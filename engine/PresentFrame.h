@@ -11,4 +11,15 @@ namespace engine {
 
 void presentFrame(SDL_Window* window);
 
+// Before the next frame is drawn: under the offscreen driver, waits until the
+// frame presented last is done. The flush hands a frame to the software
+// rasterizer's threads without waiting; when they fall behind (a busy
+// machine) the driver makes a new frame store for every frame queued and
+// keeps them all, hundreds of megabytes never given back. They work while the
+// loop sleeps, so the wait is mostly none.
+void waitForPresentedFrame();
+
+// The swap waits for the display (vsync); never under the offscreen driver.
+bool swapWaitsForDisplay();
+
 } // namespace engine

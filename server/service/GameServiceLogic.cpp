@@ -201,6 +201,12 @@ void GameServiceLogic::tick(int64_t now)
         sendError(player, "No opponent was found. Please try again later.");
 }
 
+void GameServiceLogic::brokerBack(int64_t now)
+{
+    for (auto& will : m_willSince)
+        will.second = now;
+}
+
 void GameServiceLogic::signIn(const std::string& player)
 {
     Json::Value who(Json::objectValue);

@@ -44,6 +44,10 @@ public:
     void onInstanceWork(std::string_view text);
     // Called about once a second.
     void tick(int64_t now);
+    // The daemon's own link to the broker is back. Wills heard before it went
+    // (a broker that stops sends everyone's) get their whole grace again from
+    // `now`: while the daemon was away, nobody could be heard coming back.
+    void brokerBack(int64_t now);
 
     // Texts dropped so far (not JSON, wrong types, oversized, unknown commands).
     uint64_t droppedTexts() const { return m_dropped; }

@@ -37,6 +37,7 @@ void onConnect(mosquitto* mosq, void* data, int code, int, const mosquitto_prope
         return;
     }
     link->connected = true;
+    link->logic->brokerBack(now());
     std::fputs("pocketpool-service: connected to the broker\n", stderr);
     mosquitto_subscribe_v5(mosq, nullptr, std::string(ALL_COMMANDS).c_str(), 1, 0, nullptr);
     mosquitto_subscribe_v5(mosq, nullptr, std::string(ALL_GUEST_REQUESTS).c_str(), 1, 0, nullptr);

@@ -105,6 +105,15 @@ protected:
     {
         m_logic->onCommand(player, text, now);
     }
+    // a and b quick-match into one room; returns its id.
+    std::string pairInARoom(const std::string& a, const std::string& b)
+    {
+        command(a, R"({"command":"startmatch"})");
+        command(b, R"({"command":"startmatch"})");
+        std::optional<service::Room> room = m_storage->roomOf(a);
+        EXPECT_TRUE(room);
+        return room ? room->id : std::string();
+    }
     // The room events `player` got, in order, as their "setdatacom" names.
     std::vector<std::string> roomEvents(const std::string& player)
     {
@@ -184,9 +193,7 @@ TEST_P(ServiceLogicTest, QuickMatchPairsFirstComeFirstPairedIntoRoomsOfTwo)
 TEST_P(ServiceLogicTest, AWillEndsTheRoomAndAResumeOfAGoneRoomGetsDisconroom)
 {
     std::string a = newPlayer(), b = newPlayer();
-    command(a, R"({"command":"startmatch"})");
-    command(b, R"({"command":"startmatch"})");
-    std::string roomId = m_storage->roomOf(a)->id;
+    std::string roomId = pairInARoom(a, b);
     // A will followed by the player's return (a broker restart) ends nothing.
     command(b, R"({"command":"lwt"})", 100);
     command(b, R"({"command":"resume","room":")" + roomId + R"("})", 101);
@@ -201,6 +208,26 @@ TEST_P(ServiceLogicTest, AWillEndsTheRoomAndAResumeOfAGoneRoomGetsDisconroom)
     EXPECT_EQ(roomEvents(a).back(), "oppout");
     command(b, R"({"command":"resume","room":")" + roomId + R"("})");
     EXPECT_EQ(roomEvents(b).back(), "disconroom");
+}
+
+TEST_P(ServiceLogicTest, WillsFromAStoppingBrokerGetTheirGraceAgainOnceTheDaemonIsBack)
+{
+    std::string a = newPlayer(), b = newPlayer();
+    std::string roomId = pairInARoom(a, b);
+    // The broker stops: both wills reach the daemon, which then hears nothing
+    // for longer than the grace while it is away itself.
+    command(a, R"({"command":"lwt"})", 100);
+    command(b, R"({"command":"lwt"})", 100);
+    m_logic->brokerBack(110);
+    m_logic->tick(110);
+    EXPECT_TRUE(m_storage->roomOf(a));
+    // A comes back within the grace; B does not and is counted gone.
+    command(a, R"({"command":"resume","room":")" + roomId + R"("})", 111);
+    m_logic->tick(112);
+    EXPECT_TRUE(m_storage->roomOf(a));
+    m_logic->tick(113);
+    EXPECT_EQ(roomEvents(a), (std::vector<std::string> {"setmy", "setopp", "oppout"}));
+    EXPECT_EQ(roomEvents(b), (std::vector<std::string> {"setmy", "setopp"}));
 }
 
 TEST_P(ServiceLogicTest, APlayerWhoWaitsTooLongIsToldSo)

@@ -126,11 +126,14 @@ public:
     void resultShown();
     // The match is decided without a shot (a tool or a test): GST_MATCH_OVER, told to the scene.
     void declareResult(bool localWin);
-    // Online, the opponent left the room. A turn end waiting for its
-    // acknowledgement counts as acknowledged (a decided game shows its result
-    // as usual); a game still running then stops where it is, won by the
-    // local player, in GST_RESULT with no timer running. True only in that
-    // last case: the scene shows and credits that win.
+    // Online, the room is gone (the opponent left it, or this side lost it):
+    // a turn end waiting for its acknowledgement counts as acknowledged, so a
+    // game that shot decided shows and records its result as usual.
+    void roomEnded();
+    // Online, the opponent left the room: roomEnded, then a game still
+    // running stops where it is, won by the local player, in GST_RESULT with
+    // no timer running. True only in that last case: the scene shows and
+    // credits that win.
     bool oppLeft();
     // The quest stage is over (cleared or failed): the scene's quest record is
     // told first, then GST_QUEST_OVER is entered and told.

@@ -47,12 +47,17 @@ void GameManager::declareResult(bool localWin)
     announceState();
 }
 
+void GameManager::roomEnded()
+{
+    if (state != GST_WAIT_ACK)
+        return;
+    ackReceived = true;
+    checkTurnEndAck(0.0f);
+}
+
 bool GameManager::oppLeft()
 {
-    if (state == GST_WAIT_ACK) {
-        ackReceived = true;
-        checkTurnEndAck(0.0f);
-    }
+    roomEnded();
     if (!gameRunning)
         return false;
     whyKey.clear(); // no shot decided it

@@ -259,7 +259,8 @@ public:
     // "sendsavedata": the opponent's record and its labels.
     void onPeerRecord(const Json::Value& message);
     // Room events while on stage: "disconroom" and "oppout" popups whose OK
-    // leaves the match; "oppout" in a running game credits the local player's win.
+    // leaves the match; "oppout" in a running game credits the local player's
+    // win; either ends a wait for the acknowledgement of a deciding shot.
     void onSetData(std::string data) override;
     void onRoomEventEnd();
 

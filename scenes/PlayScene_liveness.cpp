@@ -138,12 +138,21 @@ void PlayScene::onSetData(std::string data)
         addLayer(popup, true, 0);
         playSound("POP_WARN");
     }
+    if (!manager || manager->gameMode != MODE_ONLINE)
+        return;
     // The game is over for both: the one who left cannot lose it twice, the
     // one who stayed is credited once, and nothing runs on under the popup.
-    if (oppOut && manager && manager->gameMode == MODE_ONLINE && manager->oppLeft()) {
-        recordOnlineResult(true);
-        batttle_winlose_reset();
+    if (oppOut) {
+        if (manager->oppLeft()) {
+            recordOnlineResult(true);
+            batttle_winlose_reset();
+        }
+        return;
     }
+    // The acknowledgement of a shot that decided the game can no longer
+    // come: its result is recorded now, as the opponent records its side.
+    // A game still running is charged as lost when the scene goes.
+    manager->roomEnded();
 }
 
 void PlayScene::onRoomEventEnd() { OnClick_Quit_End(); }

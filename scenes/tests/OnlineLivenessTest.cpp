@@ -291,6 +291,81 @@ TEST_F(OnlineLivenessTest, OppoutWhileAWinningShotWaitsForItsAcknowledgementShow
     EXPECT_EQ(app->getSaveData()->getWin(), wins + 1);
 }
 
+// What the two sides of a room that ends mid-game save must mirror each
+// other: the one told "oppout" is credited the win of a running game, so the
+// one whose room was lost ("disconroom") is charged that loss; a shot that
+// decided the game while its acknowledgement was on the way counts on both.
+// The record is checked as the title finds it when it takes the stage.
+TEST_F(OnlineLivenessTest, ARoomEndingMidGameLeavesTheRecordTheOtherSideMirrors)
+{
+    enum Game
+    {
+        RUNNING,
+        DECIDED_WON, // the local player's shot decided it, unacknowledged
+        DECIDED_LOST
+    };
+    struct Case
+    {
+        const char* event;
+        Game game;
+        int wins;   // added to the saved record
+        int losses; // added to the saved record
+    };
+    for (const Case& c : {Case {R"({"setdatacom":"disconroom"})", RUNNING, 0, 1},
+                          Case {R"({"setdatacom":"disconroom"})", DECIDED_WON, 1, 0},
+                          Case {R"({"setdatacom":"disconroom"})", DECIDED_LOST, 0, 1},
+                          Case {R"({"setdatacom":"oppout"})", RUNNING, 1, 0},
+                          Case {R"({"setdatacom":"oppout"})", DECIDED_WON, 1, 0},
+                          Case {R"({"setdatacom":"oppout"})", DECIDED_LOST, 0, 1}}) {
+        static const char* const games[] = {"running", "decided, won", "decided, lost"};
+        SCOPED_TRACE(std::string(c.event) + ", game " + games[c.game]);
+        startOnline();
+        frames(120);
+        ASSERT_TRUE(manager->gameRunning);
+        if (c.game != RUNNING) {
+            manager->gameOver = true;
+            manager->gameRunning = false;
+            manager->localWon = c.game == DECIDED_WON;
+            manager->stateBeforeAck = GST_MATCH_OVER;
+            MatchTestAccess::enterState(*manager, GST_WAIT_ACK);
+        }
+        SaveData* save = app->getSaveData();
+        const int wins = save->getWin();
+        const int losses = save->getLose();
+        PlayerDataInfo* mine = app->getMyInfo();
+        const int winCount = mine->winCount;
+        const int loseCount = mine->loseCount;
+        m_host->gameCommands.clear();
+
+        play->onSetData(c.event);
+        engine::Scene* title = nullptr;
+        AppScenes::title() = [&title] { return title = engine::Scene::create(); };
+        tapNode(popupButton(topPopup(play), PopLayer::Z_OK));
+        for (int i = 0; i < 400 && (!title || director()->getRunningScene() != title); ++i)
+            frames(1);
+        ASSERT_EQ(director()->getRunningScene(), title);
+        AppScenes::title() = [] { return engine::Scene::create(); };
+        EXPECT_EQ(save->getWin(), wins + c.wins);
+        EXPECT_EQ(save->getLose(), losses + c.losses);
+        EXPECT_EQ(mine->winCount, winCount + c.wins);
+        EXPECT_EQ(mine->loseCount, loseCount + c.losses);
+        // The service keeps the same record.
+        Json::Value kept;
+        for (const std::string& text : m_host->gameCommands) {
+            Json::Value command;
+            Json::Reader().parse(text, command);
+            if (command["command"] == "changejavadata")
+                Json::Reader().parse(command["value"].asString(), kept);
+        }
+        EXPECT_EQ(kept["win"], save->getWin());
+        EXPECT_EQ(kept["lose"], save->getLose());
+        // Nothing more is charged afterwards.
+        frames(60);
+        EXPECT_EQ(save->getWin(), wins + c.wins);
+        EXPECT_EQ(save->getLose(), losses + c.losses);
+    }
+}
+
 TEST_F(OnlineLivenessTest, RoomEndsOutsideARunningGameOnlyTellThePlayer)
 {
     struct Case

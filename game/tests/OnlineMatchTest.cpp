@@ -192,10 +192,7 @@ TEST_F(OnlineMatch, PauseLeftFor40SecondsEndsTheMatchForBoth)
     expectCreditedOnce(paused == a ? *b : *a);
 }
 
-// Off until a lost room ends the match the same way on both sides: when the
-// broker restarted, one game was told "disconroom" and left with no loss on
-// its title while the other was told "oppout" and credited the win.
-TEST_F(OnlineMatch, DISABLED_BrokerRestartedMidMatchEndsCleanlyWithRecordsThatAgree)
+TEST_F(OnlineMatch, BrokerRestartedMidMatchEndsCleanlyWithRecordsThatAgree)
 {
     GameProcess* a = launch("a", 61, 1);
     GameProcess* b = launch("b", 62, 1);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 namespace service {
 
@@ -24,6 +25,7 @@ struct Link {
     GameServiceLogic* logic = nullptr;
     const DaemonSettings* settings = nullptr;
     bool connected = false;
+    int subscribing = 0; // subscriptions of this connection not yet acknowledged
 };
 
 int64_t now() { return std::time(nullptr); }
@@ -38,12 +40,22 @@ void onConnect(mosquitto* mosq, void* data, int code, int, const mosquitto_prope
     }
     link->connected = true;
     link->logic->brokerBack(now());
-    std::fputs("pocketpool-service: connected to the broker\n", stderr);
-    mosquitto_subscribe_v5(mosq, nullptr, std::string(ALL_COMMANDS).c_str(), 1, 0, nullptr);
-    mosquitto_subscribe_v5(mosq, nullptr, std::string(ALL_GUEST_REQUESTS).c_str(), 1, 0, nullptr);
+    std::vector<std::string> filters = {std::string(ALL_COMMANDS), std::string(ALL_GUEST_REQUESTS)};
     for (char digit : link->settings->partitions)
-        mosquitto_subscribe_v5(mosq, nullptr, partitionFilter(digit).c_str(), 1, 0, nullptr);
-    mosquitto_subscribe_v5(mosq, nullptr, instanceTopic(link->settings->instance).c_str(), 1, 0, nullptr);
+        filters.push_back(partitionFilter(digit));
+    filters.push_back(instanceTopic(link->settings->instance));
+    link->subscribing = int(filters.size());
+    for (const std::string& filter : filters)
+        mosquitto_subscribe_v5(mosq, nullptr, filter.c_str(), 1, 0, nullptr);
+}
+
+// Served once every subscription is in place: a text sent before that (a
+// first start has no session to keep it) would reach nobody.
+void onSubscribe(mosquitto*, void* data, int, int, const int*, const mosquitto_property*)
+{
+    auto* link = static_cast<Link*>(data);
+    if (link->subscribing > 0 && --link->subscribing == 0)
+        std::fputs("pocketpool-service: connected to the broker\n", stderr);
 }
 
 void onDisconnect(mosquitto*, void* data, int code, const mosquitto_property*)
@@ -91,6 +103,7 @@ int runDaemon(const DaemonSettings& settings, Storage& storage, const std::atomi
     mosquitto_int_option(link.mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_int_option(link.mosq, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_v5_callback_set(link.mosq, onConnect);
+    mosquitto_subscribe_v5_callback_set(link.mosq, onSubscribe);
     mosquitto_disconnect_v5_callback_set(link.mosq, onDisconnect);
     mosquitto_message_v5_callback_set(link.mosq, onMessage);
     if (settings.broker.tls) {

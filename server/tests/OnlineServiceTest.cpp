@@ -42,7 +42,9 @@ public:
         settings.caFile = caFile;
         settings.dataDir = m_folder;
         settings.keepAliveS = keepAliveS;
-        settings.signInTimeoutMs = 5000;
+        // The game's own: a loaded machine may take more than 5 s to hand out
+        // a token, and signIn waits long enough for the token and the answer.
+        settings.signInTimeoutMs = 10000;
         settings.eventSink = [this](const std::string& text) {
             Json::Value event;
             std::string reason;

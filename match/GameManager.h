@@ -158,6 +158,9 @@ public:
     // Ball in hand: puts the cue ball at (x, y) table px when the place is
     // allowed, as a drag does; false (the ball stays) otherwise.
     bool placeCueBall(float x, float y);
+    // Whether the cue ball may be put at (x, y) table px by hand: inside the
+    // play area and on no other ball. The placing device and its peer both ask.
+    bool cueBallMayStand(float x, float y) const;
     // The pocket choice: the current player calls pocket 0-5 (online it is
     // sent), then aiming follows. Ignored outside the choice.
     void callPocket(int pocket);

@@ -175,8 +175,7 @@ struct PeerReceivers
     // A cue ball place the peer's own table allowed: inside the play area, on no other ball.
     static bool freePlace(GameManager& m, PeerFields& f, float x, float y)
     {
-        if (!m.engine->givenPosInTable(x / GameEngine::PX_PER_METRE, y / GameEngine::PX_PER_METRE) ||
-            m.engine->givenPosCollide(0, x, y))
+        if (!m.cueBallMayStand(x, y))
             return f.fail("the cue ball cannot stand at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
         return true;
     }

@@ -92,9 +92,15 @@ void GameManager::confirmBallInHand()
         return;
     if (gameMode == MODE_ONLINE) {
         // The ball is put where the peer puts it, through the same table px, so
-        // that both tables start the shot from the same place.
-        const b2Vec2 cue = engine->getBallPosPx(0);
+        // that both tables start the shot from the same place. The peer takes
+        // only a place its own check allows: a ball left where it may not stand
+        // (stopped against another ball, or pushed) goes to the nearest such place.
+        b2Vec2 cue = engine->getBallPosPx(0);
+        if (!cueBallMayStand(cue.x, cue.y))
+            engine->nearestFreePlace(0, cue.x, cue.y, &cue);
         engine->setBallPos(0, cue.x, cue.y);
+        if (MatchBall* cueBall = getBall(0))
+            cueBall->step(0.0f);
         sendMsg_BallPos(0, cue.x, cue.y);
     }
     enterAimOrPocketChoice(next);
@@ -123,12 +129,19 @@ void GameManager::toggleSpinInput()
 
 bool GameManager::placeCueBall(float x, float y)
 {
-    if (state != GST_MOVE_BALL || !std::isfinite(x) || !std::isfinite(y) || engine->givenPosCollide(0, x, y))
+    if (state != GST_MOVE_BALL || !cueBallMayStand(x, y))
         return false;
     engine->setBallPos(0, x, y);
     if (MatchBall* cueBall = getBall(0))
         cueBall->step(0.0f);
     return true;
+}
+
+bool GameManager::cueBallMayStand(float x, float y) const
+{
+    return std::isfinite(x) && std::isfinite(y) &&
+           engine->givenPosInTable(x / GameEngine::PX_PER_METRE, y / GameEngine::PX_PER_METRE) &&
+           !engine->givenPosCollide(0, x, y);
 }
 
 void GameManager::callPocket(int pocket)

@@ -141,6 +141,11 @@ public:
     bool givenPosCollide(int ball, float x, float y) const;
     // True when a box at (x, y) +- half extents (table px) may NOT be put there.
     bool givenPosCollide(b2Body* exclude, float x, float y, float halfWidth, float halfHeight) const;
+    // The place nearest to (x, y) table px where givenPosCollide lets ball `ball`
+    // stand: (x, y) itself when it is free, else the closest point of a 1 px grid
+    // around it (ties: lower y, then lower x). Tables that hold the same balls
+    // find the same floats. False, and `out` untouched, when no place is free.
+    bool nearestFreePlace(int ball, float x, float y, b2Vec2* out) const;
 
     // --- Rule evaluation ---------------------------------------------------
     // A TurnResult (physics/TurnResult.h).

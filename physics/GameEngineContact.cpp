@@ -287,7 +287,12 @@ void GameEngine::addInHoleBall(int ball)
     const int p = currentPlayer == 1 ? 1 : 0;
     const bool respot = ball == 0 || (ball == 9 && ruleStates[p].respotNine);
     if (respot) {
-        setBallPos(ball, CUE_START_X, CUE_START_Y);
+        // A ball resting on the spot (or the cue ball re-spotted just before the
+        // 9) would overlap it; the world would then push both apart, on each
+        // device its own way.
+        b2Vec2 spot(CUE_START_X, CUE_START_Y);
+        nearestFreePlace(ball, CUE_START_X, CUE_START_Y, &spot);
+        setBallPos(ball, spot.x, spot.y);
         data->onTable = true;
         data->touchedPocket = false;
         data->captured = false;

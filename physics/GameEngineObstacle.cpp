@@ -200,3 +200,39 @@ bool GameEngine::givenPosCollide(b2Body* exclude, float x, float y, float halfWi
         return true;
     return boxCollides(exclude, box);
 }
+
+bool GameEngine::nearestFreePlace(int ball, float x, float y, b2Vec2* out) const
+{
+    if (!finite(x) || !finite(y) || (ball != -1 && getBallBody(ball) == nullptr))
+        return false;
+    if (!givenPosCollide(ball, x, y)) {
+        out->Set(x, y);
+        return true;
+    }
+    // Rings of growing Chebyshev radius k; each holds points at distance k to
+    // k * sqrt(2), so the search ends with the first ring that starts beyond the
+    // best point found, or with the first ring wholly outside the play area.
+    const float reach = std::max(std::max(x - AREA_MIN_X * PX_PER_METRE, AREA_MAX_X * PX_PER_METRE - x),
+                                 std::max(y - AREA_MIN_Y * PX_PER_METRE, AREA_MAX_Y * PX_PER_METRE - y));
+    const int lastRing = int(std::ceil(reach));
+    bool found = false;
+    int bestD2 = 0, bestI = 0, bestJ = 0;
+    for (int k = 1; k <= lastRing && !(found && k * k > bestD2); ++k) {
+        for (int j = -k; j <= k; ++j) {
+            const bool edgeRow = j == -k || j == k;
+            for (int i = -k; i <= k; i += edgeRow ? 1 : 2 * k) {
+                const int d2 = i * i + j * j;
+                const bool better = !found || d2 < bestD2 || (d2 == bestD2 && (j < bestJ || (j == bestJ && i < bestI)));
+                if (!better || givenPosCollide(ball, x + float(i), y + float(j)))
+                    continue;
+                found = true;
+                bestD2 = d2;
+                bestI = i;
+                bestJ = j;
+            }
+        }
+    }
+    if (found)
+        out->Set(x + float(bestI), y + float(bestJ));
+    return found;
+}

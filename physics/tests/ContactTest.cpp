@@ -304,8 +304,9 @@ TEST(Parking, RespottedNineAndAnEmptyTurn)
     EXPECT_EQ(t.events.holes[1].ball, 9);
     EXPECT_TRUE(t.events.holes[1].respotted);
     EXPECT_TRUE(t.data(9)->onTable);
+    // The cue ball stands on the spot: the 9 goes just below it.
     EXPECT_FLOAT_EQ(t.px(9), 240.0f);
-    EXPECT_FLOAT_EQ(t.py(9), 220.0f);
+    EXPECT_FLOAT_EQ(t.py(9), 190.0f);
     EXPECT_EQ(e.railBalls[1], std::vector<b2Body*>{t.ball(5)});
     EXPECT_FLOAT_EQ(t.px(5), 466.625f);
     EXPECT_EQ(t.events.holeEventEnds, 2);
@@ -319,6 +320,73 @@ TEST(Parking, RespottedNineAndAnEmptyTurn)
 
     e.currentPlayer = 2;
     EXPECT_EQ(e.getNowTurn_TurnHoleBall(), nullptr);
+}
+
+// A re-spotted ball (the cue ball, a 9 put back) never lands on another ball:
+// the spot when it is free, else the nearest free place.
+TEST(Parking, RespottedBallsTakeTheNearestFreePlace)
+{
+    struct Placed
+    {
+        int ball;
+        float x, y;
+    };
+    struct Case
+    {
+        const char* name;
+        unsigned int kind;
+        std::vector<Placed> resting;  // left on the table
+        std::vector<int> captured;    // in order of capture
+        std::vector<Placed> expected; // the captured balls afterwards
+    };
+    // Two squares of 29.25 px that touch count as overlapping.
+    for (const Case& c : {
+             Case{"SpotFree", 0, {{5, 300.0f, 400.0f}}, {0}, {{0, 240.0f, 220.0f}}},
+             Case{"ABallJustAboveTheSpot", 0, {{5, 240.0f, 230.0f}}, {0}, {{0, 240.0f, 200.0f}}},
+             Case{"AColumnThroughTheSpotSendsItSideways",
+                  0,
+                  {{5, 240.0f, 220.0f}, {6, 240.0f, 190.0f}, {7, 240.0f, 250.0f}},
+                  {0},
+                  {{0, 210.0f, 220.0f}}},
+             Case{"NineOntoTheCueBall", 1, {{0, 240.0f, 220.0f}}, {9}, {{9, 240.0f, 190.0f}}},
+             Case{"NineOntoAnObjectBall", 1, {{0, 100.0f, 500.0f}, {3, 240.0f, 220.0f}}, {9}, {{9, 240.0f, 190.0f}}},
+             Case{"CueThenNine", 1, {}, {0, 9}, {{0, 240.0f, 220.0f}, {9, 240.0f, 190.0f}}},
+             Case{"NineThenCue", 1, {}, {9, 0}, {{9, 240.0f, 220.0f}, {0, 240.0f, 190.0f}}},
+             Case{"CueThenNineBesideABall",
+                  1,
+                  {{4, 240.0f, 230.0f}},
+                  {0, 9},
+                  {{0, 240.0f, 200.0f}, {9, 210.0f, 220.0f}}},
+         }) {
+        SCOPED_TRACE(c.name);
+        Table t(c.kind);
+        GameEngine& e = *t.engine;
+        t.keepOnly({});
+        for (const Placed& p : c.resting) {
+            e.ballAlive(p.ball);
+            e.setBallPos(p.ball, p.x, p.y);
+        }
+        e.ruleStates[0].respotNine = true;
+        for (int ball : c.captured) {
+            t.data(ball)->pocket = 3;
+            e.ballDie(ball);
+        }
+        e.procTurnHoleBall();
+
+        ASSERT_EQ(t.events.holes.size(), c.captured.size());
+        for (const RecordingListener::Hole& hole : t.events.holes)
+            EXPECT_TRUE(hole.respotted) << "ball " << hole.ball;
+        for (const Placed& p : c.expected) {
+            EXPECT_TRUE(t.data(p.ball)->onTable) << "ball " << p.ball;
+            EXPECT_FLOAT_EQ(t.px(p.ball), p.x) << "ball " << p.ball;
+            EXPECT_FLOAT_EQ(t.py(p.ball), p.y) << "ball " << p.ball;
+            EXPECT_FALSE(e.givenPosCollide(p.ball, t.px(p.ball), t.py(p.ball))) << "ball " << p.ball;
+        }
+        for (const Placed& p : c.resting) {
+            EXPECT_FLOAT_EQ(t.px(p.ball), p.x) << "a resting ball moved: " << p.ball;
+            EXPECT_FLOAT_EQ(t.py(p.ball), p.y) << "a resting ball moved: " << p.ball;
+        }
+    }
 }
 
 TEST(Contacts, FirstHitAndCollisionSound)

@@ -201,6 +201,46 @@ TEST(Placement, BallPlacementAvoidsOtherBodiesByBoundingSquares)
     }
 }
 
+TEST(Placement, NearestFreePlaceKeepsAFreePlaceAndLeavesATakenOneByTheShortestWay)
+{
+    struct Case
+    {
+        const char* name;
+        int ball;
+        float x, y;           // asked, px
+        float blockX, blockY; // ball 5, px
+        bool found;
+        float wantX, wantY;
+    };
+    // Ball 5 is the only other ball on the table.
+    for (const Case& c : {
+             Case{"FreeNotOnTheGrid", 0, 200.37f, 301.11f, 300.0f, 500.0f, true, 200.37f, 301.11f},
+             // The cue ball stopped next to ball 5, inside its square (the place
+             // of a cue ball pushed off the spot).
+             Case{"InsideASquareSteppedDown", 0, 236.04f, 211.59f, 244.42f, 229.40f, true, 236.04f, 199.59f},
+             Case{"TheCushionSideIsOutside", 0, 64.0f, 300.0f, 64.0f, 300.0f, true, 64.0f, 270.0f},
+             Case{"NoBallExcludedFindsAPlaceBesideTheCueBall", -1, 250.0f, 220.0f, 300.0f, 500.0f, true, 270.0f,
+                  220.0f},
+             Case{"NoSuchBall", 16, 200.0f, 300.0f, 300.0f, 500.0f, false, 0.0f, 0.0f},
+             Case{"NotANumber", 0, NAN, 300.0f, 300.0f, 500.0f, false, 0.0f, 0.0f},
+         }) {
+        SCOPED_TRACE(c.name);
+        Table t;
+        t.keepOnly({0, 5});
+        t.engine->setBallPos(0, 240.0f, 220.0f);
+        t.engine->setBallPos(5, c.blockX, c.blockY);
+        b2Vec2 at(-1.0f, -1.0f);
+        ASSERT_EQ(t.engine->nearestFreePlace(c.ball, c.x, c.y, &at), c.found);
+        if (!c.found) {
+            EXPECT_EQ(at, b2Vec2(-1.0f, -1.0f)) << "left untouched";
+            continue;
+        }
+        EXPECT_EQ(at.x, c.wantX);
+        EXPECT_EQ(at.y, c.wantY);
+        EXPECT_FALSE(t.engine->givenPosCollide(c.ball, at.x, at.y));
+    }
+}
+
 TEST(Placement, BoxPlacementSkipsTheExcludedBody)
 {
     Table t;

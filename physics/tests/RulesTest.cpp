@@ -479,6 +479,9 @@ TEST_F(RulesTest, NineBallFollowsTheBreakAndFoulTables)
             engine->nineTarget = c.lowest;
             engine->ruleStates[player].onFinalBall = c.onFinalBall;
             engine->ruleStates[player].firstHitBall = c.firstHit;
+            // The cue ball stopped off the spot (a potted one is re-spotted after
+            // the 9 in these cases), so a 9 put back finds the spot free.
+            engine->setBallPos(0, 300.0f, 120.0f);
             pots(c.pocketed, player);
 
             EXPECT_EQ(engine->checkTurnResult(), c.expected);

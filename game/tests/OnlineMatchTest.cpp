@@ -88,13 +88,7 @@ protected:
     std::vector<std::unique_ptr<GameProcess>> games;
 };
 
-// Off until a placed cue ball is accepted by the peer: in two of three runs
-// under load the rematch's ball-in-hand place (236.04, 211.59), next to the
-// 9 at (244.42, 229.40), was refused by the other game ("the cue ball cannot
-// stand at"), which then dropped the strike and the turn end; the shooter's
-// acknowledgement watch ended the match with a loss on one side, a win on
-// the other. On a quiet machine the game and the rematch play through.
-TEST_F(OnlineMatch, DISABLED_TwoGamesPlayADecidedGameAndARematchAndAgreeOnEveryShot)
+TEST_F(OnlineMatch, TwoGamesPlayADecidedGameAndARematchAndAgreeOnEveryShot)
 {
     GameProcess* a = launch("a", 11, 2);
     GameProcess* b = launch("b", 22, 2);

@@ -14,6 +14,7 @@
 
 #include <box2d/b2_math.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -161,6 +162,9 @@ public:
     // Whether the cue ball may be put at (x, y) table px by hand: inside the
     // play area and on no other ball. The placing device and its peer both ask.
     bool cueBallMayStand(float x, float y) const;
+    // Whether (x, y) table px is the place `at`, also after the px went through
+    // the other table's metres: within a hundredth of a px.
+    static bool samePlace(const b2Vec2& at, float x, float y);
     // The pocket choice: the current player calls pocket 0-5 (online it is
     // sent), then aiming follows. Ignored outside the choice.
     void callPocket(int pocket);
@@ -344,6 +348,9 @@ public:
     bool aimTimedOut = false;
 
 private:
+    // Where the cue ball lay when the ball in hand began (table px; NaN when
+    // no ball in hand has begun since the last confirmation).
+    b2Vec2 ballInHandRest{NAN, NAN};
     int32_t adoptedShots = 0;
     int32_t desyncShots = 0;
     double lastShotDesync = 0.0; // table px

@@ -184,9 +184,7 @@ struct PeerReceivers
     // same place after the shooter's px went through both tables' metres.
     static bool restsAt(GameManager& m, float x, float y)
     {
-        constexpr float SAME_PLACE_PX = 0.01f;
-        const b2Vec2 at = m.engine->getBallPosPx(0);
-        return std::fabs(at.x - x) <= SAME_PLACE_PX && std::fabs(at.y - y) <= SAME_PLACE_PX;
+        return GameManager::samePlace(m.engine->getBallPosPx(0), x, y);
     }
 
     static void placeCueBall(GameManager& m, float x, float y)

@@ -28,8 +28,10 @@ void GameManager::bannerFinished()
 {
     if (state == GST_START_SHOWN)
         enterState(GST_AIM);
-    else if (state == GST_FOUL_SHOWN)
+    else if (state == GST_FOUL_SHOWN) {
+        ballInHandRest = engine->getBallPosPx(0);
         enterState(GST_MOVE_BALL);
+    }
 }
 
 void GameManager::resultShown()
@@ -92,17 +94,19 @@ void GameManager::confirmBallInHand()
         return;
     if (gameMode == MODE_ONLINE) {
         // The ball is put where the peer puts it, through the same table px, so
-        // that both tables start the shot from the same place. The peer takes
-        // only a place its own check allows: a ball left where it may not stand
-        // (stopped against another ball, or pushed) goes to the nearest such place.
+        // that both tables start the shot from the same place. The peer takes a
+        // free place, or the rest both tables share; a ball moved off that rest
+        // onto another ball's square (pushed by the world) would be refused, so
+        // it goes to the nearest free place.
         b2Vec2 cue = engine->getBallPosPx(0);
-        if (!cueBallMayStand(cue.x, cue.y))
+        if (!cueBallMayStand(cue.x, cue.y) && !samePlace(ballInHandRest, cue.x, cue.y))
             engine->nearestFreePlace(0, cue.x, cue.y, &cue);
         engine->setBallPos(0, cue.x, cue.y);
         if (MatchBall* cueBall = getBall(0))
             cueBall->step(0.0f);
         sendMsg_BallPos(0, cue.x, cue.y);
     }
+    ballInHandRest.Set(NAN, NAN);
     enterAimOrPocketChoice(next);
 }
 
@@ -142,6 +146,12 @@ bool GameManager::cueBallMayStand(float x, float y) const
     return std::isfinite(x) && std::isfinite(y) &&
            engine->givenPosInTable(x / GameEngine::PX_PER_METRE, y / GameEngine::PX_PER_METRE) &&
            !engine->givenPosCollide(0, x, y);
+}
+
+bool GameManager::samePlace(const b2Vec2& at, float x, float y)
+{
+    constexpr float SAME_PLACE_PX = 0.01f;
+    return std::fabs(at.x - x) <= SAME_PLACE_PX && std::fabs(at.y - y) <= SAME_PLACE_PX;
 }
 
 void GameManager::callPocket(int pocket)

@@ -249,21 +249,27 @@ TEST_F(PeerTest, TheWatcherReplaysEveryShotAndAdoptsTheSameTable)
 }
 
 // The device with the ball in hand sends only a place the other device takes:
-// a cue ball left where it may not stand goes to the nearest place that may.
+// a free place, or the rest both tables share; a cue ball moved off its rest
+// onto another ball's square goes to the nearest free place.
 TEST_F(PeerTest, APlacedCueBallIsTakenByThePeerWhereverItWasLeft)
 {
     struct Case
     {
         const char* name;
-        float cueX, cueY;   // where the ball in hand lies at the confirmation, px
+        float restX, restY; // where the ball in hand began, on both tables, px
+        float cueX, cueY;   // where it lies at the confirmation, px
         float nineX, nineY; // ball 9 beside it, px
         float sentX, sentY; // the place both tables end with
     };
     for (const Case& c : {
-             Case{"WhereItMayStand", 200.0f, 300.0f, 300.0f, 300.0f, 200.0f, 300.0f},
+             Case{"MovedToAFreePlace", 240.0f, 220.0f, 200.0f, 300.0f, 300.0f, 300.0f, 200.0f, 300.0f},
              // Stopped diagonally next to the 9, inside its bounding square.
-             Case{"InsideTheSquareOfABall", 236.04f, 211.59f, 244.42f, 229.40f, 236.04f, 199.59f},
-             Case{"OverlappingABall", 240.0f, 220.0f, 240.0f, 230.0f, 240.0f, 200.0f},
+             Case{"LeftAtItsRestInsideTheSquareOfABall", 236.04f, 211.59f, 236.04f, 211.59f, 244.42f, 229.40f, 236.04f,
+                  211.59f},
+             // Pushed there by the world on this table only.
+             Case{"PushedOffItsRestIntoTheSquareOfABall", 200.0f, 300.0f, 236.04f, 211.59f, 244.42f, 229.40f, 236.04f,
+                  199.59f},
+             Case{"PushedOffItsRestOntoABall", 200.0f, 300.0f, 240.0f, 220.0f, 240.0f, 230.0f, 240.0f, 200.0f},
          }) {
         SCOPED_TRACE(c.name);
         TearDown();
@@ -273,12 +279,13 @@ TEST_F(PeerTest, APlacedCueBallIsTakenByThePeerWhereverItWasLeft)
         // A foul by the breaker: the other device's player has the ball in hand.
         for (Device* d : {&a, &b}) {
             d->match->changeTurn(true, true);
-            d->host.finishBanner();
             d->match->getEngine()->setBallPos(9, c.nineX, c.nineY);
-            d->match->getEngine()->setBallPos(0, c.cueX, c.cueY);
+            d->match->getEngine()->setBallPos(0, c.restX, c.restY);
+            d->host.finishBanner();
         }
         ASSERT_EQ(b.match->state, GST_MOVE_BALL);
         ASSERT_EQ(b.match->turnIndex, 0);
+        b.match->getEngine()->setBallPos(0, c.cueX, c.cueY);
         b.match->confirmBallInHand();
         deliverAll();
         EXPECT_EQ(dropped, 0);

@@ -12,7 +12,8 @@ namespace engine {
 
 class Node;
 
-class Action : public Ref {
+class Action : public Ref
+{
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -47,7 +48,8 @@ protected:
 };
 
 // An action with a known duration in seconds.
-class FiniteTimeAction : public Action {
+class FiniteTimeAction : public Action
+{
 public:
     float getDuration() const { return m_duration; }
     void setDuration(float duration) { m_duration = duration; }

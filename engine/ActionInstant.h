@@ -5,7 +5,8 @@
 
 namespace engine {
 
-class ActionInstant : public FiniteTimeAction {
+class ActionInstant : public FiniteTimeAction
+{
 public:
     bool isDone() const override { return m_done; }
     void startWithTarget(Node* target) override;

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-class ActionInterval : public FiniteTimeAction {
+class ActionInterval : public FiniteTimeAction
+{
 public:
     // Sets the duration (seconds); a duration of 0 finishes on the first step.
     bool initWithDuration(float duration);

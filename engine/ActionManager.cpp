@@ -8,16 +8,18 @@
 
 namespace engine {
 
-struct ActionManager::Element {
-    Node* target = nullptr;          // retained while the element is live
-    std::vector<Action*> actions;    // retained; null marks a removed slot
+struct ActionManager::Element
+{
+    Node* target = nullptr;       // retained while the element is live
+    std::vector<Action*> actions; // retained; null marks a removed slot
     bool paused = false;
     bool removed = false;
 };
 
 // Elements are freed only when no operation of the manager is on the stack: a
 // release inside one may delete a node whose destructor calls back in.
-class ActionManager::BusyScope {
+class ActionManager::BusyScope
+{
 public:
     explicit BusyScope(ActionManager& manager) : m_manager(manager) { ++m_manager.m_busy; }
     ~BusyScope()
@@ -54,8 +56,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
         return;
     // One target at a time: a second start would step the same state twice per frame.
     for (const auto& existing : m_elements)
-        if (!existing->removed
-            && std::find(existing->actions.begin(), existing->actions.end(), action) != existing->actions.end())
+        if (!existing->removed &&
+            std::find(existing->actions.begin(), existing->actions.end(), action) != existing->actions.end())
             return;
     Element* element = findElement(target);
     if (!element) {

@@ -19,7 +19,8 @@ namespace engine {
 class Action;
 class Node;
 
-class ActionManager : public Ref {
+class ActionManager : public Ref
+{
 public:
     ActionManager();
     ~ActionManager() override;

@@ -11,7 +11,8 @@ class Animation;
 class Sprite;
 class SpriteFrame;
 
-class Animate : public ActionInterval {
+class Animate : public ActionInterval
+{
 public:
     // Retains `animation`; null when it is null. Autoreleased.
     static Animate* create(Animation* animation);

@@ -14,7 +14,8 @@ namespace engine {
 class SpriteFrame;
 class Texture2D;
 
-class Animation : public Ref {
+class Animation : public Ref
+{
 public:
     // Autoreleased; `delayPerUnit` in seconds per frame. Frames are retained; nulls skipped.
     static Animation* create(float delayPerUnit = 0.0f, unsigned int loops = 1);

@@ -21,7 +21,8 @@
 
 namespace engine {
 
-struct Application::Window {
+struct Application::Window
+{
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool startedVideo = false;
@@ -55,8 +56,10 @@ bool Application::openWindow()
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "pocketpool: cannot start the video system: %s\n"
-                                 "pocketpool: run with --headless to play without a window\n", SDL_GetError());
+            std::fprintf(stderr,
+                         "pocketpool: cannot start the video system: %s\n"
+                         "pocketpool: run with --headless to play without a window\n",
+                         SDL_GetError());
             return false;
         }
         m_window->startedVideo = true;
@@ -76,8 +79,10 @@ bool Application::openWindow()
     if (m_window->window)
         m_window->context = SDL_GL_CreateContext(m_window->window);
     if (!m_window->context) {
-        std::fprintf(stderr, "pocketpool: cannot create an OpenGL ES 2 window: %s\n"
-                             "pocketpool: run with --headless to play without a window\n", SDL_GetError());
+        std::fprintf(stderr,
+                     "pocketpool: cannot create an OpenGL ES 2 window: %s\n"
+                     "pocketpool: run with --headless to play without a window\n",
+                     SDL_GetError());
         return false;
     }
     SDL_GL_MakeCurrent(m_window->window, m_window->context);
@@ -87,7 +92,8 @@ bool Application::openWindow()
     m_backend = std::make_unique<GLRenderBackend>();
     if (!m_backend->init()) {
         std::fputs("pocketpool: the OpenGL ES 2 context cannot draw the game\n"
-                   "pocketpool: run with --headless to play without a window\n", stderr);
+                   "pocketpool: run with --headless to play without a window\n",
+                   stderr);
         return false;
     }
     updateFrameSize();
@@ -236,13 +242,20 @@ void Application::pollEvents()
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: updateFrameSize(); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                updateFrameSize();
+                break;
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                enterBackground();
+                break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_MAXIMIZED: enterForeground(); break;
-            default: break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                enterForeground();
+                break;
+            default:
+                break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -287,8 +300,7 @@ void Application::pollEvents()
             break;
         }
         case SDL_KEYDOWN:
-            if (event.key.repeat == 0
-                && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
+            if (event.key.repeat == 0 && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
                 director->getBackKeyDispatcher()->dispatchBackKey();
             else if (event.key.repeat == 0 && event.key.keysym.sym == SDLK_SPACE)
                 director->dispatchKey("space");

@@ -23,9 +23,11 @@ class GLRenderBackend;
 class InputScript;
 class ScriptRunner;
 
-class Application : public ScriptTarget {
+class Application : public ScriptTarget
+{
 public:
-    struct Config {
+    struct Config
+    {
         // Frames to run; 0 runs until Director::end() or the window closes.
         uint64_t maxFrames = 0;
         // Every frame advances exactly 1/60 s; otherwise frames follow the clock.

@@ -3,7 +3,8 @@
 
 namespace engine {
 
-class ApplicationDelegate {
+class ApplicationDelegate
+{
 public:
     virtual ~ApplicationDelegate() = default;
 

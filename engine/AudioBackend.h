@@ -7,7 +7,8 @@
 
 namespace engine {
 
-class AudioBackend {
+class AudioBackend
+{
 public:
     virtual ~AudioBackend() = default;
 

@@ -13,7 +13,8 @@ namespace engine {
 
 class AudioBackend;
 
-class AudioEngine {
+class AudioEngine
+{
 public:
     static AudioEngine* getInstance();
     // Stops everything and deletes the instance (and its backend).
@@ -64,7 +65,8 @@ public:
     void setBackgroundMusicVolume(float volume);
 
 private:
-    struct Effect {
+    struct Effect
+    {
         std::string path;
         bool paused = false;
     };

@@ -8,7 +8,8 @@ namespace engine {
 
 class Ref;
 
-class AutoreleasePool {
+class AutoreleasePool
+{
 public:
     static AutoreleasePool* getInstance();
 

@@ -3,7 +3,8 @@
 
 namespace engine {
 
-class BackKeyDelegate {
+class BackKeyDelegate
+{
 public:
     virtual ~BackKeyDelegate() = default;
 

@@ -13,7 +13,8 @@ namespace engine {
 
 class BackKeyDelegate;
 
-class BackKeyDispatcher {
+class BackKeyDispatcher
+{
 public:
     // Registering a delegate again moves it to the front.
     void addDelegate(BackKeyDelegate* delegate);

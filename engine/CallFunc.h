@@ -8,7 +8,8 @@
 
 namespace engine {
 
-class CallFunc : public ActionInstant {
+class CallFunc : public ActionInstant
+{
 public:
     // Autoreleased; an empty function makes an action that does nothing.
     static CallFunc* create(std::function<void()> func);
@@ -24,7 +25,8 @@ protected:
     std::function<void()> m_func;
 };
 
-class CallFuncN : public ActionInstant {
+class CallFuncN : public ActionInstant
+{
 public:
     static CallFuncN* create(std::function<void(Node*)> func);
 

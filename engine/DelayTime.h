@@ -5,7 +5,8 @@
 
 namespace engine {
 
-class DelayTime : public ActionInterval {
+class DelayTime : public ActionInterval
+{
 public:
     // Autoreleased; `duration` in seconds.
     static DelayTime* create(float duration);

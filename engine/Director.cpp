@@ -19,7 +19,8 @@ namespace {
 
 Director* g_director = nullptr;
 
-struct FrameHook {
+struct FrameHook
+{
     std::string key;
     // Shared so the hook running now outlives its own removal or replacement.
     std::shared_ptr<std::function<void(float)>> hook;

@@ -29,11 +29,13 @@ class Scheduler;
 class TouchDispatcher;
 class WheelDispatcher;
 
-enum class ResolutionPolicy {
+enum class ResolutionPolicy
+{
     SHOW_ALL, // uniform scale, whole design area visible, bars on the long side
 };
 
-class Director {
+class Director
+{
 public:
     static constexpr float DEFAULT_DESIGN_WIDTH = 480.0f;
     static constexpr float DEFAULT_DESIGN_HEIGHT = 800.0f;
@@ -163,8 +165,8 @@ private:
     float m_contentScaleFactor = 1.0f;
     Color4F m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
 
-    Scene* m_runningScene = nullptr; // retained
-    Scene* m_nextScene = nullptr;    // the stack's top, waiting for the next frame
+    Scene* m_runningScene = nullptr;  // retained
+    Scene* m_nextScene = nullptr;     // the stack's top, waiting for the next frame
     std::vector<Scene*> m_sceneStack; // retained
     bool m_sendCleanupToScene = false;
 

@@ -8,7 +8,8 @@
 
 namespace engine {
 
-class FadeTo : public ActionInterval {
+class FadeTo : public ActionInterval
+{
 public:
     // Autoreleased; `duration` in seconds.
     static FadeTo* create(float duration, uint8_t opacity);
@@ -27,7 +28,8 @@ protected:
     uint8_t m_from = 255;
 };
 
-class FadeIn : public FadeTo {
+class FadeIn : public FadeTo
+{
 public:
     static FadeIn* create(float duration);
 
@@ -39,7 +41,8 @@ protected:
     FadeIn() = default;
 };
 
-class FadeOut : public FadeTo {
+class FadeOut : public FadeTo
+{
 public:
     static FadeOut* create(float duration);
 

@@ -12,7 +12,8 @@
 
 namespace engine {
 
-class FileUtils {
+class FileUtils
+{
 public:
     static FileUtils* getInstance();
     // Deletes the instance; the next getInstance starts from defaults.
@@ -71,7 +72,7 @@ private:
 
     std::string m_resourceRoot;
     std::vector<std::string> m_givenSearchPaths; // as given
-    std::vector<std::string> m_searchPaths; // resolved
+    std::vector<std::string> m_searchPaths;      // resolved
     std::string m_writablePath;
     mutable std::mutex m_logMutex;
     mutable std::set<std::string> m_logged; // guarded by m_logMutex

@@ -19,7 +19,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-class FontCache {
+class FontCache
+{
 public:
     static FontCache* getInstance();
     // Closes every font and shuts SDL_ttf down if this cache started it.

@@ -11,9 +11,15 @@
 
 namespace engine {
 
-class GLProgram : public Ref {
+class GLProgram : public Ref
+{
 public:
-    enum VertexAttrib { VERTEX_ATTRIB_POSITION = 0, VERTEX_ATTRIB_COLOR = 1, VERTEX_ATTRIB_TEX_COORDS = 2 };
+    enum VertexAttrib
+    {
+        VERTEX_ATTRIB_POSITION = 0,
+        VERTEX_ATTRIB_COLOR = 1,
+        VERTEX_ATTRIB_TEX_COORDS = 2
+    };
 
     static constexpr const char* ATTRIBUTE_NAME_POSITION = "a_position";
     static constexpr const char* ATTRIBUTE_NAME_COLOR = "a_color";

@@ -26,9 +26,15 @@ constexpr float DEPTH_RANGE = 1024.0f;
 void setBlend(BlendMode mode)
 {
     switch (mode) {
-    case BlendMode::ALPHA_PREMULTIPLIED: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-    case BlendMode::ALPHA_NON_PREMULTIPLIED: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-    case BlendMode::ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+    case BlendMode::ALPHA_PREMULTIPLIED:
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::ALPHA_NON_PREMULTIPLIED:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::ADDITIVE:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
     }
 }
 
@@ -44,7 +50,8 @@ Rect intersect(const Rect& a, const Rect& b)
 } // namespace
 
 // The GL side of a Texture2D; the texture deletes it, which frees the GL name.
-class GLRenderBackend::Texture : public Texture2D::BackendData {
+class GLRenderBackend::Texture : public Texture2D::BackendData
+{
 public:
     explicit Texture(GLRenderBackend* owner) : m_owner(owner) { owner->m_textures.insert(this); }
     ~Texture() override
@@ -53,7 +60,7 @@ public:
             m_owner->forgetTexture(this);
     }
 
-    GLuint name = 0; // 0: the picture could not be loaded
+    GLuint name = 0;          // 0: the picture could not be loaded
     GLRenderBackend* m_owner; // null once the backend has shut down
 };
 
@@ -229,8 +236,8 @@ void GLRenderBackend::beginFrame(const Size& designSize, const Rect& viewport, c
 
     MatrixStack* stack = MatrixStack::getInstance();
     stack->reset();
-    stack->load(MatrixStack::PROJECTION, Mat4::ortho(0.0f, designSize.width, 0.0f, designSize.height, -DEPTH_RANGE,
-                                                     DEPTH_RANGE));
+    stack->load(MatrixStack::PROJECTION,
+                Mat4::ortho(0.0f, designSize.width, 0.0f, designSize.height, -DEPTH_RANGE, DEPTH_RANGE));
 }
 
 void GLRenderBackend::endFrame()

@@ -20,7 +20,8 @@ namespace engine {
 
 class GLProgram;
 
-class GLRenderBackend : public RenderBackend {
+class GLRenderBackend : public RenderBackend
+{
 public:
     GLRenderBackend();
     ~GLRenderBackend() override;
@@ -65,7 +66,8 @@ public:
     // GL textures alive.
     std::size_t getTextureCount() const { return m_textures.size(); }
 
-    struct Vertex {
+    struct Vertex
+    {
         float x, y;
         uint8_t r, g, b, a;
         float u, v;

@@ -8,9 +8,11 @@ namespace engine {
 
 class ApplicationDelegate;
 
-class HeadlessApplication {
+class HeadlessApplication
+{
 public:
-    struct Config {
+    struct Config
+    {
         // Frames to run; 0 runs until Director::end().
         uint64_t maxFrames = 0;
         // Every frame advances exactly 1/60 s and runs at once; otherwise frames

@@ -8,7 +8,8 @@
 
 namespace engine {
 
-class HeadlessRenderBackend : public RenderBackend {
+class HeadlessRenderBackend : public RenderBackend
+{
 public:
     void beginFrame(const Size& designSize, const Rect& viewport, const Color4F& clearColor) override;
     void endFrame() override;

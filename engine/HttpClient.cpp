@@ -11,7 +11,8 @@ namespace engine {
 
 // Everything the worker needs, copied on the main thread: the worker never
 // touches reference-counted objects.
-struct HttpClient::Job {
+struct HttpClient::Job
+{
     HttpRequest* request; // retained; only passed back
     HttpRequest::Type type;
     std::string url;
@@ -23,7 +24,8 @@ struct HttpClient::Job {
     std::string caFile;
 };
 
-struct HttpClient::Result {
+struct HttpClient::Result
+{
     explicit Result(HttpRequest* r) : request(r) {}
 
     HttpRequest* request; // retained; only passed back
@@ -38,7 +40,8 @@ namespace {
 HttpClient* s_instance = nullptr;
 
 // Where a transfer's body goes, and how much of it is accepted.
-struct BodySink {
+struct BodySink
+{
     std::vector<char>* body;
     std::size_t maxBytes; // 0: no limit
     bool tooLarge = false;

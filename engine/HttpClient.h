@@ -18,7 +18,8 @@ namespace engine {
 
 class HttpRequest;
 
-class HttpClient {
+class HttpClient
+{
 public:
     static HttpClient* getInstance();
     // The client if one was created, else null (never creates one).
@@ -72,10 +73,10 @@ private:
     std::thread m_worker;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_stopping = false; // guarded by m_mutex
+    bool m_stopping = false;          // guarded by m_mutex
     std::atomic<bool> m_abort{false}; // read by the transfer's progress check
-    std::deque<Job*> m_jobs; // guarded by m_mutex
-    std::vector<Result*> m_results; // guarded by m_mutex
+    std::deque<Job*> m_jobs;          // guarded by m_mutex
+    std::vector<Result*> m_results;   // guarded by m_mutex
 };
 
 } // namespace engine

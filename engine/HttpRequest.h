@@ -17,9 +17,14 @@ class HttpResponse;
 // Called on the main thread, from HttpClient::dispatchResponses.
 using HttpResponseCallback = std::function<void(HttpClient*, HttpResponse*)>;
 
-class HttpRequest : public Ref {
+class HttpRequest : public Ref
+{
 public:
-    enum class Type { GET, POST };
+    enum class Type
+    {
+        GET,
+        POST
+    };
 
     // One reference, owned by the caller (release it after send).
     HttpRequest() = default;
@@ -50,8 +55,7 @@ public:
     // run (or the request is dropped), so it outlives the request.
     void setResponseCallback(Ref* target, HttpResponseCallback callback);
     // Member function of a Ref-derived target, as above.
-    template <typename T>
-    void setResponseCallback(T* target, void (T::*method)(HttpClient*, HttpResponse*))
+    template <typename T> void setResponseCallback(T* target, void (T::*method)(HttpClient*, HttpResponse*))
     {
         setResponseCallback(target, [target, method](HttpClient* client, HttpResponse* response) {
             (target->*method)(client, response);

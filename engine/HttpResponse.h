@@ -10,7 +10,8 @@ namespace engine {
 
 class HttpRequest;
 
-class HttpResponse : public Ref {
+class HttpResponse : public Ref
+{
 public:
     // Retains `request`. One reference, owned by the caller.
     explicit HttpResponse(HttpRequest* request);

@@ -38,8 +38,8 @@ std::string quoted(std::string_view word)
 
 std::string tooLarge(std::size_t size)
 {
-    return "too large (" + std::to_string(size) + " bytes; a script has at most " + std::to_string(InputScript::MAX_BYTES)
-         + ")";
+    return "too large (" + std::to_string(size) + " bytes; a script has at most " +
+           std::to_string(InputScript::MAX_BYTES) + ")";
 }
 
 bool parseCoordinate(std::string_view word, float& out)
@@ -62,7 +62,8 @@ bool parseFrames(std::string_view word, uint64_t& out)
     return true;
 }
 
-struct Syntax {
+struct Syntax
+{
     const char* name;
     InputScript::Kind kind;
     std::size_t arguments;
@@ -113,8 +114,8 @@ bool parseStep(std::string_view line, InputScript::Step& step, std::string& erro
         return true;
     }
     if (words.size() - 1 != syntax->arguments) {
-        error = std::string(syntax->name) + " takes " + std::to_string(syntax->arguments) + " value"
-              + (syntax->arguments == 1 ? "" : "s") + ", not " + std::to_string(words.size() - 1);
+        error = std::string(syntax->name) + " takes " + std::to_string(syntax->arguments) + " value" +
+                (syntax->arguments == 1 ? "" : "s") + ", not " + std::to_string(words.size() - 1);
         return false;
     }
     auto coordinate = [&](std::size_t index, float& out) {
@@ -131,8 +132,8 @@ bool parseStep(std::string_view line, InputScript::Step& step, std::string& erro
     auto frames = [&](std::size_t index, bool positive) {
         if (parseFrames(words[index], step.frames) && (!positive || step.frames > 0))
             return true;
-        error = "bad frame count " + quoted(words[index]) + " (a whole number" + (positive ? " from 1" : "")
-              + " up to " + std::to_string(InputScript::MAX_FRAMES) + ")";
+        error = "bad frame count " + quoted(words[index]) + " (a whole number" + (positive ? " from 1" : "") +
+                " up to " + std::to_string(InputScript::MAX_FRAMES) + ")";
         return false;
     };
     switch (syntax->kind) {
@@ -144,8 +145,8 @@ bool parseStep(std::string_view line, InputScript::Step& step, std::string& erro
     case InputScript::Kind::TAP:
         return coordinate(1, step.from.x) && coordinate(2, step.from.y);
     case InputScript::Kind::DRAG:
-        return coordinate(1, step.from.x) && coordinate(2, step.from.y) && coordinate(3, step.to.x)
-            && coordinate(4, step.to.y) && frames(5, true);
+        return coordinate(1, step.from.x) && coordinate(2, step.from.y) && coordinate(3, step.to.x) &&
+               coordinate(4, step.to.y) && frames(5, true);
     case InputScript::Kind::WHEEL:
         return coordinate(1, step.from.x) && coordinate(2, step.from.y) && coordinate(3, step.notches);
     default:

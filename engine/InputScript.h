@@ -28,18 +28,34 @@
 
 namespace engine {
 
-class InputScript {
+class InputScript
+{
 public:
-    enum class Kind { WAIT, DOWN, MOVE, UP, TAP, DRAG, WHEEL, BACK, BACKGROUND, FOREGROUND, SHOT, QUIT };
+    enum class Kind
+    {
+        WAIT,
+        DOWN,
+        MOVE,
+        UP,
+        TAP,
+        DRAG,
+        WHEEL,
+        BACK,
+        BACKGROUND,
+        FOREGROUND,
+        SHOT,
+        QUIT
+    };
 
-    struct Step {
+    struct Step
+    {
         Kind kind = Kind::WAIT;
-        Vec2 from;           // down, move, up, tap, wheel; drag start
-        Vec2 to;             // drag end
-        uint64_t frames = 0; // wait, drag
+        Vec2 from;            // down, move, up, tap, wheel; drag start
+        Vec2 to;              // drag end
+        uint64_t frames = 0;  // wait, drag
         float notches = 0.0f; // wheel
-        std::string file;    // shot
-        int line = 0;        // 1-based line of the text
+        std::string file;     // shot
+        int line = 0;         // 1-based line of the text
     };
 
     // Longest wait or drag, in frames (about 46 hours at 60 frames a second).

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-struct JsonText {
+struct JsonText
+{
     // Larger texts are refused unread (the largest real text is a few kB).
     static constexpr std::size_t MAX_BYTES = 1 << 20;
     // Deeper arrays and objects are refused (real texts nest three deep).

@@ -228,8 +228,7 @@ Texture2D* Label::renderToTexture() const
     auto* font = static_cast<TTF_Font*>(m_font);
     int width = int(std::ceil(getContentSize().width));
     int height = int(std::ceil(getContentSize().height));
-    if (!font || m_lines.empty() || width <= 0 || height <= 0 || width > MAX_TEXTURE_SIDE
-        || height > MAX_TEXTURE_SIDE)
+    if (!font || m_lines.empty() || width <= 0 || height <= 0 || width > MAX_TEXTURE_SIDE || height > MAX_TEXTURE_SIDE)
         return nullptr;
     std::vector<uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4, 0);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {

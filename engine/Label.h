@@ -19,13 +19,25 @@ namespace engine {
 
 class Texture2D;
 
-enum class TextHAlignment { LEFT, CENTER, RIGHT };
-enum class TextVAlignment { TOP, CENTER, BOTTOM };
+enum class TextHAlignment
+{
+    LEFT,
+    CENTER,
+    RIGHT
+};
+enum class TextVAlignment
+{
+    TOP,
+    CENTER,
+    BOTTOM
+};
 
-class Label : public Node {
+class Label : public Node
+{
 public:
     // One laid-out line: its text and width (design units).
-    struct Line {
+    struct Line
+    {
         std::string text;
         float width = 0.0f;
     };

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-class LanguageFonts {
+class LanguageFonts
+{
 public:
     static constexpr const char* CJK_COLLECTION = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
     static constexpr const char* THAI_FONT = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf";

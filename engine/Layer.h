@@ -17,9 +17,14 @@
 
 namespace engine {
 
-class Layer : public Node, public TargetedTouchDelegate, public StandardTouchDelegate, public BackKeyDelegate {
+class Layer : public Node, public TargetedTouchDelegate, public StandardTouchDelegate, public BackKeyDelegate
+{
 public:
-    enum class TouchMode { ALL_AT_ONCE, ONE_BY_ONE };
+    enum class TouchMode
+    {
+        ALL_AT_ONCE,
+        ONE_BY_ONE
+    };
 
     // A new autoreleased layer the size of the design area, or null.
     static Layer* create();

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-class LayerColor : public Layer {
+class LayerColor : public Layer
+{
 public:
     // Transparent black over the visible area.
     static LayerColor* create();

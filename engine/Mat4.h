@@ -6,7 +6,8 @@
 
 namespace engine {
 
-struct Mat4 {
+struct Mat4
+{
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     static constexpr Mat4 IDENTITY() { return {}; }

@@ -11,9 +11,14 @@
 
 namespace engine {
 
-class MatrixStack {
+class MatrixStack
+{
 public:
-    enum Mode { PROJECTION = 0, MODELVIEW = 1 };
+    enum Mode
+    {
+        PROJECTION = 0,
+        MODELVIEW = 1
+    };
 
     static MatrixStack* getInstance();
 

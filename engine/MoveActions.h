@@ -7,7 +7,8 @@
 
 namespace engine {
 
-class MoveBy : public ActionInterval {
+class MoveBy : public ActionInterval
+{
 public:
     // Autoreleased; `duration` in seconds.
     static MoveBy* create(float duration, const Vec2& delta);
@@ -25,7 +26,8 @@ protected:
     Vec2 m_start;
 };
 
-class MoveTo : public ActionInterval {
+class MoveTo : public ActionInterval
+{
 public:
     static MoveTo* create(float duration, const Vec2& position);
     bool initWithDuration(float duration, const Vec2& position);

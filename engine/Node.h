@@ -28,7 +28,8 @@ class ActionManager;
 class RenderBackend;
 class Touch;
 
-class Node : public Ref {
+class Node : public Ref
+{
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -59,8 +60,16 @@ public:
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return m_contentSize; }
 
-    void setScale(float scale) { setScaleX(scale); setScaleY(scale); }
-    void setScale(float scaleX, float scaleY) { setScaleX(scaleX); setScaleY(scaleY); }
+    void setScale(float scale)
+    {
+        setScaleX(scale);
+        setScaleY(scale);
+    }
+    void setScale(float scaleX, float scaleY)
+    {
+        setScaleX(scaleX);
+        setScaleY(scaleY);
+    }
     virtual void setScaleX(float scaleX);
     virtual void setScaleY(float scaleY);
     // The x scale (use getScaleX/Y when they differ).

@@ -24,8 +24,7 @@ void NotificationCenter::destroyInstance()
 
 NotificationCenter::~NotificationCenter() = default;
 
-void NotificationCenter::addObserver(void* target, const std::string& name, NotificationCallback callback,
-                                     Ref* object)
+void NotificationCenter::addObserver(void* target, const std::string& name, NotificationCallback callback, Ref* object)
 {
     if (!callback || hasObserver(target, name))
         return;
@@ -61,9 +60,8 @@ int NotificationCenter::removeAllObservers(void* target)
 
 bool NotificationCenter::hasObserver(void* target, const std::string& name) const
 {
-    return std::any_of(m_observers.begin(), m_observers.end(), [&](const std::shared_ptr<Observer>& o) {
-        return o->target == target && o->name == name;
-    });
+    return std::any_of(m_observers.begin(), m_observers.end(),
+                       [&](const std::shared_ptr<Observer>& o) { return o->target == target && o->name == name; });
 }
 
 void NotificationCenter::postNotification(const std::string& name, Ref* object)

@@ -17,7 +17,8 @@ namespace engine {
 // Called with the object given to postNotification.
 using NotificationCallback = std::function<void(Ref* object)>;
 
-class NotificationCenter : public Ref {
+class NotificationCenter : public Ref
+{
 public:
     NotificationCenter() = default;
 
@@ -31,7 +32,8 @@ public:
     template <typename T>
     void addObserver(T* target, void (T::*method)(Ref*), const std::string& name, Ref* object = nullptr)
     {
-        addObserver(target, name, [target, method](Ref* posted) { (target->*method)(posted); }, object);
+        addObserver(
+            target, name, [target, method](Ref* posted) { (target->*method)(posted); }, object);
     }
     void removeObserver(void* target, const std::string& name);
     // Removes every observer of `target`; returns how many there were.
@@ -44,7 +46,8 @@ protected:
     ~NotificationCenter() override;
 
 private:
-    struct Observer {
+    struct Observer
+    {
         void* target;
         std::string name;
         NotificationCallback callback;

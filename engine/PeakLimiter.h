@@ -8,7 +8,8 @@
 
 namespace engine {
 
-class PeakLimiter {
+class PeakLimiter
+{
 public:
     // `ceiling`: the largest output magnitude; `releaseFrames`: frames for the
     // gain to recover about two thirds of the way after a loud passage.

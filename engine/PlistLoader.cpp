@@ -19,11 +19,16 @@ constexpr int MAX_DEPTH = 200;
 bool decodeBase64(const char* text, std::string& out)
 {
     auto digit = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
         return -1;
     };
     out.clear();
@@ -154,8 +159,7 @@ Value parseBuffer(const void* data, std::size_t size, const std::string& source)
 {
     pugi::xml_document doc;
     // Keep a <string> that holds only spaces.
-    pugi::xml_parse_result result =
-        doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
+    pugi::xml_parse_result result = doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!result) {
         logFailure(source, result.description());
         return Value();

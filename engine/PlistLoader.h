@@ -8,7 +8,8 @@
 
 namespace engine {
 
-class PlistLoader {
+class PlistLoader
+{
 public:
     // The root value of the file, looked up through FileUtils; a null value,
     // with a log line, when the file is missing or malformed.

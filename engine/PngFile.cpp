@@ -6,7 +6,7 @@ namespace engine {
 
 bool readPngFile(const std::string& path, PngPixels& out, std::string& error)
 {
-    png_image image {};
+    png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
         error = image.message;

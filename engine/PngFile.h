@@ -9,7 +9,8 @@
 
 namespace engine {
 
-struct PngPixels {
+struct PngPixels
+{
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba; // width × height × 4 bytes

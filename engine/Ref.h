@@ -9,7 +9,8 @@
 
 namespace engine {
 
-class Ref {
+class Ref
+{
 public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
@@ -33,8 +34,7 @@ private:
 };
 
 // Retains `next`, releases the old value and stores `next` in `slot`.
-template <typename T>
-void assignRetained(T*& slot, T* next)
+template <typename T> void assignRetained(T*& slot, T* next)
 {
     if (slot == next)
         return;
@@ -47,8 +47,7 @@ void assignRetained(T*& slot, T* next)
 
 // Ends a `create`: `object` (new, one reference) autoreleased when
 // `initialised`, else released; the object or null.
-template <typename T>
-T* autoreleaseIf(T* object, bool initialised)
+template <typename T> T* autoreleaseIf(T* object, bool initialised)
 {
     if (initialised) {
         object->autorelease();
@@ -59,15 +58,13 @@ T* autoreleaseIf(T* object, bool initialised)
 }
 
 // autoreleaseIf for the common case of a plain init().
-template <typename T>
-T* autoreleaseIfInit(T* object)
+template <typename T> T* autoreleaseIfInit(T* object)
 {
     return autoreleaseIf(object, object->init());
 }
 
 // Releases `slot` and sets it to null.
-template <typename T>
-void releaseAndClear(T*& slot)
+template <typename T> void releaseAndClear(T*& slot)
 {
     if (slot) {
         slot->release();

@@ -13,7 +13,8 @@ namespace engine {
 class Texture2D;
 
 // One corner of a quad: world position, colour, texture coordinates (0..1, v down).
-struct QuadVertex {
+struct QuadVertex
+{
     Vec2 position;
     Color4B color;
     float u = 0.0f;
@@ -21,17 +22,20 @@ struct QuadVertex {
 };
 
 // Corners in the order bottom-left, bottom-right, top-left, top-right.
-struct Quad {
+struct Quad
+{
     QuadVertex bl, br, tl, tr;
 };
 
-enum class BlendMode {
-    ALPHA_PREMULTIPLIED, // one, one-minus-source-alpha
+enum class BlendMode
+{
+    ALPHA_PREMULTIPLIED,     // one, one-minus-source-alpha
     ALPHA_NON_PREMULTIPLIED, // source-alpha, one-minus-source-alpha
-    ADDITIVE, // source-alpha, one
+    ADDITIVE,                // source-alpha, one
 };
 
-class RenderBackend {
+class RenderBackend
+{
 public:
     virtual ~RenderBackend() = default;
 

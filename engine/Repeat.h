@@ -7,7 +7,8 @@
 
 namespace engine {
 
-class Repeat : public ActionInterval {
+class Repeat : public ActionInterval
+{
 public:
     // Autoreleased; null when `action` is null. The action is retained.
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
@@ -32,7 +33,8 @@ protected:
     bool m_innerRunning = false;
 };
 
-class RepeatForever : public ActionInterval {
+class RepeatForever : public ActionInterval
+{
 public:
     // Autoreleased; null when `action` is null. The action is retained.
     static RepeatForever* create(ActionInterval* action);

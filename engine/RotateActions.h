@@ -6,7 +6,8 @@
 
 namespace engine {
 
-class RotateTo : public ActionInterval {
+class RotateTo : public ActionInterval
+{
 public:
     // Autoreleased; `duration` in seconds.
     static RotateTo* create(float duration, float degrees);
@@ -26,7 +27,8 @@ protected:
     float m_diff = 0.0f;
 };
 
-class RotateBy : public ActionInterval {
+class RotateBy : public ActionInterval
+{
 public:
     static RotateBy* create(float duration, float degrees);
     bool initWithDuration(float duration, float degrees);

@@ -113,11 +113,9 @@ void Scale9Sprite::updateQuads()
 
     float xs[4] = {0.0f, left, size.width - right, size.width};
     float ys[4] = {0.0f, bottom, size.height - top, size.height}; // node space, y up
-    float u[4] = {m_rect.getMinX(), m_rect.getMinX() + m_insetLeft, m_rect.getMaxX() - m_insetRight,
-                  m_rect.getMaxX()};
+    float u[4] = {m_rect.getMinX(), m_rect.getMinX() + m_insetLeft, m_rect.getMaxX() - m_insetRight, m_rect.getMaxX()};
     // Texture rows run top down: the bottom row of the node is the last rows of pixels.
-    float v[4] = {m_rect.getMaxY(), m_rect.getMaxY() - m_insetBottom, m_rect.getMinY() + m_insetTop,
-                  m_rect.getMinY()};
+    float v[4] = {m_rect.getMaxY(), m_rect.getMaxY() - m_insetBottom, m_rect.getMinY() + m_insetTop, m_rect.getMinY()};
     Size textureSize = m_texture->getContentSize();
     Color4B color(m_color, m_opacity);
     for (int row = 0; row < 3; ++row) {

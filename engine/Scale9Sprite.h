@@ -18,7 +18,8 @@ namespace engine {
 
 class Texture2D;
 
-class Scale9Sprite : public Node {
+class Scale9Sprite : public Node
+{
 public:
     // The whole picture of `filename`; null when it cannot be loaded.
     static Scale9Sprite* create(const std::string& filename, const Rect& capInsets = Rect());

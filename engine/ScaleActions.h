@@ -6,7 +6,8 @@
 
 namespace engine {
 
-class ScaleTo : public ActionInterval {
+class ScaleTo : public ActionInterval
+{
 public:
     // Autoreleased; `duration` in seconds.
     static ScaleTo* create(float duration, float scale) { return create(duration, scale, scale); }
@@ -26,7 +27,8 @@ protected:
     float m_startX = 1.0f, m_startY = 1.0f;
 };
 
-class ScaleBy : public ActionInterval {
+class ScaleBy : public ActionInterval
+{
 public:
     static ScaleBy* create(float duration, float factor) { return create(duration, factor, factor); }
     static ScaleBy* create(float duration, float factorX, float factorY);

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-class Scene : public Node {
+class Scene : public Node
+{
 public:
     // A new autoreleased scene the size of the design area, or null.
     static Scene* create();

@@ -9,7 +9,8 @@ namespace {
 constexpr float TIME_EPSILON = 1e-5f;
 } // namespace
 
-struct Scheduler::Timer {
+struct Scheduler::Timer
+{
     void* target = nullptr;
     std::string key;
     SchedulerFunc callback;
@@ -25,7 +26,8 @@ struct Scheduler::Timer {
     bool fresh = true; // added during the current tick
 };
 
-struct Scheduler::Update {
+struct Scheduler::Update
+{
     void* target = nullptr;
     int priority = 0;
     uint64_t arrival = 0;
@@ -54,8 +56,8 @@ Scheduler::Update* Scheduler::findUpdate(void* target) const
     return nullptr;
 }
 
-void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat,
-                         float delay, bool paused, const std::string& key)
+void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat, float delay,
+                         bool paused, const std::string& key)
 {
     if (!callback || !target)
         return;

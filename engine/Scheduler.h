@@ -25,7 +25,8 @@ namespace engine {
 // Called with the seconds since the previous call.
 using SchedulerFunc = std::function<void(float)>;
 
-class Scheduler : public Ref {
+class Scheduler : public Ref
+{
 public:
     // Repeat count meaning "until unscheduled".
     static constexpr unsigned int REPEAT_FOREVER = UINT_MAX - 1;
@@ -41,14 +42,12 @@ public:
     // Calls `callback` every `interval` seconds (0: every frame) after `delay`
     // seconds, `repeat` + 1 times in all (REPEAT_FOREVER: until unscheduled).
     // Scheduling an existing (target, key) again replaces it.
-    void schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat,
-                  float delay, bool paused, const std::string& key);
+    void schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat, float delay,
+                  bool paused, const std::string& key);
     // Calls `callback` every `interval` seconds until unscheduled.
-    void schedule(const SchedulerFunc& callback, void* target, float interval, bool paused,
-                  const std::string& key);
+    void schedule(const SchedulerFunc& callback, void* target, float interval, bool paused, const std::string& key);
     // Calls `callback` once, `delay` seconds from now.
-    void scheduleOnce(const SchedulerFunc& callback, void* target, float delay, bool paused,
-                      const std::string& key);
+    void scheduleOnce(const SchedulerFunc& callback, void* target, float delay, bool paused, const std::string& key);
     void unschedule(const std::string& key, void* target);
     bool isScheduled(const std::string& key, void* target) const;
 

@@ -7,7 +7,8 @@
 
 namespace engine {
 
-class Screenshot {
+class Screenshot
+{
 public:
     // RGBA8 pixels of the current GL framebuffer, `width` x `height` from its
     // lower-left corner, returned top row first. Empty when the size is not

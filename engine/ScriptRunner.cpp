@@ -6,9 +6,7 @@
 
 namespace engine {
 
-ScriptRunner::ScriptRunner(InputScript script, ScriptTarget& target) : m_script(std::move(script)), m_target(target)
-{
-}
+ScriptRunner::ScriptRunner(InputScript script, ScriptTarget& target) : m_script(std::move(script)), m_target(target) {}
 
 void ScriptRunner::runFrame()
 {
@@ -20,9 +18,15 @@ void ScriptRunner::runFrame()
         case InputScript::Kind::WAIT:
             m_resumeFrame = m_frame + step.frames;
             break;
-        case InputScript::Kind::DOWN: m_target.touchDown(step.from); break;
-        case InputScript::Kind::MOVE: m_target.touchMove(step.from); break;
-        case InputScript::Kind::UP: m_target.touchUp(step.from); break;
+        case InputScript::Kind::DOWN:
+            m_target.touchDown(step.from);
+            break;
+        case InputScript::Kind::MOVE:
+            m_target.touchMove(step.from);
+            break;
+        case InputScript::Kind::UP:
+            m_target.touchUp(step.from);
+            break;
         case InputScript::Kind::TAP:
             if (m_progress == 0) {
                 m_target.touchDown(step.from);
@@ -45,12 +49,24 @@ void ScriptRunner::runFrame()
                     done = false;
             }
             break;
-        case InputScript::Kind::WHEEL: m_target.wheel(step.from, step.notches); break;
-        case InputScript::Kind::BACK: m_target.backKey(); break;
-        case InputScript::Kind::BACKGROUND: m_target.enterBackground(); break;
-        case InputScript::Kind::FOREGROUND: m_target.enterForeground(); break;
-        case InputScript::Kind::SHOT: m_target.screenshot(step.file); break;
-        case InputScript::Kind::QUIT: m_target.quit(); break;
+        case InputScript::Kind::WHEEL:
+            m_target.wheel(step.from, step.notches);
+            break;
+        case InputScript::Kind::BACK:
+            m_target.backKey();
+            break;
+        case InputScript::Kind::BACKGROUND:
+            m_target.enterBackground();
+            break;
+        case InputScript::Kind::FOREGROUND:
+            m_target.enterForeground();
+            break;
+        case InputScript::Kind::SHOT:
+            m_target.screenshot(step.file);
+            break;
+        case InputScript::Kind::QUIT:
+            m_target.quit();
+            break;
         }
         if (done) {
             m_progress = 0;

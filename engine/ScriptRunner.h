@@ -13,7 +13,8 @@ namespace engine {
 
 class ScriptTarget;
 
-class ScriptRunner {
+class ScriptRunner
+{
 public:
     // `target` is not owned and must outlive the runner.
     ScriptRunner(InputScript script, ScriptTarget& target);

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-class ScriptTarget {
+class ScriptTarget
+{
 public:
     // The mouse's touch id, shared with scripted touches.
     static constexpr int TOUCH_ID = 0;

@@ -25,9 +25,15 @@
 
 namespace engine {
 
-class ScrollView : public Layer, public WheelDelegate {
+class ScrollView : public Layer, public WheelDelegate
+{
 public:
-    enum class Direction { HORIZONTAL, VERTICAL, BOTH };
+    enum class Direction
+    {
+        HORIZONTAL,
+        VERTICAL,
+        BOTH
+    };
 
     // Ahead of buttons (priority 0) so a drag can start on one.
     static constexpr int TOUCH_PRIORITY = -128;
@@ -117,13 +123,13 @@ protected:
     bool m_clipping = true;
 
     Touch* m_touch = nullptr; // the claimed touch; the dispatcher keeps it alive
-    Vec2 m_touchStart; // node space
-    Vec2 m_lastPoint; // node space
+    Vec2 m_touchStart;        // node space
+    Vec2 m_lastPoint;         // node space
     bool m_dragging = false;
     bool m_touchMoved = false;
     bool m_touchStoppedMotion = false;
     bool m_animating = false;
-    Vec2 m_lastMove; // offset change of the last move event, design units
+    Vec2 m_lastMove;   // offset change of the last move event, design units
     Vec2 m_glideSpeed; // design units per 1/60 s
     bool m_decelerating = false;
 };

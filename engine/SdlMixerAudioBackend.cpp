@@ -43,7 +43,8 @@ bool openDevice()
 // (a channel effect that leaves silence behind), added up here in floats with
 // the channel's volume, and written back with the music through the limiter
 // (a post effect). Runs on the audio thread, under SDL_mixer's lock.
-class EffectMixdown {
+class EffectMixdown
+{
 public:
     EffectMixdown(int frequency, int channels)
         : m_channels(channels), m_limiter(channels, LIMIT_CEILING, LIMIT_RELEASE_SECONDS * float(frequency))
@@ -104,7 +105,7 @@ private:
     int m_channels;
     PeakLimiter m_limiter;
     std::array<std::atomic<float>, CHANNELS> m_gain;
-    std::array<std::size_t, CHANNELS> m_offset {};
+    std::array<std::size_t, CHANNELS> m_offset{};
     std::vector<float> m_sum; // the current output buffer's effects, unclipped
 };
 

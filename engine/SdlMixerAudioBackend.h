@@ -20,7 +20,8 @@ namespace engine {
 
 class EffectMixdown;
 
-class SdlMixerAudioBackend : public AudioBackend {
+class SdlMixerAudioBackend : public AudioBackend
+{
 public:
     // Opens the audio device (or the dummy driver); null when neither opens.
     // Each failure is logged as one line.

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-class Sequence : public ActionInterval {
+class Sequence : public ActionInterval
+{
 public:
     // Autoreleased; null entries are skipped. The actions are retained.
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);

@@ -106,7 +106,8 @@ ShaderCache::~ShaderCache()
 
 bool ShaderCache::loadDefaultPrograms()
 {
-    struct Builtin {
+    struct Builtin
+    {
         const char* key;
         const char* vertex;
         const char* fragment;

@@ -12,7 +12,8 @@ namespace engine {
 
 class GLProgram;
 
-class ShaderCache {
+class ShaderCache
+{
 public:
     static constexpr const char* SHADER_POSITION_TEXTURE_COLOR = "ShaderPositionTextureColor";
     static constexpr const char* SHADER_POSITION_COLOR = "ShaderPositionColor";

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-class SilentAudioBackend : public AudioBackend {
+class SilentAudioBackend : public AudioBackend
+{
 public:
     bool loadEffect(const std::string& path) override { return true; }
     void unloadEffect(const std::string& path) override {}

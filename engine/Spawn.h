@@ -9,7 +9,8 @@
 
 namespace engine {
 
-class Spawn : public ActionInterval {
+class Spawn : public ActionInterval
+{
 public:
     // Autoreleased; null entries are skipped. The actions are retained.
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);

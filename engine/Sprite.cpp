@@ -125,8 +125,8 @@ void Sprite::setOpacity(uint8_t opacity)
 void Sprite::updateQuad()
 {
     Size textureSize = m_texture ? m_texture->getContentSize() : Size();
-    m_quad = detail::makeQuad(Rect(Vec2(), m_rect.size), m_rect, textureSize, m_flipX, m_flipY,
-                              Color4B(m_color, m_opacity));
+    m_quad =
+        detail::makeQuad(Rect(Vec2(), m_rect.size), m_rect, textureSize, m_flipX, m_flipY, Color4B(m_color, m_opacity));
 }
 
 void Sprite::draw(RenderBackend& backend, const AffineTransform& nodeToWorld)

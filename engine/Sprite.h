@@ -16,7 +16,8 @@ namespace engine {
 class SpriteFrame;
 class Texture2D;
 
-class Sprite : public Node {
+class Sprite : public Node
+{
 public:
     // An empty sprite (no texture, size 0); autoreleased.
     static Sprite* create();

@@ -10,7 +10,8 @@ namespace engine {
 
 class Texture2D;
 
-class SpriteFrame : public Ref {
+class SpriteFrame : public Ref
+{
 public:
     // Autoreleased; retains `texture`. `rect` in texture pixels, origin top
     // left. Null when `texture` is null.

@@ -7,7 +7,8 @@ namespace engine {
 
 class Touch;
 
-class StandardTouchDelegate {
+class StandardTouchDelegate
+{
 public:
     virtual ~StandardTouchDelegate() = default;
 

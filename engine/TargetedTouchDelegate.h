@@ -6,7 +6,8 @@ namespace engine {
 
 class Touch;
 
-class TargetedTouchDelegate {
+class TargetedTouchDelegate
+{
 public:
     virtual ~TargetedTouchDelegate() = default;
 

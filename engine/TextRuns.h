@@ -13,9 +13,11 @@ struct SDL_Surface;
 
 namespace engine {
 
-class TextRuns {
+class TextRuns
+{
 public:
-    struct Run {
+    struct Run
+    {
         TTF_Font* font = nullptr; // owned by FontCache
         std::string text;         // UTF-8
     };

@@ -14,10 +14,12 @@
 
 namespace engine {
 
-class Texture2D : public Ref {
+class Texture2D : public Ref
+{
 public:
     // What a drawing backend keeps for one texture; deleted with the texture.
-    class BackendData {
+    class BackendData
+    {
     public:
         virtual ~BackendData() = default;
     };

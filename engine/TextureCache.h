@@ -11,7 +11,8 @@ namespace engine {
 
 class Texture2D;
 
-class TextureCache {
+class TextureCache
+{
 public:
     static TextureCache* getInstance();
     // Releases every cached texture and deletes the instance.

@@ -7,7 +7,8 @@
 
 namespace engine {
 
-class TintTo : public ActionInterval {
+class TintTo : public ActionInterval
+{
 public:
     // Autoreleased; `duration` in seconds.
     static TintTo* create(float duration, uint8_t red, uint8_t green, uint8_t blue);
@@ -26,7 +27,8 @@ protected:
     Color3B m_from;
 };
 
-class TintBy : public ActionInterval {
+class TintBy : public ActionInterval
+{
 public:
     static TintBy* create(float duration, int deltaRed, int deltaGreen, int deltaBlue);
     bool initWithDuration(float duration, int deltaRed, int deltaGreen, int deltaBlue);

@@ -8,7 +8,8 @@
 
 namespace engine {
 
-class Touch : public Ref {
+class Touch : public Ref
+{
 public:
     Touch() = default;
 

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-struct TouchDispatcher::Handler {
+struct TouchDispatcher::Handler
+{
     StandardTouchDelegate* standard = nullptr;
     TargetedTouchDelegate* targeted = nullptr;
     int priority = 0;
@@ -31,7 +32,8 @@ struct TouchDispatcher::Handler {
 namespace {
 
 // Keeps `dispatching` raised for the length of a dispatch, however it exits.
-class DispatchScope {
+class DispatchScope
+{
 public:
     explicit DispatchScope(int& depth) : m_depth(depth) { ++m_depth; }
     ~DispatchScope() { --m_depth; }
@@ -206,10 +208,18 @@ void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches)
                 if (handler->removed)
                     continue;
                 switch (phase) {
-                case Phase::BEGAN: handler->standard->onTouchesBegan(remaining); break;
-                case Phase::MOVED: handler->standard->onTouchesMoved(remaining); break;
-                case Phase::ENDED: handler->standard->onTouchesEnded(remaining); break;
-                case Phase::CANCELLED: handler->standard->onTouchesCancelled(remaining); break;
+                case Phase::BEGAN:
+                    handler->standard->onTouchesBegan(remaining);
+                    break;
+                case Phase::MOVED:
+                    handler->standard->onTouchesMoved(remaining);
+                    break;
+                case Phase::ENDED:
+                    handler->standard->onTouchesEnded(remaining);
+                    break;
+                case Phase::CANCELLED:
+                    handler->standard->onTouchesCancelled(remaining);
+                    break;
                 }
             }
         }

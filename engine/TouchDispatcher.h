@@ -24,7 +24,8 @@ class StandardTouchDelegate;
 class TargetedTouchDelegate;
 class Touch;
 
-class TouchDispatcher {
+class TouchDispatcher
+{
 public:
     TouchDispatcher();
     ~TouchDispatcher();
@@ -59,7 +60,13 @@ public:
     // Far beyond any screen, small enough that differences stay finite (px).
     static constexpr float MAX_COORDINATE = 1e6f;
 
-    enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
+    enum class Phase
+    {
+        BEGAN,
+        MOVED,
+        ENDED,
+        CANCELLED
+    };
     // Delivers `touches` (retained by the caller) in `phase` to the delegates.
     void dispatch(Phase phase, const std::vector<Touch*>& touches);
 

@@ -8,7 +8,8 @@ namespace engine {
 
 class LayerColor;
 
-class TransitionFade : public TransitionScene {
+class TransitionFade : public TransitionScene
+{
 public:
     // A new autoreleased fade through `color` (black by default), or null.
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color = Color3B::BLACK());

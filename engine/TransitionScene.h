@@ -12,7 +12,8 @@
 
 namespace engine {
 
-class TransitionScene : public Scene {
+class TransitionScene : public Scene
+{
 public:
     // A new autoreleased transition to `scene` (retained), or null when
     // `scene` is null or already running.

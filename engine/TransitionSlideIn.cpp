@@ -22,10 +22,14 @@ Vec2 TransitionSlideIn::startOffset() const
 {
     Size size = Director::getInstance()->getWinSize();
     switch (m_from) {
-    case From::LEFT: return Vec2(-size.width, 0.0f);
-    case From::RIGHT: return Vec2(size.width, 0.0f);
-    case From::TOP: return Vec2(0.0f, size.height);
-    case From::BOTTOM: return Vec2(0.0f, -size.height);
+    case From::LEFT:
+        return Vec2(-size.width, 0.0f);
+    case From::RIGHT:
+        return Vec2(size.width, 0.0f);
+    case From::TOP:
+        return Vec2(0.0f, size.height);
+    case From::BOTTOM:
+        return Vec2(0.0f, -size.height);
     }
     return Vec2();
 }

@@ -6,10 +6,17 @@
 
 namespace engine {
 
-class TransitionSlideIn : public TransitionScene {
+class TransitionSlideIn : public TransitionScene
+{
 public:
     // The edge the in scene comes from.
-    enum class From { LEFT, RIGHT, TOP, BOTTOM };
+    enum class From
+    {
+        LEFT,
+        RIGHT,
+        TOP,
+        BOTTOM
+    };
 
     // A new autoreleased slide, or null.
     static TransitionSlideIn* create(float duration, Scene* scene, From from);

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-struct Vec2 {
+struct Vec2
+{
     float x = 0.0f;
     float y = 0.0f;
 
@@ -21,9 +22,24 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(const Vec2& o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
     constexpr bool operator!=(const Vec2& o) const { return !(*this == o); }
 
@@ -48,7 +64,8 @@ struct Vec2 {
     static constexpr Vec2 ANCHOR_MIDDLE() { return {0.5f, 0.5f}; }
 };
 
-struct Size {
+struct Size
+{
     float width = 0.0f;
     float height = 0.0f;
 
@@ -62,7 +79,8 @@ struct Size {
 };
 
 // Axis-aligned rectangle: `origin` is the lower-left corner.
-struct Rect {
+struct Rect
+{
     Vec2 origin;
     Size size;
 
@@ -85,8 +103,8 @@ struct Rect {
     // True when the rectangles overlap or touch.
     constexpr bool intersectsRect(const Rect& o) const
     {
-        return !(getMaxX() < o.getMinX() || o.getMaxX() < getMinX() || getMaxY() < o.getMinY()
-                 || o.getMaxY() < getMinY());
+        return !(getMaxX() < o.getMinX() || o.getMaxX() < getMinX() || getMaxY() < o.getMinY() ||
+                 o.getMaxY() < getMinY());
     }
     // Smallest rectangle holding both.
     Rect unionWithRect(const Rect& o) const
@@ -100,7 +118,8 @@ struct Rect {
     constexpr bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
 };
 
-struct Color3B {
+struct Color3B
+{
     uint8_t r = 255;
     uint8_t g = 255;
     uint8_t b = 255;
@@ -114,7 +133,8 @@ struct Color3B {
     static constexpr Color3B BLACK() { return {0, 0, 0}; }
 };
 
-struct Color4B {
+struct Color4B
+{
     uint8_t r = 255;
     uint8_t g = 255;
     uint8_t b = 255;
@@ -128,7 +148,8 @@ struct Color4B {
 };
 
 // Colour with components in 0..1.
-struct Color4F {
+struct Color4F
+{
     float r = 1.0f;
     float g = 1.0f;
     float b = 1.0f;
@@ -136,15 +157,13 @@ struct Color4F {
 
     constexpr Color4F() = default;
     constexpr Color4F(float r_, float g_, float b_, float a_) : r(r_), g(g_), b(b_), a(a_) {}
-    constexpr explicit Color4F(const Color4B& c)
-        : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f)
-    {
-    }
+    constexpr explicit Color4F(const Color4B& c) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
     constexpr bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
 // Maps (x, y) to (a*x + c*y + tx, b*x + d*y + ty).
-struct AffineTransform {
+struct AffineTransform
+{
     float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f;
     float tx = 0.0f, ty = 0.0f;
 

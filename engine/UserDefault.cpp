@@ -88,7 +88,9 @@ bool UserDefault::load()
         return false;
     // Only a regular file is read: a folder or a device in its place would
     // give the parser a nonsense size (or never end).
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(m_path.c_str(), &st) != 0)
         return false;
     if (!S_ISREG(st.st_mode)) {

@@ -11,7 +11,8 @@
 
 namespace engine {
 
-class UserDefault {
+class UserDefault
+{
 public:
     // Name of the file in the writable path.
     static constexpr const char* FILE_NAME = "UserDefault.xml";

@@ -50,9 +50,12 @@ int64_t clampToInt64(double v)
 bool Value::asBool() const
 {
     switch (getType()) {
-    case Type::BOOLEAN: return std::get<bool>(m_data);
-    case Type::INTEGER: return std::get<int64_t>(m_data) != 0;
-    case Type::REAL: return std::get<double>(m_data) != 0.0;
+    case Type::BOOLEAN:
+        return std::get<bool>(m_data);
+    case Type::INTEGER:
+        return std::get<int64_t>(m_data) != 0;
+    case Type::REAL:
+        return std::get<double>(m_data) != 0.0;
     case Type::STRING: {
         const std::string& s = std::get<std::string>(m_data);
         if (s == "true" || s == "YES")
@@ -60,16 +63,20 @@ bool Value::asBool() const
         int64_t n = 0;
         return parseInt64(s, n) && n != 0;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
 int64_t Value::asInt64() const
 {
     switch (getType()) {
-    case Type::BOOLEAN: return std::get<bool>(m_data) ? 1 : 0;
-    case Type::INTEGER: return std::get<int64_t>(m_data);
-    case Type::REAL: return clampToInt64(std::get<double>(m_data));
+    case Type::BOOLEAN:
+        return std::get<bool>(m_data) ? 1 : 0;
+    case Type::INTEGER:
+        return std::get<int64_t>(m_data);
+    case Type::REAL:
+        return clampToInt64(std::get<double>(m_data));
     case Type::STRING: {
         const std::string& s = std::get<std::string>(m_data);
         int64_t n = 0;
@@ -78,7 +85,8 @@ int64_t Value::asInt64() const
         double d = 0.0;
         return parseDouble(s, d) ? clampToInt64(d) : 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -95,14 +103,18 @@ int Value::asInt() const
 double Value::asDouble() const
 {
     switch (getType()) {
-    case Type::BOOLEAN: return std::get<bool>(m_data) ? 1.0 : 0.0;
-    case Type::INTEGER: return static_cast<double>(std::get<int64_t>(m_data));
-    case Type::REAL: return std::get<double>(m_data);
+    case Type::BOOLEAN:
+        return std::get<bool>(m_data) ? 1.0 : 0.0;
+    case Type::INTEGER:
+        return static_cast<double>(std::get<int64_t>(m_data));
+    case Type::REAL:
+        return std::get<double>(m_data);
     case Type::STRING: {
         double d = 0.0;
         return parseDouble(std::get<std::string>(m_data), d) ? d : 0.0;
     }
-    default: return 0.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -114,15 +126,19 @@ float Value::asFloat() const
 std::string Value::asString() const
 {
     switch (getType()) {
-    case Type::BOOLEAN: return std::get<bool>(m_data) ? "true" : "false";
-    case Type::INTEGER: return std::to_string(std::get<int64_t>(m_data));
+    case Type::BOOLEAN:
+        return std::get<bool>(m_data) ? "true" : "false";
+    case Type::INTEGER:
+        return std::to_string(std::get<int64_t>(m_data));
     case Type::REAL: {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.17g", std::get<double>(m_data));
         return buffer;
     }
-    case Type::STRING: return std::get<std::string>(m_data);
-    default: return "";
+    case Type::STRING:
+        return std::get<std::string>(m_data);
+    default:
+        return "";
     }
 }
 

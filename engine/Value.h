@@ -14,9 +14,19 @@ class Value;
 using ValueVector = std::vector<Value>;
 using ValueMap = std::map<std::string, Value>;
 
-class Value {
+class Value
+{
 public:
-    enum class Type { NONE, BOOLEAN, INTEGER, REAL, STRING, ARRAY, DICTIONARY };
+    enum class Type
+    {
+        NONE,
+        BOOLEAN,
+        INTEGER,
+        REAL,
+        STRING,
+        ARRAY,
+        DICTIONARY
+    };
 
     Value() = default;
     explicit Value(bool v) : m_data(v) {}

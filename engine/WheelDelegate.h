@@ -5,7 +5,8 @@
 
 namespace engine {
 
-class WheelDelegate {
+class WheelDelegate
+{
 public:
     virtual ~WheelDelegate() = default;
 

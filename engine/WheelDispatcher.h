@@ -14,7 +14,8 @@ namespace engine {
 
 class WheelDelegate;
 
-class WheelDispatcher {
+class WheelDispatcher
+{
 public:
     // Registering a delegate again moves it to the front.
     void addDelegate(WheelDelegate* delegate);

@@ -88,7 +88,8 @@ double threadSeconds()
 }
 
 // One polyline of five points in world coordinates.
-class LineNode : public Node {
+class LineNode : public Node
+{
 public:
     static LineNode* create(float y)
     {

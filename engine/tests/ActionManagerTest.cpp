@@ -11,7 +11,8 @@ namespace engine::test {
 namespace {
 
 // Records every update(t) and stop(); optionally runs a hook inside update.
-class ProbeAction : public ActionInterval {
+class ProbeAction : public ActionInterval
+{
 public:
     static ProbeAction* create(float duration, std::vector<float>* updates, int* stops = nullptr)
     {
@@ -46,7 +47,8 @@ private:
     int* m_stops = nullptr;
 };
 
-class ProbeInstant : public ActionInstant {
+class ProbeInstant : public ActionInstant
+{
 public:
     static ProbeInstant* create(int* calls)
     {
@@ -67,7 +69,8 @@ private:
     int* m_calls = nullptr;
 };
 
-class ActionManagerTest : public SceneTest {
+class ActionManagerTest : public SceneTest
+{
 protected:
     void SetUp() override
     {
@@ -83,13 +86,16 @@ protected:
     int stops = 0;
 };
 
-struct DurationCase {
+struct DurationCase
+{
     float duration;
     float dt;
     std::vector<float> expected;
 };
 
-class ActionTimingTest : public ActionManagerTest, public ::testing::WithParamInterface<DurationCase> {};
+class ActionTimingTest : public ActionManagerTest, public ::testing::WithParamInterface<DurationCase>
+{
+};
 
 TEST_P(ActionTimingTest, StepsAtFixedDtAndFinishesOnTime)
 {
@@ -108,12 +114,11 @@ TEST_P(ActionTimingTest, StepsAtFixedDtAndFinishesOnTime)
     EXPECT_EQ(updates.size(), c.expected.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ActionTimingTest,
-                         ::testing::Values(DurationCase{1.0f, 0.25f, {0.25f, 0.5f, 0.75f, 1.0f}},
-                                           DurationCase{0.0f, 0.25f, {1.0f}},
-                                           DurationCase{0.5f, 0.4f, {0.8f, 1.0f}},
-                                           DurationCase{0.1f, 1.0f / 60.0f,
-                                                        {1 / 6.0f, 2 / 6.0f, 3 / 6.0f, 4 / 6.0f, 5 / 6.0f, 1.0f}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActionTimingTest,
+    ::testing::Values(DurationCase{1.0f, 0.25f, {0.25f, 0.5f, 0.75f, 1.0f}}, DurationCase{0.0f, 0.25f, {1.0f}},
+                      DurationCase{0.5f, 0.4f, {0.8f, 1.0f}},
+                      DurationCase{0.1f, 1.0f / 60.0f, {1 / 6.0f, 2 / 6.0f, 3 / 6.0f, 4 / 6.0f, 5 / 6.0f, 1.0f}}));
 
 TEST_F(ActionManagerTest, InstantActionRunsOnceOnTheNextFrame)
 {

@@ -22,7 +22,8 @@ constexpr float FRAME = 1.0f / 60.0f;
 
 // Steps `action` by hand on `node` the way the action manager does: start,
 // step until done, stop. Returns the number of steps taken (at most `maxSteps`).
-class ActionsTest : public SceneTest {
+class ActionsTest : public SceneTest
+{
 protected:
     void SetUp() override
     {
@@ -71,11 +72,12 @@ protected:
     Action* running = nullptr;
 };
 
-struct TimingCase {
+struct TimingCase
+{
     std::string name;
     std::function<void(Node*)> prepare;
     std::function<Action*()> make;
-    int steps; // steps of 1/60 s until done
+    int steps;                            // steps of 1/60 s until done
     std::function<void(Node*)> checkHalf; // after steps / 2
     std::function<void(Node*)> checkEnd;
 };
@@ -84,34 +86,48 @@ TEST_F(ActionsTest, IntervalActionsReachTheirEndExactlyOnTheLastFrame)
 {
     const std::vector<TimingCase> cases = {
         {"MoveBy", [](Node* n) { n->setPosition(10, 20); }, [] { return MoveBy::create(1.0f, Vec2(100, -50)); }, 60,
-         [](Node* n) { EXPECT_NEAR(n->getPositionX(), 60.0f, 1e-3f); EXPECT_NEAR(n->getPositionY(), -5.0f, 1e-3f); },
+         [](Node* n) {
+             EXPECT_NEAR(n->getPositionX(), 60.0f, 1e-3f);
+             EXPECT_NEAR(n->getPositionY(), -5.0f, 1e-3f);
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(110, -30)); }},
         {"MoveTo", [](Node* n) { n->setPosition(30, 60); }, [] { return MoveTo::create(0.5f, Vec2(0, 0)); }, 30,
-         [](Node* n) { EXPECT_NEAR(n->getPositionX(), 15.0f, 1e-3f); EXPECT_NEAR(n->getPositionY(), 30.0f, 1e-3f); },
+         [](Node* n) {
+             EXPECT_NEAR(n->getPositionX(), 15.0f, 1e-3f);
+             EXPECT_NEAR(n->getPositionY(), 30.0f, 1e-3f);
+         },
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(0, 0)); }},
         {"ScaleTo", [](Node* n) { n->setScale(1.0f); }, [] { return ScaleTo::create(0.25f, 3.0f); }, 15, nullptr,
-         [](Node* n) { EXPECT_EQ(n->getScaleX(), 3.0f); EXPECT_EQ(n->getScaleY(), 3.0f); }},
+         [](Node* n) {
+             EXPECT_EQ(n->getScaleX(), 3.0f);
+             EXPECT_EQ(n->getScaleY(), 3.0f);
+         }},
         {"ScaleBy", [](Node* n) { n->setScale(0.5f, 1.0f); }, [] { return ScaleBy::create(1.0f, 2.0f, 3.0f); }, 60,
-         [](Node* n) { EXPECT_NEAR(n->getScaleX(), 0.75f, 1e-4f); EXPECT_NEAR(n->getScaleY(), 2.0f, 1e-4f); },
-         [](Node* n) { EXPECT_EQ(n->getScaleX(), 1.0f); EXPECT_EQ(n->getScaleY(), 3.0f); }},
+         [](Node* n) {
+             EXPECT_NEAR(n->getScaleX(), 0.75f, 1e-4f);
+             EXPECT_NEAR(n->getScaleY(), 2.0f, 1e-4f);
+         },
+         [](Node* n) {
+             EXPECT_EQ(n->getScaleX(), 1.0f);
+             EXPECT_EQ(n->getScaleY(), 3.0f);
+         }},
         {"RotateTo takes the short way up", [](Node* n) { n->setRotation(350); },
          [] { return RotateTo::create(0.5f, 10.0f); }, 30,
          [](Node* n) { EXPECT_NEAR(n->getRotation(), 360.0f, 1e-3f); },
          [](Node* n) { EXPECT_FLOAT_EQ(std::fmod(n->getRotation(), 360.0f), 10.0f); }},
         {"RotateTo takes the short way down", [](Node* n) { n->setRotation(10); },
-         [] { return RotateTo::create(0.5f, 350.0f); }, 30,
-         [](Node* n) { EXPECT_NEAR(n->getRotation(), 0.0f, 1e-3f); },
+         [] { return RotateTo::create(0.5f, 350.0f); }, 30, [](Node* n) { EXPECT_NEAR(n->getRotation(), 0.0f, 1e-3f); },
          [](Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), -10.0f); }},
-        {"RotateBy", [](Node* n) { n->setRotation(45); }, [] { return RotateBy::create(0.25f, 135.0f); }, 15,
-         nullptr, [](Node* n) { EXPECT_EQ(n->getRotation(), 180.0f); }},
+        {"RotateBy", [](Node* n) { n->setRotation(45); }, [] { return RotateBy::create(0.25f, 135.0f); }, 15, nullptr,
+         [](Node* n) { EXPECT_EQ(n->getRotation(), 180.0f); }},
         {"FadeTo", [](Node* n) { n->setOpacity(255); }, [] { return FadeTo::create(0.5f, 55); }, 30,
          [](Node* n) { EXPECT_NEAR(n->getOpacity(), 155, 1); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 55); }},
         {"FadeIn", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(0.2f); }, 12, nullptr,
          [](Node* n) { EXPECT_EQ(n->getOpacity(), 255); }},
         {"FadeOut", [](Node* n) { n->setOpacity(200); }, [] { return FadeOut::create(0.2f); }, 12,
          [](Node* n) { EXPECT_NEAR(n->getOpacity(), 100, 1); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
-        {"TintTo", [](Node* n) { n->setColor(Color3B::WHITE()); }, [] { return TintTo::create(0.25f, 32, 0, 32); },
-         15, nullptr, [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(32, 0, 32)); }},
+        {"TintTo", [](Node* n) { n->setColor(Color3B::WHITE()); }, [] { return TintTo::create(0.25f, 32, 0, 32); }, 15,
+         nullptr, [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(32, 0, 32)); }},
         {"TintBy clamps to the byte range", [](Node* n) { n->setColor(Color3B(250, 10, 100)); },
          [] { return TintBy::create(0.25f, 20, -20, 5); }, 15, nullptr,
          [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(255, 0, 105)); }},
@@ -138,17 +154,16 @@ TEST_F(ActionsTest, IntervalActionsReachTheirEndExactlyOnTheLastFrame)
 
 TEST_F(ActionsTest, SequenceHandsLeftOverTimeToTheNextAction)
 {
-    struct Case {
+    struct Case
+    {
         float dt;
         int steps;
         Vec2 expected;
     };
     const Case cases[] = {
-        {0.75f, 1, Vec2(100, 50)}, // one frame spans the first move and half the second
-        {0.5f, 1, Vec2(100, 0)},
-        {2.0f, 1, Vec2(100, 100)}, // a frame past the end finishes both
-        {FRAME, 30, Vec2(100, 0)},
-        {FRAME, 60, Vec2(100, 100)},
+        {0.75f, 1, Vec2(100, 50)},                            // one frame spans the first move and half the second
+        {0.5f, 1, Vec2(100, 0)},   {2.0f, 1, Vec2(100, 100)}, // a frame past the end finishes both
+        {FRAME, 30, Vec2(100, 0)}, {FRAME, 60, Vec2(100, 100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dt " << c.dt << " x " << c.steps);
@@ -165,8 +180,12 @@ TEST_F(ActionsTest, CallsInsideASequenceFireOnTheirFrameInOrder)
 {
     std::vector<std::string> log;
     int frame = 0;
-    auto mark = [&](const char* what) { return CallFunc::create([&log, &frame, what] { log.push_back(std::string(what) + "@" + std::to_string(frame)); }); };
-    start(Sequence::create({mark("a"), DelayTime::create(0.1f), mark("b"), mark("c"), DelayTime::create(0.1f), mark("d")}));
+    auto mark = [&](const char* what) {
+        return CallFunc::create(
+            [&log, &frame, what] { log.push_back(std::string(what) + "@" + std::to_string(frame)); });
+    };
+    start(Sequence::create(
+        {mark("a"), DelayTime::create(0.1f), mark("b"), mark("c"), DelayTime::create(0.1f), mark("d")}));
     while (!running->isDone()) {
         ++frame;
         step(1);
@@ -198,8 +217,8 @@ TEST_F(ActionsTest, RepeatRunsExactlyItsCountWhateverTheFrameLength)
         SCOPED_TRACE(testing::Message() << "dt " << dt);
         int calls = 0;
         node->setPosition(0, 0);
-        Repeat* repeat =
-            Repeat::create(Sequence::create({MoveBy::create(0.1f, Vec2(10, 0)), CallFunc::create([&calls] { ++calls; })}), 3);
+        Repeat* repeat = Repeat::create(
+            Sequence::create({MoveBy::create(0.1f, Vec2(10, 0)), CallFunc::create([&calls] { ++calls; })}), 3);
         EXPECT_NEAR(repeat->getDuration(), 0.3f, 1e-6f);
         runToEnd(repeat, dt);
         EXPECT_EQ(calls, 3);
@@ -254,7 +273,8 @@ TEST_F(ActionsTest, ReverseUndoesWhatMakesSense)
     EXPECT_EQ(Sequence::create({MoveBy::create(1, Vec2()), TintTo::create(1, 1, 2, 3)})->reverse(), nullptr);
     EXPECT_EQ(ScaleBy::create(1, 0.0f)->reverse(), nullptr);
     EXPECT_FLOAT_EQ(DelayTime::create(0.7f)->reverse()->getDuration(), 0.7f);
-    EXPECT_FLOAT_EQ(Spawn::create({MoveBy::create(1, Vec2(1, 1)), DelayTime::create(2)})->reverse()->getDuration(), 2.0f);
+    EXPECT_FLOAT_EQ(Spawn::create({MoveBy::create(1, Vec2(1, 1)), DelayTime::create(2)})->reverse()->getDuration(),
+                    2.0f);
 }
 
 TEST_F(ActionsTest, AFadeOutFollowedByItsReverseBlinks)
@@ -298,8 +318,9 @@ TEST_F(ActionsTest, RunOnARunningNodeAndStopFromInsideACallBack)
     EXPECT_EQ(mover->getNumberOfRunningActions(), 0u);
 
     int after = 0;
-    mover->runAction(Sequence::create({DelayTime::create(0.05f), CallFuncN::create([](Node* n) { n->stopAllActions(); }),
-                                       CallFunc::create([&after] { ++after; }), MoveBy::create(1.0f, Vec2(100, 0))}));
+    mover->runAction(
+        Sequence::create({DelayTime::create(0.05f), CallFuncN::create([](Node* n) { n->stopAllActions(); }),
+                          CallFunc::create([&after] { ++after; }), MoveBy::create(1.0f, Vec2(100, 0))}));
     frames(10);
     EXPECT_EQ(after, 0);
     EXPECT_EQ(mover->getPosition(), Vec2(120, -60));
@@ -308,8 +329,10 @@ TEST_F(ActionsTest, RunOnARunningNodeAndStopFromInsideACallBack)
     Node* doomed = Node::create();
     scene->addChild(doomed);
     std::size_t children = scene->getChildrenCount();
-    doomed->runAction(Sequence::create({DelayTime::create(0.05f),
-                                        CallFuncN::create([&removed](Node* n) { n->removeFromParentAndCleanup(true); removed = true; }),
+    doomed->runAction(Sequence::create({DelayTime::create(0.05f), CallFuncN::create([&removed](Node* n) {
+                                            n->removeFromParentAndCleanup(true);
+                                            removed = true;
+                                        }),
                                         MoveBy::create(1.0f, Vec2(1, 0))}));
     frames(10);
     EXPECT_TRUE(removed);

@@ -16,7 +16,8 @@ namespace {
 constexpr float FRAME = 1.0f / 60.0f;
 
 // Frames whose widths (10, 11, 12 ...) tell which one a sprite shows.
-class AnimationTest : public SceneTest {
+class AnimationTest : public SceneTest
+{
 protected:
     void SetUp() override
     {
@@ -47,7 +48,8 @@ protected:
 
 TEST_F(AnimationTest, FramesSwitchOnTheirDelayAndEndOnTheLast)
 {
-    struct Case {
+    struct Case
+    {
         unsigned int loops;
         std::vector<std::pair<int, int>> expected; // (steps taken, frame shown)
         int totalSteps;

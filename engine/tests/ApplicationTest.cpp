@@ -32,7 +32,8 @@ namespace engine::test {
 namespace {
 
 // Logs "frame:phase x,y" in design units for every touch it gets.
-class TouchLog : public TargetedTouchDelegate {
+class TouchLog : public TargetedTouchDelegate
+{
 public:
     explicit TouchLog(bool claim = true) : m_claim(claim) {}
 
@@ -59,7 +60,8 @@ private:
     bool m_claim;
 };
 
-class BackLog : public BackKeyDelegate {
+class BackLog : public BackKeyDelegate
+{
 public:
     bool onBackKey() override
     {
@@ -70,13 +72,12 @@ public:
 };
 
 // Runs `hook(frame)` before the drawing of every frame.
-class FrameHook {
+class FrameHook
+{
 public:
     explicit FrameHook(std::function<void(uint64_t)> hook)
     {
-        Director::addFrameHook("application-test", [hook](float) {
-            hook(Director::getInstance()->getTotalFrames());
-        });
+        Director::addFrameHook("application-test", [hook](float) { hook(Director::getInstance()->getTotalFrames()); });
     }
     ~FrameHook() { Director::removeFrameHook("application-test"); }
 };
@@ -97,7 +98,8 @@ void removeReceivers(TouchLog& first, TouchLog& second)
     touches->removeDelegate(&second);
 }
 
-class ApplicationTest : public WindowTest {
+class ApplicationTest : public WindowTest
+{
 protected:
     TempFolder folder;
 };
@@ -147,7 +149,8 @@ TEST_F(ApplicationTest, ScriptedTouchesReachReceiversAsInHeadlessMode)
 TEST_F(ApplicationTest, ScriptedTapShowsInTheScreenshots)
 {
     // A receiver that turns the layer green when the finger lifts.
-    class Switch : public TargetedTouchDelegate {
+    class Switch : public TargetedTouchDelegate
+    {
     public:
         bool onTouchBegan(Touch*) override { return true; }
         void onTouchEnded(Touch*) override { layer->setColor(Color3B(0, 255, 0)); }
@@ -164,8 +167,8 @@ TEST_F(ApplicationTest, ScriptedTapShowsInTheScreenshots)
     std::string before = folder.file("before.png");
     std::string after = folder.file("after dir/after.png");
     std::filesystem::create_directories(folder.file("after dir"));
-    ASSERT_TRUE(script.parse("wait 2\nshot " + before + "\ntap 240 400\nwait 1\nshot " + after + "\nwait 1\nquit\n",
-                             error));
+    ASSERT_TRUE(
+        script.parse("wait 2\nshot " + before + "\ntap 240 400\nwait 1\nshot " + after + "\nwait 1\nquit\n", error));
     Application::Config config = fixedConfig(100);
     config.screenshotFile = folder.file("last.png");
     Application app(config);
@@ -250,12 +253,26 @@ TEST_F(ApplicationTest, MouseKeysAndWindowEventsReachTheGame)
     FrameHook hook([&](uint64_t frame) {
         // Events pushed now are handled before the next frame.
         switch (frame) {
-        case 1: mouse(SDL_MOUSEBUTTONDOWN, 400, 400); break; // window 800 x 800: design (240, 400)
-        case 2: mouse(SDL_MOUSEMOTION, 410, 380); break;
-        case 3: mouse(SDL_MOUSEBUTTONUP, 420, 360); break;
-        case 4: key(SDLK_ESCAPE); key(SDLK_AC_BACK); key(SDLK_a); break;
-        case 5: mouse(SDL_MOUSEBUTTONDOWN, 400, 400); window(SDL_WINDOWEVENT_MINIMIZED); break;
-        default: break;
+        case 1:
+            mouse(SDL_MOUSEBUTTONDOWN, 400, 400);
+            break; // window 800 x 800: design (240, 400)
+        case 2:
+            mouse(SDL_MOUSEMOTION, 410, 380);
+            break;
+        case 3:
+            mouse(SDL_MOUSEBUTTONUP, 420, 360);
+            break;
+        case 4:
+            key(SDLK_ESCAPE);
+            key(SDLK_AC_BACK);
+            key(SDLK_a);
+            break;
+        case 5:
+            mouse(SDL_MOUSEBUTTONDOWN, 400, 400);
+            window(SDL_WINDOWEVENT_MINIMIZED);
+            break;
+        default:
+            break;
         }
     });
     Application::Config config = fixedConfig(12, 800, 800);
@@ -282,7 +299,8 @@ TEST_F(ApplicationTest, MouseKeysAndWindowEventsReachTheGame)
 
 TEST_F(ApplicationTest, TheMouseWheelReachesTheWheelDispatcherInDesignUnits)
 {
-    struct WheelLog : WheelDelegate {
+    struct WheelLog : WheelDelegate
+    {
         bool onWheel(const Vec2& point, const Vec2& steps) override
         {
             std::ostringstream text;
@@ -311,11 +329,20 @@ TEST_F(ApplicationTest, TheMouseWheelReachesTheWheelDispatcherInDesignUnits)
     };
     FrameHook hook([&](uint64_t frame) {
         switch (frame) {
-        case 1: turn(0, 400, 400, 0.0f, 1.0f); break; // window 800 x 800: design (240, 400)
-        case 2: turn(0, 200, 700, 0.0f, -2.5f); break;
-        case 3: turn(SDL_TOUCH_MOUSEID, 400, 400, 0.0f, 1.0f); break; // a touch screen's: not a wheel
-        case 4: turn(0, 400, 100, 1.0f, 0.0f); break;
-        default: break;
+        case 1:
+            turn(0, 400, 400, 0.0f, 1.0f);
+            break; // window 800 x 800: design (240, 400)
+        case 2:
+            turn(0, 200, 700, 0.0f, -2.5f);
+            break;
+        case 3:
+            turn(SDL_TOUCH_MOUSEID, 400, 400, 0.0f, 1.0f);
+            break; // a touch screen's: not a wheel
+        case 4:
+            turn(0, 400, 100, 1.0f, 0.0f);
+            break;
+        default:
+            break;
         }
     });
     Application app(fixedConfig(8, 800, 800));
@@ -389,12 +416,15 @@ TEST_F(ApplicationTest, ResizedWindowKeepsTheWholePicture)
     Picture frame = readPng(config.screenshotFile);
     ASSERT_EQ(frame.width, 960);
     ASSERT_EQ(frame.height, 600);
-    struct Sample {
+    struct Sample
+    {
         int x, y;
         Rgba expected;
     };
-    const Sample samples[] = {{295, 300, {0, 0, 0, 255}},   {305, 5, {255, 0, 0, 255}},
-                              {655, 595, {255, 0, 0, 255}}, {665, 300, {0, 0, 0, 255}},
+    const Sample samples[] = {{295, 300, {0, 0, 0, 255}},
+                              {305, 5, {255, 0, 0, 255}},
+                              {655, 595, {255, 0, 0, 255}},
+                              {665, 300, {0, 0, 0, 255}},
                               {480, 300, {255, 0, 0, 255}}};
     for (const Sample& s : samples)
         EXPECT_TRUE(near(frame.at(s.x, s.y), s.expected.r, s.expected.g, s.expected.b))

@@ -13,7 +13,8 @@
 namespace engine {
 namespace {
 
-class AudioEngineTest : public ::testing::Test {
+class AudioEngineTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -137,7 +138,8 @@ TEST_F(AudioEngineTest, BackgroundMusicStates)
 
 TEST_F(AudioEngineTest, VolumesAreClamped)
 {
-    struct Case {
+    struct Case
+    {
         float in;
         float out;
     };
@@ -151,7 +153,8 @@ TEST_F(AudioEngineTest, VolumesAreClamped)
 }
 
 // Records what the player asks for; effects and music end when told to.
-class RecordingBackend : public AudioBackend {
+class RecordingBackend : public AudioBackend
+{
 public:
     std::vector<std::string>* log;
     std::set<unsigned int> active;
@@ -159,7 +162,11 @@ public:
     bool failLoads = false;
 
     explicit RecordingBackend(std::vector<std::string>* l) : log(l) {}
-    bool loadEffect(const std::string& p) override { log->push_back("load " + p); return !failLoads; }
+    bool loadEffect(const std::string& p) override
+    {
+        log->push_back("load " + p);
+        return !failLoads;
+    }
     void unloadEffect(const std::string& p) override { log->push_back("unload " + p); }
     bool playEffect(unsigned int id, const std::string& p, bool loop, float volume) override
     {

@@ -17,7 +17,8 @@ using DirectorTest = SceneTest;
 
 // --- View geometry ---
 
-struct ViewCase {
+struct ViewCase
+{
     const char* name;
     Size frame;
     float scale;
@@ -26,7 +27,9 @@ struct ViewCase {
     Vec2 gl;       // where it lands in design units
 };
 
-class ShowAllTest : public SceneTest, public ::testing::WithParamInterface<ViewCase> {};
+class ShowAllTest : public SceneTest, public ::testing::WithParamInterface<ViewCase>
+{
+};
 
 TEST_P(ShowAllTest, FitsTheDesignAreaAndConvertsBothWays)
 {
@@ -139,12 +142,15 @@ TEST_F(DirectorTest, PoppingTheLastSceneEndsTheDirector)
 
 // --- Transitions ---
 
-struct TransitionCase {
+struct TransitionCase
+{
     const char* name;
     std::function<Scene*(Scene*)> make;
 };
 
-class TransitionTest : public SceneTest, public ::testing::WithParamInterface<TransitionCase> {};
+class TransitionTest : public SceneTest, public ::testing::WithParamInterface<TransitionCase>
+{
+};
 
 TEST_P(TransitionTest, NotifiesBothScenesInOrderAndHandsOver)
 {
@@ -185,25 +191,31 @@ TEST_P(TransitionTest, NotifiesBothScenesInOrderAndHandsOver)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TransitionTest,
-    ::testing::Values(
-        TransitionCase{"Plain", [](Scene* s) -> Scene* { return TransitionScene::create(0.5f, s); }},
-        TransitionCase{"Fade", [](Scene* s) -> Scene* { return TransitionFade::create(0.5f, s); }},
-        TransitionCase{"FadeThroughWhite",
-                       [](Scene* s) -> Scene* { return TransitionFade::create(0.5f, s, Color3B::WHITE()); }},
-        TransitionCase{"SlideFromLeft",
-                       [](Scene* s) -> Scene* { return TransitionSlideIn::create(0.5f, s, TransitionSlideIn::From::LEFT); }},
-        TransitionCase{"SlideFromBottom", [](Scene* s) -> Scene* {
-                           return TransitionSlideIn::create(0.5f, s, TransitionSlideIn::From::BOTTOM);
-                       }}),
+    ::testing::Values(TransitionCase{"Plain", [](Scene* s) -> Scene* { return TransitionScene::create(0.5f, s); }},
+                      TransitionCase{"Fade", [](Scene* s) -> Scene* { return TransitionFade::create(0.5f, s); }},
+                      TransitionCase{
+                          "FadeThroughWhite",
+                          [](Scene* s) -> Scene* { return TransitionFade::create(0.5f, s, Color3B::WHITE()); }},
+                      TransitionCase{"SlideFromLeft",
+                                     [](Scene* s) -> Scene* {
+                                         return TransitionSlideIn::create(0.5f, s, TransitionSlideIn::From::LEFT);
+                                     }},
+                      TransitionCase{"SlideFromBottom",
+                                     [](Scene* s) -> Scene* {
+                                         return TransitionSlideIn::create(0.5f, s, TransitionSlideIn::From::BOTTOM);
+                                     }}),
     [](const ::testing::TestParamInfo<TransitionCase>& p) { return std::string(p.param.name); });
 
-struct SlideCase {
+struct SlideCase
+{
     TransitionSlideIn::From from;
     Vec2 inAtHalf;
     Vec2 outAtHalf;
 };
 
-class SlideTest : public SceneTest, public ::testing::WithParamInterface<SlideCase> {};
+class SlideTest : public SceneTest, public ::testing::WithParamInterface<SlideCase>
+{
+};
 
 TEST_P(SlideTest, ScenesAreHalfWayAtHalfTime)
 {
@@ -304,7 +316,8 @@ TEST_F(DirectorTest, PauseStopsTimeButKeepsDrawing)
     int hookCalls = 0;
     scene->schedule([&](float) { ++ticks; }, 0.0f, "tick");
     Director::addFrameHook("test", [&](float) { ++hookCalls; });
-    struct HookGuard {
+    struct HookGuard
+    {
         ~HookGuard() { Director::removeFrameHook("test"); } // hooks are process-wide
     } guard;
 
@@ -335,7 +348,8 @@ TEST_F(DirectorTest, FrameHooksMayAddAndRemoveHooksWhileTheyRun)
     director()->setRenderBackend(&backend);
     runScene(Scene::create());
     std::vector<std::string> calls;
-    struct HookGuard {
+    struct HookGuard
+    {
         ~HookGuard()
         {
             for (const char* key : {"a", "b", "c", "d"})
@@ -409,7 +423,8 @@ TEST_F(DirectorTest, NodeOutlivingThePurgeIsStillSafeToRelease)
 
 // --- Headless application ---
 
-class ScriptedGame : public ApplicationDelegate {
+class ScriptedGame : public ApplicationDelegate
+{
 public:
     bool applicationDidFinishLaunching() override
     {

@@ -11,7 +11,8 @@
 namespace engine {
 namespace {
 
-class FileUtilsTest : public ::testing::Test {
+class FileUtilsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -38,7 +39,8 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderThenTheRoot)
     files->addSearchPath("gfx/default");
     files->addSearchPath("gfx/en");
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string expected;
     };
@@ -144,7 +146,9 @@ TEST_F(FileUtilsTest, AtomicWriteOfASecretIsPrivateAndIgnoresPlantedLinks)
     ASSERT_TRUE(FileUtils::writeFileAtomic(path, "secret", 6, 0600));
     EXPECT_EQ(folder.read("elsewhere"), "keep");
     EXPECT_EQ(folder.read("service_token.json"), "secret");
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);

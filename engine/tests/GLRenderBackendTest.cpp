@@ -60,7 +60,8 @@ Texture2D* halvesTexture(Rgba left, Rgba right)
 }
 
 // Draws one polyline in world coordinates.
-class LineNode : public Node {
+class LineNode : public Node
+{
 public:
     static LineNode* create(std::vector<Vec2> points, Color4F color, float width)
     {
@@ -83,7 +84,8 @@ private:
     float m_width = 1.0f;
 };
 
-class GLRenderBackendTest : public WindowTest {
+class GLRenderBackendTest : public WindowTest
+{
 protected:
     TempFolder folder;
 };
@@ -138,7 +140,8 @@ TEST_F(GLRenderBackendTest, KnownSceneHasTheExpectedColours)
     ASSERT_EQ(frame.width, 480);
     ASSERT_EQ(frame.height, 800);
 
-    struct Sample {
+    struct Sample
+    {
         const char* what;
         Vec2 point;
         Rgba expected;
@@ -269,7 +272,8 @@ TEST_F(GLRenderBackendTest, TexturesAreUploadedOnceAndFreedWhenReleased)
 
 // Draws two overlapping squares with its own GL calls and depth testing, the
 // far one last: where they overlap the near one must show.
-class DepthNode : public Node {
+class DepthNode : public Node
+{
 public:
     static DepthNode* create()
     {
@@ -324,7 +328,8 @@ TEST_F(GLRenderBackendTest, NodeDrawsWithItsOwnMatrixAndDepthTest)
     Application app(config);
     ASSERT_EQ(app.run(game), 0);
     Picture frame = readPng(config.screenshotFile);
-    struct Sample {
+    struct Sample
+    {
         const char* what;
         Vec2 point;
         Rgba expected;
@@ -344,7 +349,8 @@ TEST_F(GLRenderBackendTest, NodeDrawsWithItsOwnMatrixAndDepthTest)
 }
 
 // Restricts its children to a world rectangle.
-class ClipNode : public Node {
+class ClipNode : public Node
+{
 public:
     static ClipNode* create(const Rect& worldRect)
     {
@@ -384,7 +390,8 @@ TEST_F(GLRenderBackendTest, ClipsNestAndEnd)
     Application app(config);
     ASSERT_EQ(app.run(game), 0);
     Picture frame = readPng(config.screenshotFile);
-    struct Sample {
+    struct Sample
+    {
         const char* what;
         Vec2 point;
         Rgba expected;

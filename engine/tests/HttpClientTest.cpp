@@ -15,7 +15,8 @@ namespace engine {
 namespace {
 
 // What a completion callback saw.
-struct Outcome {
+struct Outcome
+{
     int calls = 0;
     bool succeed = false;
     long code = -1;
@@ -39,7 +40,8 @@ HttpResponseCallback record(Outcome& out)
 }
 
 // A caller object that must outlive its requests.
-class Listener : public Ref {
+class Listener : public Ref
+{
 public:
     explicit Listener(bool* deleted) : m_deleted(deleted) {}
     void onDone(HttpClient*, HttpResponse* response)
@@ -55,7 +57,8 @@ private:
     bool* m_deleted;
 };
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -158,7 +161,8 @@ TEST_F(HttpClientTest, FailuresAreReportedAsFailures)
         test::LoopbackHttpServer gone;
         closedUrl = gone.url("/x");
     }
-    struct Case {
+    struct Case
+    {
         std::string url;
         long code;
     };
@@ -229,9 +233,8 @@ TEST_F(HttpClientTest, RequestsCompleteInTheOrderSent)
     for (const char* path : {"/a", "/status/404", "/c"}) {
         HttpRequest* request = makeRequest(HttpRequest::Type::GET, server.url(path));
         request->setTag(path);
-        request->setResponseCallback([&order](HttpClient*, HttpResponse* response) {
-            order.push_back(response->getHttpRequest()->getTag());
-        });
+        request->setResponseCallback(
+            [&order](HttpClient*, HttpResponse* response) { order.push_back(response->getHttpRequest()->getTag()); });
         client->send(request);
     }
     ASSERT_TRUE(waitForFinished(3));
@@ -249,7 +252,7 @@ TEST_F(HttpClientTest, TheTargetIsRetainedUntilItsCallbackHasRun)
     request->setResponseCallback(listener, [&](HttpClient*, HttpResponse*) { deletedDuringCallback = deleted; });
     EXPECT_EQ(listener->getReferenceCount(), 2u);
     client->send(request);
-    request->release(); // the caller's reference, as after any send
+    request->release();  // the caller's reference, as after any send
     listener->release(); // the caller goes away before the reply
 
     ASSERT_TRUE(waitForFinished(1));

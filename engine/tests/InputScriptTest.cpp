@@ -14,12 +14,15 @@
 namespace engine::test {
 namespace {
 
-struct ParseError {
+struct ParseError
+{
     const char* text;
     const char* error;
 };
 
-class InputScriptErrors : public ::testing::TestWithParam<ParseError> {};
+class InputScriptErrors : public ::testing::TestWithParam<ParseError>
+{
+};
 
 TEST_P(InputScriptErrors, NameTheLineAndKeepNoSteps)
 {
@@ -33,24 +36,23 @@ TEST_P(InputScriptErrors, NameTheLineAndKeepNoSteps)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputScriptErrors,
-    ::testing::Values(ParseError{"tap 1 2\n\n# note\npress 3 4\n", "line 4: unknown step 'press'"},
-                      ParseError{"TAP 1 2", "line 1: unknown step 'TAP'"},
-                      ParseError{"wait 2\ntap 1 x", "line 2: bad number 'x'"},
-                      ParseError{"tap 1 2y", "line 1: bad number '2y'"},
-                      ParseError{"down nan 3", "line 1: bad number 'nan'"},
-                      ParseError{"move 1e39 3", "line 1: bad number '1e39'"},
-                      ParseError{"down -3e38 300", "line 1: coordinate '-3e38' out of range (-100000 to 100000)"},
-                      ParseError{"drag 0 0 100000.5 10 2", "line 1: coordinate '100000.5' out of range (-100000 to 100000)"},
-                      ParseError{"up 1", "line 1: up takes 2 values, not 1"},
-                      ParseError{"back now", "line 1: back takes 0 values, not 1"},
-                      ParseError{"wait -1", "line 1: bad frame count '-1' (a whole number up to 10000000)"},
-                      ParseError{"wait 1.5", "line 1: bad frame count '1.5' (a whole number up to 10000000)"},
-                      ParseError{"wait 99999999999", "line 1: bad frame count '99999999999' (a whole number up to 10000000)"},
-                      ParseError{"drag 0 0 10 10 0", "line 1: bad frame count '0' (a whole number from 1 up to 10000000)"},
-                      ParseError{"drag 0 0 10 10", "line 1: drag takes 5 values, not 4"},
-                      ParseError{"wheel 240 400", "line 1: wheel takes 3 values, not 2"},
-                      ParseError{"wheel 240 400 up", "line 1: bad number 'up'"},
-                      ParseError{"tap 1 2\r\nshot   \r\n", "line 2: shot needs a file name"}));
+    ::testing::Values(
+        ParseError{"tap 1 2\n\n# note\npress 3 4\n", "line 4: unknown step 'press'"},
+        ParseError{"TAP 1 2", "line 1: unknown step 'TAP'"}, ParseError{"wait 2\ntap 1 x", "line 2: bad number 'x'"},
+        ParseError{"tap 1 2y", "line 1: bad number '2y'"}, ParseError{"down nan 3", "line 1: bad number 'nan'"},
+        ParseError{"move 1e39 3", "line 1: bad number '1e39'"},
+        ParseError{"down -3e38 300", "line 1: coordinate '-3e38' out of range (-100000 to 100000)"},
+        ParseError{"drag 0 0 100000.5 10 2", "line 1: coordinate '100000.5' out of range (-100000 to 100000)"},
+        ParseError{"up 1", "line 1: up takes 2 values, not 1"},
+        ParseError{"back now", "line 1: back takes 0 values, not 1"},
+        ParseError{"wait -1", "line 1: bad frame count '-1' (a whole number up to 10000000)"},
+        ParseError{"wait 1.5", "line 1: bad frame count '1.5' (a whole number up to 10000000)"},
+        ParseError{"wait 99999999999", "line 1: bad frame count '99999999999' (a whole number up to 10000000)"},
+        ParseError{"drag 0 0 10 10 0", "line 1: bad frame count '0' (a whole number from 1 up to 10000000)"},
+        ParseError{"drag 0 0 10 10", "line 1: drag takes 5 values, not 4"},
+        ParseError{"wheel 240 400", "line 1: wheel takes 3 values, not 2"},
+        ParseError{"wheel 240 400 up", "line 1: bad number 'up'"},
+        ParseError{"tap 1 2\r\nshot   \r\n", "line 2: shot needs a file name"}));
 
 TEST(InputScript, ReadsEveryStepWithItsValues)
 {
@@ -110,7 +112,8 @@ TEST(InputScript, LargeScriptsAndLongWordsAreRefusedBriefly)
     EXPECT_TRUE(script.parse(std::string(InputScript::MAX_BYTES, '\n'), error)) << error;
 
     // A long word is cut in the message.
-    struct Case {
+    struct Case
+    {
         std::string text;
         std::string error;
     };
@@ -139,7 +142,8 @@ TEST(InputScript, AByteOrderMarkIsSkipped)
 }
 
 // Writes "frame:event" for every step the runner plays.
-class RecordingTarget : public ScriptTarget {
+class RecordingTarget : public ScriptTarget
+{
 public:
     void touchDown(const Vec2& p) override { write("down", p); }
     void touchMove(const Vec2& p) override { write("move", p); }
@@ -155,10 +159,7 @@ public:
     std::vector<std::string> log;
 
 private:
-    void write(const std::string& event)
-    {
-        log.push_back(std::to_string(frame) + ":" + event);
-    }
+    void write(const std::string& event) { log.push_back(std::to_string(frame) + ":" + event); }
     void write(const std::string& event, const Vec2& p)
     {
         std::ostringstream text;
@@ -183,7 +184,8 @@ std::vector<std::string> play(const std::string& text, int frames)
 
 TEST(ScriptRunner, StepsRunOnTheirFrames)
 {
-    struct Case {
+    struct Case
+    {
         const char* script;
         std::vector<std::string> log;
     };

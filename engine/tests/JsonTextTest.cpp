@@ -22,7 +22,8 @@ std::string nested(unsigned depth, char open, char close, const std::string& inn
 
 TEST(JsonTextTest, ReadsOrRefusesAsTheTableSays)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string text;
         bool parses;

@@ -15,7 +15,8 @@ namespace {
 
 const std::string LONG_TEXT = "The quick brown fox jumps over the lazy dog and keeps running across the table";
 
-class LabelTest : public ::testing::Test {
+class LabelTest : public ::testing::Test
+{
 protected:
     void TearDown() override
     {
@@ -71,7 +72,8 @@ TEST_F(LabelTest, FixedWidthWrapsAndTheHeightGrows)
 
 TEST_F(LabelTest, WordsWiderThanTheLineBreakBetweenCharacters)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         float width;
     };
@@ -103,16 +105,14 @@ TEST_F(LabelTest, WordsWiderThanTheLineBreakBetweenCharacters)
 
 TEST_F(LabelTest, NewlinesBreakAndNothingElseIsSpecial)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"one\ntwo", {"one", "two"}},
-        {"one|two", {"one|two"}},
-        {"a\n\nb", {"a", "", "b"}},
-        {"a\r\nb", {"a", "b"}},
-        {"%d %s", {"%d %s"}},
+        {"one\ntwo", {"one", "two"}}, {"one|two", {"one|two"}}, {"a\n\nb", {"a", "", "b"}},
+        {"a\r\nb", {"a", "b"}},       {"%d %s", {"%d %s"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -156,7 +156,8 @@ TEST_F(LabelTest, MeasuresAgainOnlyWhenTextOrStyleChanges)
 TEST_F(LabelTest, FontsComeFromFilesWithPackagedFallbacks)
 {
     const std::string noto = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
-    struct Case {
+    struct Case
+    {
         std::string font;
         std::string text;
         std::string family; // substring of the family used
@@ -182,7 +183,8 @@ TEST_F(LabelTest, FontsComeFromFilesWithPackagedFallbacks)
 
 TEST_F(LabelTest, MalformedUtf8IsReplacedNotTrusted)
 {
-    struct Case {
+    struct Case
+    {
         std::string bytes;
         std::u32string chars;
     };
@@ -194,7 +196,7 @@ TEST_F(LabelTest, MalformedUtf8IsReplacedNotTrusted)
         {"\xff", U"\uFFFD"},
         {"\xc3", U"\uFFFD"}, // cut short
         {"\xe2\x82", U"\uFFFD\uFFFD"},
-        {"\xc0\xaf", U"\uFFFD\uFFFD"}, // overlong '/'
+        {"\xc0\xaf", U"\uFFFD\uFFFD"},           // overlong '/'
         {"\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"}, // surrogate
         {"a\x80z", U"a\uFFFDz"},
     };
@@ -214,7 +216,8 @@ TEST_F(LabelTest, AlignmentPlacesLinesInTheBox)
     ASSERT_EQ(l->getLines().size(), 2u);
     float lineHeight = l->getLineHeight();
     float narrow = l->getLines()[1].width;
-    struct Case {
+    struct Case
+    {
         TextHAlignment h;
         float x;
     };
@@ -228,13 +231,14 @@ TEST_F(LabelTest, AlignmentPlacesLinesInTheBox)
 
     l->setDimensions(Size(300, 100));
     EXPECT_EQ(l->getContentSize(), Size(300, 100));
-    struct VCase {
+    struct VCase
+    {
         TextVAlignment v;
         float firstLineY;
     };
-    for (const VCase& c : {VCase{TextVAlignment::TOP, 100 - lineHeight},
-                           VCase{TextVAlignment::CENTER, 50 + lineHeight - lineHeight},
-                           VCase{TextVAlignment::BOTTOM, lineHeight}}) {
+    for (const VCase& c :
+         {VCase{TextVAlignment::TOP, 100 - lineHeight}, VCase{TextVAlignment::CENTER, 50 + lineHeight - lineHeight},
+          VCase{TextVAlignment::BOTTOM, lineHeight}}) {
         l->setVerticalAlignment(c.v);
         EXPECT_FLOAT_EQ(l->getLineOrigin(0).y, c.firstLineY);
     }

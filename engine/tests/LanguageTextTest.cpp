@@ -15,7 +15,8 @@
 namespace engine::test {
 namespace {
 
-class LanguageTextTest : public ::testing::Test {
+class LanguageTextTest : public ::testing::Test
+{
 protected:
     void SetUp() override { reset(""); }
     void TearDown() override { reset(""); }
@@ -40,12 +41,13 @@ protected:
 
 TEST_F(LanguageTextTest, HanCharactersUseTheLanguagesFaceOfTheCollection)
 {
-    struct Case {
+    struct Case
+    {
         const char* language;
         const char* family;
     };
     const Case cases[] = {
-        {"ko", "Noto Sans CJK KR"}, {"ja", "Noto Sans CJK JP"},   {"zh_CN", "Noto Sans CJK SC"},
+        {"ko", "Noto Sans CJK KR"},    {"ja", "Noto Sans CJK JP"},    {"zh_CN", "Noto Sans CJK SC"},
         {"zh-cn", "Noto Sans CJK SC"}, {"zh_TW", "Noto Sans CJK TC"}, {"zh", "Noto Sans CJK TC"},
         {"en", "Noto Sans CJK JP"},
     };
@@ -71,7 +73,8 @@ TEST_F(LanguageTextTest, MixedScriptsAreSplitIntoRunsOfFontsThatHaveThem)
     FontCache* cache = FontCache::getInstance();
     TTF_Font* font = cache->getFont("", 30);
     ASSERT_NE(font, nullptr);
-    struct Case {
+    struct Case
+    {
         const char* text;
         std::vector<std::pair<std::string, std::string>> runs; // family, text
     };

@@ -177,8 +177,8 @@ void LoopbackHttpServer::serve(int fd)
     } else {
         body = "echo:" + (request.method == "GET" ? request.path : request.body);
     }
-    std::string reply = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    std::string reply = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\nConnection: close\r\n\r\n" + body;
     sendAll(fd, reply);
     ::close(fd);
 }

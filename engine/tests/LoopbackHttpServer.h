@@ -15,9 +15,11 @@
 
 namespace engine::test {
 
-class LoopbackHttpServer {
+class LoopbackHttpServer
+{
 public:
-    struct Request {
+    struct Request
+    {
         std::string method;
         std::string path;
         std::map<std::string, std::string> headers; // names in lower case

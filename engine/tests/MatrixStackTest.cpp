@@ -18,7 +18,8 @@ Vec2 project(const Mat4& m, Vec2 p, float z = 0.0f)
 TEST(Mat4, OrthoMapsTheDesignAreaOntoClipSpace)
 {
     Mat4 projection = Mat4::ortho(0, 480, 0, 800, -1024, 1024);
-    struct Case {
+    struct Case
+    {
         Vec2 design;
         Vec2 clip;
     };

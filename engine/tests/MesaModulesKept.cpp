@@ -6,7 +6,8 @@
 
 namespace {
 
-struct MesaModulesKept {
+struct MesaModulesKept
+{
     MesaModulesKept()
     {
         const char* const modules[] = {"libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};

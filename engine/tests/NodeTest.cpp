@@ -8,7 +8,8 @@ namespace engine::test {
 namespace {
 
 // Appends its tag to a list when drawn.
-class DrawProbe : public Node {
+class DrawProbe : public Node
+{
 public:
     static DrawProbe* create(std::vector<int>* drawn)
     {
@@ -66,7 +67,8 @@ TEST_F(NodeTest, VisitDrawsNegativeZBelowTheParentAndSkipsHiddenSubtrees)
     EXPECT_EQ(drawn, (std::vector<int>{2, 4, 100, 1}));
 }
 
-struct TransformCase {
+struct TransformCase
+{
     const char* name;
     Vec2 position;
     Vec2 anchor;
@@ -78,7 +80,9 @@ struct TransformCase {
     Vec2 inParent; // where it lands in the parent
 };
 
-class NodeTransformTest : public SceneTest, public ::testing::WithParamInterface<TransformCase> {};
+class NodeTransformTest : public SceneTest, public ::testing::WithParamInterface<TransformCase>
+{
+};
 
 TEST_P(NodeTransformTest, MapsNodePointsIntoTheParentAndBack)
 {
@@ -110,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         TransformCase{"RotateAroundAnchor", {50, 50}, {0.5f, 0.5f}, {20, 20}, 1, 1, 90, false, {20, 10}, {50, 40}},
         TransformCase{"RotateThenScale", {0, 0}, {0, 0}, {10, 10}, 2, 2, 180, false, {1, 1}, {-2, -2}},
         TransformCase{"IgnoreAnchorPlacesCorner", {10, 10}, {0.5f, 0.5f}, {40, 20}, 1, 1, 0, true, {0, 0}, {10, 10}},
-        TransformCase{"IgnoreAnchorStillRotatesAroundIt", {0, 0}, {0.5f, 0.5f}, {20, 20}, 1, 1, 90, true, {10, 10},
-                      {10, 10}}),
+        TransformCase{
+            "IgnoreAnchorStillRotatesAroundIt", {0, 0}, {0.5f, 0.5f}, {20, 20}, 1, 1, 90, true, {10, 10}, {10, 10}}),
     [](const ::testing::TestParamInfo<TransformCase>& p) { return std::string(p.param.name); });
 
 TEST_F(NodeTest, WorldConversionsChainThroughParents)
@@ -180,9 +184,9 @@ TEST_F(NodeTest, AddChildRefusesNodesThatAlreadyHaveAParentAndCycles)
     Node* c = Node::create();
     a->addChild(b);
     b->addChild(c);
-    a->addChild(c);  // already b's
-    c->addChild(a);  // a is c's ancestor
-    c->addChild(c);  // itself
+    a->addChild(c); // already b's
+    c->addChild(a); // a is c's ancestor
+    c->addChild(c); // itself
     a->addChild(nullptr);
     EXPECT_EQ(a->getChildrenCount(), 1u);
     EXPECT_EQ(c->getParent(), b);
@@ -223,10 +227,9 @@ TEST_F(NodeTest, EnterAndExitReachTheWholeSubtree)
 
     parent->removeFromParent();
     EXPECT_FALSE(child->isRunning());
-    EXPECT_EQ(log, (EventLog{"parent.enter", "child.enter", "parent.enterDone", "child.enterDone",
-                             "late.enter", "late.enterDone", "parent.exitStart", "child.exitStart", "late.exitStart",
-                             "parent.exit", "child.exit", "late.exit", "parent.cleanup", "child.cleanup",
-                             "late.cleanup"}));
+    EXPECT_EQ(log, (EventLog{"parent.enter", "child.enter", "parent.enterDone", "child.enterDone", "late.enter",
+                             "late.enterDone", "parent.exitStart", "child.exitStart", "late.exitStart", "parent.exit",
+                             "child.exit", "late.exit", "parent.cleanup", "child.cleanup", "late.cleanup"}));
 }
 
 TEST_F(NodeTest, RemovalWithCleanupUnschedulesAndWithoutCleanupResumesOnReAdd)
@@ -274,7 +277,8 @@ TEST_F(NodeTest, CallbacksScheduledOffStageWaitForTheStage)
 }
 
 // Updates itself through the virtual, removes itself from the tree after two frames.
-class SelfRemovingNode : public Node {
+class SelfRemovingNode : public Node
+{
 public:
     static SelfRemovingNode* create()
     {
@@ -327,7 +331,8 @@ TEST_F(NodeTest, PauseAndResumeCoverOnlyTheNodeItself)
 TEST_F(NodeTest, ExitHandlerRemovingASiblingDuringRemoveAllIsSafe)
 {
     // The sibling goes away while the parent walks its children.
-    class Remover : public Node {
+    class Remover : public Node
+    {
     public:
         Node* sibling = nullptr;
         void onExit() override

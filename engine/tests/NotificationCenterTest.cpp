@@ -8,12 +8,14 @@
 namespace engine {
 namespace {
 
-class Payload : public Ref {
+class Payload : public Ref
+{
 public:
     Payload() = default;
 };
 
-class Watcher {
+class Watcher
+{
 public:
     explicit Watcher(std::vector<std::string>* log, std::string name) : m_log(log), m_name(std::move(name)) {}
     void onEvent(Ref*) { m_log->push_back(m_name); }
@@ -23,7 +25,8 @@ private:
     std::string m_name;
 };
 
-class NotificationCenterTest : public ::testing::Test {
+class NotificationCenterTest : public ::testing::Test
+{
 protected:
     void SetUp() override { center = NotificationCenter::getInstance(); }
     void TearDown() override { NotificationCenter::destroyInstance(); }
@@ -37,7 +40,10 @@ TEST_F(NotificationCenterTest, DeliversByNameInTheOrderObserversWereAdded)
     int a = 0, b = 0, c = 0;
     Ref* seen = nullptr;
     Payload* payload = new Payload();
-    center->addObserver(&a, "img", [&](Ref* o) { log.push_back("a"); seen = o; });
+    center->addObserver(&a, "img", [&](Ref* o) {
+        log.push_back("a");
+        seen = o;
+    });
     center->addObserver(&b, "img", [&](Ref*) { log.push_back("b"); });
     center->addObserver(&c, "other", [&](Ref*) { log.push_back("c"); });
     center->addObserver(&a, "img", [&](Ref*) { log.push_back("duplicate"); });

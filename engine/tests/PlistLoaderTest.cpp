@@ -8,7 +8,8 @@
 namespace engine {
 namespace {
 
-class PlistLoaderTest : public ::testing::Test {
+class PlistLoaderTest : public ::testing::Test
+{
 protected:
     void SetUp() override { FileUtils::getInstance()->setResourceRoot(folder.path()); }
     void TearDown() override { FileUtils::destroyInstance(); }
@@ -117,18 +118,18 @@ TEST_F(PlistLoaderTest, LaterDuplicateKeyWins)
 TEST_F(PlistLoaderTest, MalformedOrMissingFilesGiveNothing)
 {
     const char* const broken[] = {
-        "",                                                           // empty file
-        "<plist><dict><key>a</key><string>x</string>",                // cut short
-        "not xml at all",                                             //
-        "<plist><dict><key>a</key></dict></plist>",                   // key without value
-        "<plist><dict><string>x</string></dict></plist>",             // value without key
+        "",                                                               // empty file
+        "<plist><dict><key>a</key><string>x</string>",                    // cut short
+        "not xml at all",                                                 //
+        "<plist><dict><key>a</key></dict></plist>",                       // key without value
+        "<plist><dict><string>x</string></dict></plist>",                 // value without key
         "<plist><dict><key>a</key><integer>12x</integer></dict></plist>", // not a number
         "<plist><dict><key>a</key><integer></integer></dict></plist>",
         "<plist><dict><key>a</key><real>abc</real></dict></plist>",
-        "<plist><dict><key>a</key><blob/></dict></plist>",            // unknown element
-        "<plist><dict><key>a</key><data>@@@</data></dict></plist>",   // bad base64
-        "<plist><dict/><dict/></plist>",                              // two roots
-        "<plist></plist>",                                            // no root
+        "<plist><dict><key>a</key><blob/></dict></plist>",                                 // unknown element
+        "<plist><dict><key>a</key><data>@@@</data></dict></plist>",                        // bad base64
+        "<plist><dict/><dict/></plist>",                                                   // two roots
+        "<plist></plist>",                                                                 // no root
         "<plist><dict><key>a</key><integer>99999999999999999999</integer></dict></plist>", // overflow
     };
     for (const char* text : broken) {
@@ -162,7 +163,8 @@ TEST_F(PlistLoaderTest, DeepNestingIsRejectedNotFollowed)
 
 TEST(ValueTest, ConversionsBetweenTypes)
 {
-    struct Case {
+    struct Case
+    {
         Value value;
         bool b;
         int i;

@@ -7,9 +7,11 @@
 
 namespace engine::test {
 
-class RecordingRenderBackend : public RenderBackend {
+class RecordingRenderBackend : public RenderBackend
+{
 public:
-    struct Draw {
+    struct Draw
+    {
         const Texture2D* texture = nullptr;
         std::vector<Quad> quads;
         BlendMode blend = BlendMode::ALPHA_PREMULTIPLIED;
@@ -22,7 +24,11 @@ public:
         draws.push_back({texture, std::vector<Quad>(quads, quads + count), blend});
     }
     void drawLines(const Vec2*, std::size_t, const Color4F&, float) override {}
-    void pushClip(const Rect& worldRect) override { clips.push_back(worldRect); ++depth; }
+    void pushClip(const Rect& worldRect) override
+    {
+        clips.push_back(worldRect);
+        ++depth;
+    }
     void popClip() override { --depth; }
     bool isHeadless() const override { return headless; }
 

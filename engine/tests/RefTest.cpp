@@ -8,13 +8,15 @@ namespace engine {
 namespace {
 
 // What a Probe saw, kept outside it so it can be read after the probe is gone.
-struct Counts {
+struct Counts
+{
     int initCalls = 0;
     int destroyed = 0;
 };
 
 // Counts its init() calls and its destruction; init() answers as told.
-class Probe : public Ref {
+class Probe : public Ref
+{
 public:
     Probe(Counts* counts, bool initResult) : m_counts(counts), m_initResult(initResult) {}
     ~Probe() override { ++m_counts->destroyed; }
@@ -30,7 +32,8 @@ private:
     bool m_initResult;
 };
 
-class RefTest : public ::testing::Test {
+class RefTest : public ::testing::Test
+{
 protected:
     void SetUp() override { AutoreleasePool::getInstance()->drain(); }
     void TearDown() override { AutoreleasePool::getInstance()->drain(); }

@@ -18,8 +18,8 @@ namespace engine::test {
 using EventLog = std::vector<std::string>;
 
 // Writes "<name>.<event>" for every lifecycle call.
-template <typename Base>
-class Logging : public Base {
+template <typename Base> class Logging : public Base
+{
 public:
     static Logging* create(const std::string& name, EventLog* log)
     {
@@ -34,11 +34,31 @@ public:
         return node;
     }
 
-    void onEnter() override { write("enter"); Base::onEnter(); }
-    void onEnterTransitionDidFinish() override { write("enterDone"); Base::onEnterTransitionDidFinish(); }
-    void onExitTransitionDidStart() override { write("exitStart"); Base::onExitTransitionDidStart(); }
-    void onExit() override { write("exit"); Base::onExit(); }
-    void cleanup() override { write("cleanup"); Base::cleanup(); }
+    void onEnter() override
+    {
+        write("enter");
+        Base::onEnter();
+    }
+    void onEnterTransitionDidFinish() override
+    {
+        write("enterDone");
+        Base::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override
+    {
+        write("exitStart");
+        Base::onExitTransitionDidStart();
+    }
+    void onExit() override
+    {
+        write("exit");
+        Base::onExit();
+    }
+    void cleanup() override
+    {
+        write("cleanup");
+        Base::cleanup();
+    }
 
     // Set by the destructor when given.
     bool* destroyed = nullptr;
@@ -66,7 +86,8 @@ using LoggingScene = Logging<Scene>;
 using LoggingLayer = Logging<Layer>;
 
 // Every test starts with a fresh director and leaves nothing queued behind.
-class SceneTest : public ::testing::Test {
+class SceneTest : public ::testing::Test
+{
 protected:
     void SetUp() override { Director::purge(); }
     void TearDown() override { Director::purge(); }

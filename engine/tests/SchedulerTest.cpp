@@ -10,7 +10,8 @@ using engine::Scheduler;
 
 namespace {
 
-class SchedulerTest : public ::testing::Test {
+class SchedulerTest : public ::testing::Test
+{
 protected:
     void TearDown() override { scheduler->release(); }
 
@@ -52,7 +53,8 @@ TEST_F(SchedulerTest, RescheduledUpdateMovesToItsNewPriority)
     EXPECT_EQ(log, (std::vector<std::string>{"B", "A2"}));
 }
 
-struct TimingCase {
+struct TimingCase
+{
     const char* name;
     float interval;
     unsigned int repeat;
@@ -62,7 +64,9 @@ struct TimingCase {
     std::vector<int> callTicks; // 1-based ticks on which the callback runs
 };
 
-class SchedulerTimingTest : public SchedulerTest, public ::testing::WithParamInterface<TimingCase> {};
+class SchedulerTimingTest : public SchedulerTest, public ::testing::WithParamInterface<TimingCase>
+{
+};
 
 TEST_P(SchedulerTimingTest, CallsOnTheExpectedTicks)
 {

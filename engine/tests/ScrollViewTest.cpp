@@ -12,7 +12,8 @@ namespace engine::test {
 namespace {
 
 // A button-like receiver that claims and swallows every touch at priority 0.
-struct Claimer : TargetedTouchDelegate {
+struct Claimer : TargetedTouchDelegate
+{
     bool onTouchBegan(Touch*) override
     {
         ++began;
@@ -23,7 +24,8 @@ struct Claimer : TargetedTouchDelegate {
     int ended = 0;
 };
 
-class ScrollViewTest : public SceneTest {
+class ScrollViewTest : public SceneTest
+{
 protected:
     void SetUp() override
     {
@@ -37,14 +39,19 @@ protected:
     }
 
     // Touches in design units; the dispatcher takes window pixels.
-    void begin(Vec2 p, int id = 1) { at(p, [&](Vec2 ui) { dispatcher()->handleTouchBegin(id, ui.x, ui.y); }); }
-    void move(Vec2 p, int id = 1) { at(p, [&](Vec2 ui) { dispatcher()->handleTouchMove(id, ui.x, ui.y); }); }
-    void end(Vec2 p, int id = 1) { at(p, [&](Vec2 ui) { dispatcher()->handleTouchEnd(id, ui.x, ui.y); }); }
-    template <typename F>
-    void at(Vec2 p, F send)
+    void begin(Vec2 p, int id = 1)
     {
-        send(director()->convertToUI(p));
+        at(p, [&](Vec2 ui) { dispatcher()->handleTouchBegin(id, ui.x, ui.y); });
     }
+    void move(Vec2 p, int id = 1)
+    {
+        at(p, [&](Vec2 ui) { dispatcher()->handleTouchMove(id, ui.x, ui.y); });
+    }
+    void end(Vec2 p, int id = 1)
+    {
+        at(p, [&](Vec2 ui) { dispatcher()->handleTouchEnd(id, ui.x, ui.y); });
+    }
+    template <typename F> void at(Vec2 p, F send) { send(director()->convertToUI(p)); }
     TouchDispatcher* dispatcher() { return director()->getTouchDispatcher(); }
     bool wheel(Vec2 p, float stepsY, float stepsX = 0.0f)
     {
@@ -60,15 +67,14 @@ TEST_F(ScrollViewTest, OffsetsStayBetweenTheEnds)
 {
     EXPECT_EQ(view->minContainerOffset(), Vec2(0, -2300));
     EXPECT_EQ(view->maxContainerOffset(), Vec2(0, 0));
-    struct Case {
+    struct Case
+    {
         Vec2 asked;
         Vec2 kept;
     };
     const Case cases[] = {
-        {Vec2(0, -320), Vec2(0, -320)},
-        {Vec2(0, 700 - 3000), Vec2(0, -2300)}, // the top end
-        {Vec2(0, 100), Vec2(0, 0)},
-        {Vec2(0, -5000), Vec2(0, -2300)},
+        {Vec2(0, -320), Vec2(0, -320)}, {Vec2(0, 700 - 3000), Vec2(0, -2300)}, // the top end
+        {Vec2(0, 100), Vec2(0, 0)},     {Vec2(0, -5000), Vec2(0, -2300)},
         {Vec2(50, -10), Vec2(0, -10)}, // content as wide as the view: no sideways room
     };
     for (const Case& c : cases) {
@@ -160,7 +166,8 @@ TEST_F(ScrollViewTest, ReleasedDragGlidesSlowerAndStops)
 TEST_F(ScrollViewTest, TouchesOutsideOrHiddenAreNotTaken)
 {
     view->setPosition(0, 50);
-    struct Case {
+    struct Case
+    {
         const char* name;
         Vec2 start;
         bool hideParent;
@@ -264,7 +271,8 @@ TEST_F(ScrollViewTest, TheWheelOverTheViewScrollsItByNotches)
     view->setPosition(0, 50);
     view->setContentOffset(Vec2(0, -1000));
     scrolls = 0;
-    struct Case {
+    struct Case
+    {
         const char* name;
         Vec2 at;
         float stepsY;
@@ -308,7 +316,8 @@ TEST_F(ScrollViewTest, TheWheelOverTheViewScrollsItByNotches)
 TEST_F(ScrollViewTest, TheWheelSkipsViewsThatAreHiddenOffStageOrNotTakingTouches)
 {
     view->setContentOffset(Vec2(0, -1000));
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void()> change, undo;
     };

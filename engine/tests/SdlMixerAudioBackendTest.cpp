@@ -28,14 +28,15 @@ std::string wav(uint32_t samples, int16_t amplitude = 8000)
     auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
     uint32_t data = samples * 2;
-    std::string out = "RIFF" + le32(36 + data) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(22050)
-                    + le32(44100) + le16(2) + le16(16) + "data" + le32(data);
+    std::string out = "RIFF" + le32(36 + data) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(22050) + le32(44100) +
+                      le16(2) + le16(16) + "data" + le32(data);
     for (uint32_t i = 0; i < samples; ++i)
         out += le16(uint16_t((i % 50) < 25 ? amplitude : int16_t(-amplitude)));
     return out;
 }
 
-class SdlMixerAudioBackendTest : public ::testing::Test {
+class SdlMixerAudioBackendTest : public ::testing::Test
+{
 protected:
     void TearDown() override
     {
@@ -105,7 +106,8 @@ TEST_F(SdlMixerAudioBackendTest, FallsBackToTheDummyDriverWhenTheDeviceDoesNotOp
 
 TEST(PeakLimiter, QuietSumsPassAndLoudOnesFitUnderTheCeiling)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         float amplitude; // of a stereo square wave
         bool limited;
@@ -151,7 +153,8 @@ TEST(PeakLimiter, GainComesBackAfterALoudPassage)
 }
 
 // Everything the device would play, as SDL_mixer hands it over last.
-struct Capture {
+struct Capture
+{
     std::mutex lock;
     std::vector<int16_t> samples;
     static void take(void* self, Uint8* stream, int bytes)

@@ -19,7 +19,8 @@ std::string pngOfSize(uint32_t width, uint32_t height)
     return ::testPngHeader(width, height);
 }
 
-class SpriteTest : public SceneTest {
+class SpriteTest : public SceneTest
+{
 protected:
     void SetUp() override
     {
@@ -48,7 +49,8 @@ void expectCorner(const QuadVertex& v, Vec2 position, float u, float vv)
 TEST_F(SpriteTest, TextureRectSetsContentSizeAndTextureCoordinates)
 {
     Texture2D* texture = Texture2D::createWithSize(64, 32);
-    struct Case {
+    struct Case
+    {
         const char* name;
         Rect rect;
         bool flipX, flipY;
@@ -195,7 +197,8 @@ TEST_F(SpriteTest, NineSliceKeepsCornersAndStretchesTheRest)
 TEST_F(SpriteTest, NineSliceSmallerThanItsBordersShrinksThem)
 {
     Texture2D* texture = Texture2D::createWithSize(30, 30);
-    struct Case {
+    struct Case
+    {
         Rect insets;
         Size size;
         std::size_t quads;
@@ -203,9 +206,9 @@ TEST_F(SpriteTest, NineSliceSmallerThanItsBordersShrinksThem)
     };
     const Case cases[] = {
         {Rect(10, 10, 10, 10), Size(20, 100), 6, 10.0f}, // no centre column left
-        {Rect(10, 10, 10, 10), Size(10, 100), 6, 5.0f}, // borders halved
-        {Rect(), Size(60, 60), 9, 10.0f}, // no insets: thirds
-        {Rect(-5, 40, 100, 3), Size(60, 60), 2, 60.0f}, // clamped to the picture: one column, top border only
+        {Rect(10, 10, 10, 10), Size(10, 100), 6, 5.0f},  // borders halved
+        {Rect(), Size(60, 60), 9, 10.0f},                // no insets: thirds
+        {Rect(-5, 40, 100, 3), Size(60, 60), 2, 60.0f},  // clamped to the picture: one column, top border only
         {Rect(10, 10, 10, 10), Size(0, 0), 0, 0.0f},
     };
     for (const Case& c : cases) {

@@ -18,7 +18,8 @@ std::string pngHeader(uint32_t width, uint32_t height)
     return ::testPngHeader(width, height, "IDATxxxx");
 }
 
-class TextureCacheTest : public ::testing::Test {
+class TextureCacheTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -40,7 +41,8 @@ protected:
 
 TEST(Texture2DTest, ReadsTheSizeFromThePngHeader)
 {
-    struct Case {
+    struct Case
+    {
         std::string bytes;
         bool ok;
         int width;
@@ -68,8 +70,7 @@ TEST(Texture2DTest, ReadsTheSizeFromThePngHeader)
         SCOPED_TRACE(c.width);
         int w = 0;
         int h = 0;
-        EXPECT_EQ(Texture2D::readPngSize(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), w, h),
-                  c.ok);
+        EXPECT_EQ(Texture2D::readPngSize(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), w, h), c.ok);
         if (c.ok) {
             EXPECT_EQ(w, c.width);
             EXPECT_EQ(h, c.height);
@@ -178,7 +179,8 @@ TEST_F(TextureCacheTest, RemovingTexturesRespectsOtherOwners)
 
 TEST_F(TextureCacheTest, BackendDataIsOwnedByTheTexture)
 {
-    struct Marker : Texture2D::BackendData {
+    struct Marker : Texture2D::BackendData
+    {
         explicit Marker(bool* gone) : deleted(gone) {}
         ~Marker() override { *deleted = true; }
         bool* deleted;

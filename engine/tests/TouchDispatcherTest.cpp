@@ -16,9 +16,13 @@ namespace engine::test {
 namespace {
 
 // A targeted receiver that logs "<name>.<phase>#<touch id>".
-class Receiver : public TargetedTouchDelegate {
+class Receiver : public TargetedTouchDelegate
+{
 public:
-    Receiver(std::string name, EventLog* log, bool claims = true) : m_name(std::move(name)), m_log(log), m_claims(claims) {}
+    Receiver(std::string name, EventLog* log, bool claims = true)
+        : m_name(std::move(name)), m_log(log), m_claims(claims)
+    {
+    }
 
     bool onTouchBegan(Touch* touch) override
     {
@@ -46,7 +50,8 @@ private:
 };
 
 // A standard receiver that logs "<name>.<phase>#<ids...>".
-class MultiReceiver : public StandardTouchDelegate {
+class MultiReceiver : public StandardTouchDelegate
+{
 public:
     MultiReceiver(std::string name, EventLog* log) : m_name(std::move(name)), m_log(log) {}
 
@@ -68,7 +73,8 @@ private:
     EventLog* m_log;
 };
 
-class TouchDispatcherTest : public SceneTest {
+class TouchDispatcherTest : public SceneTest
+{
 protected:
     // The receivers live on the test's stack: drop them before the teardown cancels open touches.
     void TearDown() override
@@ -85,7 +91,6 @@ protected:
         dispatcher().handleTouchMove(id, 12, 12);
         dispatcher().handleTouchEnd(id, 12, 12);
     }
-
 };
 
 TEST_F(TouchDispatcherTest, TargetedReceiversGoByPriorityThenRegistrationOrder)
@@ -196,7 +201,8 @@ TEST_F(TouchDispatcherTest, ReceiverAddedDuringDispatchStartsWithTheNextTouch)
 
 TEST_F(TouchDispatcherTest, ReceiverDeletingItselfOnEndIsSafe)
 {
-    class SelfDeleting : public TargetedTouchDelegate {
+    class SelfDeleting : public TargetedTouchDelegate
+    {
     public:
         explicit SelfDeleting(TouchDispatcher& d) : m_dispatcher(d) {}
         bool onTouchBegan(Touch*) override { return true; }
@@ -289,9 +295,13 @@ TEST_F(TouchDispatcherTest, FarPointsAreClampedAndPointsThatAreNotNumbersDropped
 
 // --- Back key ---
 
-class BackKeyReceiver : public BackKeyDelegate {
+class BackKeyReceiver : public BackKeyDelegate
+{
 public:
-    BackKeyReceiver(std::string name, EventLog* log, bool handles) : m_name(std::move(name)), m_log(log), m_handles(handles) {}
+    BackKeyReceiver(std::string name, EventLog* log, bool handles)
+        : m_name(std::move(name)), m_log(log), m_handles(handles)
+    {
+    }
     bool onBackKey() override
     {
         m_log->push_back(m_name);
@@ -341,7 +351,8 @@ TEST_F(TouchDispatcherTest, BackKeyReceiverRemovedDuringDeliveryIsSkipped)
 // --- Layers ---
 
 // A layer that logs its touch and back-key handlers.
-class ProbeLayer : public Layer {
+class ProbeLayer : public Layer
+{
 public:
     static ProbeLayer* create(std::string name, EventLog* log)
     {
@@ -419,7 +430,7 @@ TEST_F(TouchDispatcherTest, TargetedLayerPriorityDecidesWhoGetsTheTouch)
 TEST_F(TouchDispatcherTest, BackKeyAsksTheInnermostLayerOfAnEnteringTreeFirst)
 {
     // A popup built into a screen before the scene runs still comes before the screen.
-        Scene* scene = Scene::create();
+    Scene* scene = Scene::create();
     ProbeLayer* screen = ProbeLayer::create("screen", &log);
     ProbeLayer* popup = ProbeLayer::create("popup", &log);
     screen->setBackKeyEnabled(true);

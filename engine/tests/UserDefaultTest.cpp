@@ -10,12 +10,10 @@
 namespace engine {
 namespace {
 
-class UserDefaultTest : public ::testing::Test {
+class UserDefaultTest : public ::testing::Test
+{
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FileUtils::getInstance()->setWritablePath(folder.path()));
-    }
+    void SetUp() override { ASSERT_TRUE(FileUtils::getInstance()->setWritablePath(folder.path())); }
     void TearDown() override
     {
         UserDefault::destroyInstance();
@@ -105,8 +103,7 @@ TEST_F(UserDefaultTest, ACrashBeforeTheRenameKeepsTheOldContents)
 
     // What a crash leaves: a complete temporary file and a half-written one,
     // neither renamed into place.
-    folder.write(std::string(UserDefault::FILE_NAME) + ".tmpA1b2C3",
-                 good.substr(0, good.size() / 2));
+    folder.write(std::string(UserDefault::FILE_NAME) + ".tmpA1b2C3", good.substr(0, good.size() / 2));
     std::string newer = good;
     newer.replace(newer.find(">3<"), 3, ">4<");
     folder.write(std::string(UserDefault::FILE_NAME) + ".tmpD4e5F6", newer);

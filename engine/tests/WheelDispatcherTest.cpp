@@ -9,7 +9,8 @@ namespace engine::test {
 namespace {
 
 // Records each turn and answers with `handles`; `onTurn` runs inside delivery.
-struct Receiver : WheelDelegate {
+struct Receiver : WheelDelegate
+{
     bool onWheel(const Vec2& point, const Vec2& steps) override
     {
         points.push_back(point);
@@ -24,7 +25,8 @@ struct Receiver : WheelDelegate {
     std::vector<Vec2> steps;
 };
 
-class WheelDispatcherTest : public SceneTest {
+class WheelDispatcherTest : public SceneTest
+{
 protected:
     WheelDispatcher* wheel() { return director()->getWheelDispatcher(); }
 };

@@ -26,7 +26,8 @@
 
 namespace engine::test {
 
-struct Rgba {
+struct Rgba
+{
     int r = 0, g = 0, b = 0, a = 0;
 };
 
@@ -43,7 +44,8 @@ inline bool near(const Rgba& c, int r, int g, int b, int tolerance = 6)
 }
 
 // Builds the scene on launch from `build`, which returns false to fail the launch.
-class SceneGame : public ApplicationDelegate {
+class SceneGame : public ApplicationDelegate
+{
 public:
     explicit SceneGame(std::function<bool(Scene*)> build) : m_build(std::move(build)) {}
 
@@ -66,7 +68,8 @@ private:
 };
 
 // Every test gets a fresh director and caches, and leaves none behind.
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test
+{
 protected:
     void SetUp() override { tearDownEngine(); }
     void TearDown() override { tearDownEngine(); }
@@ -91,7 +94,8 @@ protected:
     }
 
     // A PNG read back: RGBA8, top row first; empty when it cannot be read.
-    struct Picture {
+    struct Picture
+    {
         int width = 0;
         int height = 0;
         std::vector<uint8_t> rgba;

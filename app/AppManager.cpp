@@ -86,8 +86,7 @@ AppManager::AppManager()
     firstBreak = new bool(false);
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     scheduler->schedule([this](float dt) { tick(dt); }, this, 1.0f / 60.0f, false, TICK_KEY);
-    scheduler->schedule([this](float dt) { gameMessageTimer(dt); }, this, GAME_MESSAGE_INTERVAL, false,
-                        MESSAGE_KEY);
+    scheduler->schedule([this](float dt) { gameMessageTimer(dt); }, this, GAME_MESSAGE_INTERVAL, false, MESSAGE_KEY);
 }
 
 void AppManager::init()
@@ -144,7 +143,10 @@ AppManager::~AppManager()
 
 // --- Settings ---
 
-bool AppManager::getMusicOn() const { return settings()->getBoolForKey(KEY_MUSIC_ON, true); }
+bool AppManager::getMusicOn() const
+{
+    return settings()->getBoolForKey(KEY_MUSIC_ON, true);
+}
 void AppManager::setMusicOn(bool on)
 {
     settings()->setBoolForKey(KEY_MUSIC_ON, on);
@@ -153,12 +155,33 @@ void AppManager::setMusicOn(bool on)
     if (!on)
         stopBackgroundTrack();
 }
-bool AppManager::getSoundOn() const { return settings()->getBoolForKey(KEY_SOUND_ON, true); }
-void AppManager::setSoundOn(bool on) { settings()->setBoolForKey(KEY_SOUND_ON, on); settings()->flush(); }
-bool AppManager::getAgree() const { return settings()->getBoolForKey(KEY_AGREE, false); }
-void AppManager::setAgree(bool agreed) { settings()->setBoolForKey(KEY_AGREE, agreed); settings()->flush(); }
-bool AppManager::getCloudRest() const { return settings()->getBoolForKey(KEY_CLOUD_RESET, false); }
-void AppManager::setCloudRest(bool on) { settings()->setBoolForKey(KEY_CLOUD_RESET, on); settings()->flush(); }
+bool AppManager::getSoundOn() const
+{
+    return settings()->getBoolForKey(KEY_SOUND_ON, true);
+}
+void AppManager::setSoundOn(bool on)
+{
+    settings()->setBoolForKey(KEY_SOUND_ON, on);
+    settings()->flush();
+}
+bool AppManager::getAgree() const
+{
+    return settings()->getBoolForKey(KEY_AGREE, false);
+}
+void AppManager::setAgree(bool agreed)
+{
+    settings()->setBoolForKey(KEY_AGREE, agreed);
+    settings()->flush();
+}
+bool AppManager::getCloudRest() const
+{
+    return settings()->getBoolForKey(KEY_CLOUD_RESET, false);
+}
+void AppManager::setCloudRest(bool on)
+{
+    settings()->setBoolForKey(KEY_CLOUD_RESET, on);
+    settings()->flush();
+}
 
 bool AppManager::getAchivRegistered(int achievement) const
 {
@@ -171,9 +194,19 @@ void AppManager::setAchivRegistered(int achievement, bool registered)
     settings()->flush();
 }
 
-int AppManager::getPlayCnt() const { return settings()->getIntegerForKey(KEY_PLAY_COUNT, 0); }
-void AppManager::setPlayCnt(int count) { settings()->setIntegerForKey(KEY_PLAY_COUNT, count); settings()->flush(); }
-bool AppManager::getReviewClicked() const { return settings()->getBoolForKey(KEY_REVIEW_CLICKED, false); }
+int AppManager::getPlayCnt() const
+{
+    return settings()->getIntegerForKey(KEY_PLAY_COUNT, 0);
+}
+void AppManager::setPlayCnt(int count)
+{
+    settings()->setIntegerForKey(KEY_PLAY_COUNT, count);
+    settings()->flush();
+}
+bool AppManager::getReviewClicked() const
+{
+    return settings()->getBoolForKey(KEY_REVIEW_CLICKED, false);
+}
 
 void AppManager::setReviewClicked(bool clicked)
 {
@@ -181,9 +214,19 @@ void AppManager::setReviewClicked(bool clicked)
     settings()->flush();
 }
 
-bool AppManager::getYoutubeShowOn() const { return settings()->getBoolForKey(KEY_YOUTUBE_SHOWN, false); }
-void AppManager::setYoutubeShowOn(bool on) { settings()->setBoolForKey(KEY_YOUTUBE_SHOWN, on); settings()->flush(); }
-int AppManager::getReviewPlayCnt() const { return settings()->getIntegerForKey(KEY_REVIEW_PLAY_COUNT, 0); }
+bool AppManager::getYoutubeShowOn() const
+{
+    return settings()->getBoolForKey(KEY_YOUTUBE_SHOWN, false);
+}
+void AppManager::setYoutubeShowOn(bool on)
+{
+    settings()->setBoolForKey(KEY_YOUTUBE_SHOWN, on);
+    settings()->flush();
+}
+int AppManager::getReviewPlayCnt() const
+{
+    return settings()->getIntegerForKey(KEY_REVIEW_PLAY_COUNT, 0);
+}
 
 void AppManager::setReviewPlayCnt(int count)
 {

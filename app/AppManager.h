@@ -129,8 +129,7 @@ public:
     VxLayer* getMainLayer() const { return m_mainLayer; }
     // A screen is its own pause and resume face; a template, so that app/
     // needs no complete ui/ type (the call site has it).
-    template <class Screen>
-    void setMainLayer(Screen* layer) { setMainLayer(layer, layer); }
+    template <class Screen> void setMainLayer(Screen* layer) { setMainLayer(layer, layer); }
     void setMainLayer(VxLayer* layer, LayerListener* listener);
     // The main layer's pause and resume face, or null.
     LayerListener* getMainLayerListener() const { return m_mainLayerListener; }
@@ -242,14 +241,14 @@ private:
     void downloadCrossPictures();
     void dispatch(void (*call)(VxPlayGameListener*, const std::string&), const std::string& argument);
 
-    _timeData m_currentTime {};
+    _timeData m_currentTime{};
     int64_t m_svrTimeMs = 0;
-    double m_clockRestMs = 0.0; // fraction of a millisecond not yet added
+    double m_clockRestMs = 0.0;          // fraction of a millisecond not yet added
     PlayerDataInfo* m_myInfo = nullptr;  // retained
     PlayerDataInfo* m_oppInfo = nullptr; // retained
     std::map<std::string, std::string> m_strings;
     bool m_stringsLoaded = false;
-    std::string m_fileLookup; // result of the last getstringData(file, key)
+    std::string m_fileLookup;                    // result of the last getstringData(file, key)
     std::map<std::string, std::string> m_sounds; // key -> file name
     bool m_soundsLoaded = false;
     std::map<std::string, bool> m_soundLoaded;

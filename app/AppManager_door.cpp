@@ -134,7 +134,8 @@ bool AppManager::readDoorReply(engine::HttpResponse* response, const char* ifid,
     if (!parseObject(decriptJsonData(std::string(data.begin(), data.end())), reply))
         return false;
     // Whole values: an empty or cut-short "result" is not a success.
-    return utils::iequals(stringField(reply, "ifid"), ifid) && utils::iequals(stringField(reply, "result"), door::RESULT_OK);
+    return utils::iequals(stringField(reply, "ifid"), ifid) &&
+           utils::iequals(stringField(reply, "result"), door::RESULT_OK);
 }
 
 void AppManager::connectDoorEnd(engine::HttpClient*, engine::HttpResponse* response)
@@ -173,7 +174,8 @@ void AppManager::downloadCrossPictures()
         if (!isDownloadFileName(name))
             continue;
         ServiceHooks::get().downloadImage(url, name);
-        CrossPromotion::getInstance().add({url, name, vars->getCross_Link(i), utils::iequals(vars->getCross_Kind(i), "push")});
+        CrossPromotion::getInstance().add(
+            {url, name, vars->getCross_Link(i), utils::iequals(vars->getCross_Kind(i), "push")});
     }
 }
 

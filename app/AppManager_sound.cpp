@@ -9,7 +9,6 @@
 
 #include "host/HostBridge.h"
 
-
 namespace {
 
 std::string soundPath(const std::string& file)
@@ -95,8 +94,8 @@ void AppManager::playTrackFile(const std::string& path)
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     if (audio->isBackgroundMusicPlaying()) {
         const std::string playing = audio->getBackgroundMusicPath();
-        const bool same = playing.size() >= path.size() &&
-                          playing.compare(playing.size() - path.size(), path.size(), path) == 0;
+        const bool same =
+            playing.size() >= path.size() && playing.compare(playing.size() - path.size(), path.size(), path) == 0;
         if (same && getMusicOn())
             return;
         audio->stopBackgroundMusic(false);
@@ -123,7 +122,8 @@ void AppManager::vibrate(int64_t ms)
 
 const char* AppManager::stringTableFileForLanguage(const std::string& language)
 {
-    struct Entry {
+    struct Entry
+    {
         const char* prefix;
         const char* file;
     };

@@ -9,7 +9,8 @@
 class CrossPromotion
 {
 public:
-    struct Entry {
+    struct Entry
+    {
         std::string url;      // where the picture comes from
         std::string fileName; // the picture in the writable path
         std::string storeId;  // the promoted app's store id

@@ -26,8 +26,8 @@ std::string wrap(const std::string& key, const std::string& text)
     if (!isValidKey(key) || text.size() > MAX_TEXT)
         return std::string();
     std::vector<char> cipher((text.size() / 16 + 1) * 16);
-    int length = utils::SEED_CBC_PKCS5_ENCRYPT(key.data(), ZERO_IV, text.data(), static_cast<int>(text.size()),
-                                               cipher.data());
+    int length =
+        utils::SEED_CBC_PKCS5_ENCRYPT(key.data(), ZERO_IV, text.data(), static_cast<int>(text.size()), cipher.data());
     if (length <= 0)
         return std::string();
     return base64_encode(reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<unsigned>(length));

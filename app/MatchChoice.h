@@ -26,8 +26,5 @@ struct MatchChoice
     int computerLevel() const { return againstComputer() ? opponent - OPPONENT_COMPUTER_EASY : -1; }
     static bool validOpponent(int value) { return value >= OPPONENT_FRIEND && value < OPPONENT_COUNT; }
     static bool validGameKind(int value) { return value == GAME_8_BALL || value == GAME_9_BALL; }
-    bool operator==(const MatchChoice& other) const
-    {
-        return opponent == other.opponent && gameKind == other.gameKind;
-    }
+    bool operator==(const MatchChoice& other) const { return opponent == other.opponent && gameKind == other.gameKind; }
 };

@@ -109,8 +109,9 @@ bool PeerFields::readInt(const char* name, int& out, int low, int high)
         return wrong(name, "is not an int");
     const int number = value->asInt();
     if (number < low || number > high)
-        return wrong(name, ("is " + std::to_string(number) + ", outside " + std::to_string(low) + "-" +
-                            std::to_string(high)).c_str());
+        return wrong(
+            name,
+            ("is " + std::to_string(number) + ", outside " + std::to_string(low) + "-" + std::to_string(high)).c_str());
     out = number;
     return true;
 }

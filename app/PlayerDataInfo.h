@@ -20,8 +20,8 @@ public:
 
     std::string realName; // display name from the game service
     std::string name;
-    std::string playerId; // the game service's player id
-    std::string country;  // country code
+    std::string playerId;  // the game service's player id
+    std::string country;   // country code
     int32_t winCount = 0;  // online wins
     int32_t loseCount = 0; // online losses
 

@@ -50,7 +50,7 @@ constexpr uint8_t affine(const uint8_t (&columns)[8], uint8_t v, uint8_t c)
 
 constexpr std::array<uint8_t, 256> makeSBox(const uint8_t (&columns)[8], int power, uint8_t c)
 {
-    std::array<uint8_t, 256> box {};
+    std::array<uint8_t, 256> box{};
     for (int x = 0; x < 256; ++x)
         box[x] = affine(columns, x == 0 ? 0 : gfPow(static_cast<uint8_t>(x), power), c);
     return box;
@@ -68,10 +68,10 @@ constexpr uint32_t M2 = 0xCF;
 constexpr uint32_t M3 = 0x3F;
 
 // The G function folds the byte masks into four lookup tables, one per input byte.
-constexpr std::array<uint32_t, 256> makeSS(const std::array<uint8_t, 256>& box, uint32_t b3, uint32_t b2,
-                                           uint32_t b1, uint32_t b0)
+constexpr std::array<uint32_t, 256> makeSS(const std::array<uint8_t, 256>& box, uint32_t b3, uint32_t b2, uint32_t b1,
+                                           uint32_t b0)
 {
-    std::array<uint32_t, 256> ss {};
+    std::array<uint32_t, 256> ss{};
     for (int x = 0; x < 256; ++x) {
         uint32_t y = box[x];
         ss[x] = (y & b3) << 24 | (y & b2) << 16 | (y & b1) << 8 | (y & b0);

@@ -22,7 +22,7 @@ void ServiceHooks::reset()
     appTimeMs = [] {
         // Same base as the application clock before the server's time arrives.
         constexpr int64_t CLOCK_SHIFT_S = 9 * 3600;
-        _timeData t {};
+        _timeData t{};
         utils::gettime(&t, (static_cast<int64_t>(std::time(nullptr)) + CLOCK_SHIFT_S) * 1000);
         return utils::_gettimems(&t);
     };

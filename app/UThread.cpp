@@ -65,7 +65,9 @@ void UThread::setFunction(Function function, void* argument)
 void UThread::threadMain()
 {
     // Waits until the starter has stored this thread's handle.
-    { std::lock_guard<std::mutex> started(m_starting); }
+    {
+        std::lock_guard<std::mutex> started(m_starting);
+    }
     if (m_function != nullptr)
         m_function(m_argument);
     else

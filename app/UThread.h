@@ -46,7 +46,7 @@ private:
     // Held while the starter stores the handle: a run that ends at once (and
     // detaches or deletes itself) must not overtake it.
     std::mutex m_starting;
-    std::atomic<bool> m_running {false};
+    std::atomic<bool> m_running{false};
     bool m_deleteWhenFinished = true;
     Function m_function = nullptr;
     void* m_argument = nullptr;

@@ -23,5 +23,5 @@ protected:
 
 private:
     int m_intervalMs = 0;
-    std::atomic<int> m_ticks {0};
+    std::atomic<int> m_ticks{0};
 };

@@ -75,7 +75,9 @@ bool bExistFile(const char* path)
 {
     if (path == nullptr || *path == '\0')
         return false;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     std::ifstream in(path, std::ios::binary);

@@ -144,7 +144,8 @@ TEST_F(AppManagerSoundTest, BackgroundTrackLoopsOnlyWithMusicOn)
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
-struct LanguageCase {
+struct LanguageCase
+{
     const char* language;
     const char* file;
 };
@@ -158,19 +159,14 @@ TEST_P(StringTableChoice, LanguagePicksItsTable)
     EXPECT_STREQ(AppManager::stringTableFileForLanguage(GetParam().language), GetParam().file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, StringTableChoice,
-                         ::testing::Values(LanguageCase {"ko", "raw/string_k.xml"},
-                                           LanguageCase {"KO_kr", "raw/string_k.xml"},
-                                           LanguageCase {"ja", "raw/string_j.xml"},
-                                           LanguageCase {"zh_CN", "raw/string_zh_cn.xml"},
-                                           LanguageCase {"ZH_cn", "raw/string_zh_cn.xml"},
-                                           LanguageCase {"zh_TW", "raw/string_zh.xml"},
-                                           LanguageCase {"zh", "raw/string_zh.xml"},
-                                           LanguageCase {"tr", "raw/string_tr.xml"},
-                                           LanguageCase {"in", "raw/string_in.xml"},
-                                           LanguageCase {"nl", "raw/string_e.xml"},
-                                           LanguageCase {"k", "raw/string_e.xml"},
-                                           LanguageCase {"", "raw/string_e.xml"}));
+INSTANTIATE_TEST_SUITE_P(
+    Languages, StringTableChoice,
+    ::testing::Values(LanguageCase{"ko", "raw/string_k.xml"}, LanguageCase{"KO_kr", "raw/string_k.xml"},
+                      LanguageCase{"ja", "raw/string_j.xml"}, LanguageCase{"zh_CN", "raw/string_zh_cn.xml"},
+                      LanguageCase{"ZH_cn", "raw/string_zh_cn.xml"}, LanguageCase{"zh_TW", "raw/string_zh.xml"},
+                      LanguageCase{"zh", "raw/string_zh.xml"}, LanguageCase{"tr", "raw/string_tr.xml"},
+                      LanguageCase{"in", "raw/string_in.xml"}, LanguageCase{"nl", "raw/string_e.xml"},
+                      LanguageCase{"k", "raw/string_e.xml"}, LanguageCase{"", "raw/string_e.xml"}));
 
 TEST_F(AppManagerTest, StringTableOfTheDeviceLanguageIsLoaded)
 {
@@ -344,12 +340,12 @@ TEST_F(AppManagerTest, UnsafeNamesAreNotRecorded)
 
 TEST_F(AppManagerTest, PlainFileNames)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool plain;
-    } cases[] = {{"a.png", true}, {"notice_01.jpg", true}, {"", false},       {".", false},
-                 {"..", false},   {"../a", false},         {"a/b", false},    {"a\\b", false},
-                 {"/etc", false}, {"x..y", false}};
+    } cases[] = {{"a.png", true}, {"notice_01.jpg", true}, {"", false},     {".", false},    {"..", false},
+                 {"../a", false}, {"a/b", false},          {"a\\b", false}, {"/etc", false}, {"x..y", false}};
     for (const Case& c : cases)
         EXPECT_EQ(AppManager::isPlainFileName(c.name), c.plain) << c.name;
 }
@@ -379,7 +375,8 @@ TEST_F(AppManagerTest, TheChooserPickIsRememberedAcrossAStoreReload)
 
 TEST_F(AppManagerTest, ADamagedChooserSettingReadsAsItsDefault)
 {
-    struct Case {
+    struct Case
+    {
         const char* file;
         int opponent;
         int gameKind;

@@ -117,7 +117,8 @@ TEST_F(DoorExchangeTest, EnvelopesThatAreNotOursAreRefused)
     utils::SEED_CBC_PKCS5_ENCRYPT(key.data(), reinterpret_cast<const char*>(zeros), reinterpret_cast<char*>(zeros), 16,
                                   block);
     std::string badPadding = base64_encode(reinterpret_cast<unsigned char*>(block), 16);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string body;
     } cases[] = {
@@ -141,20 +142,15 @@ TEST_F(DoorExchangeTest, EnvelopesThatAreNotOursAreRefused)
 
 TEST_F(DoorExchangeTest, OnlyAWholeMatchingIfidAndResultIsAccepted)
 {
-    struct Case {
+    struct Case
+    {
         const char* ifid;
         Json::Value result;
         bool accepted;
     } cases[] = {
-        {"VD_GAMEINFO", "VD_0000", true},
-        {"vd_gameinfo", "vd_0000", true},
-        {"VD_GAMEINFO", "VD_0001", false},
-        {"VD_GAMEINFO", "VD_000", false},
-        {"VD_GAMEINFO", "", false},
-        {"VD_GAMEINFO", Json::Value(), false},
-        {"VD_GAMEINFO", 0, false},
-        {"VD_GAME", "VD_0000", false},
-        {"", "VD_0000", false},
+        {"VD_GAMEINFO", "VD_0000", true}, {"vd_gameinfo", "vd_0000", true}, {"VD_GAMEINFO", "VD_0001", false},
+        {"VD_GAMEINFO", "VD_000", false}, {"VD_GAMEINFO", "", false},       {"VD_GAMEINFO", Json::Value(), false},
+        {"VD_GAMEINFO", 0, false},        {"VD_GAME", "VD_0000", false},    {"", "VD_0000", false},
         {"VD_GIFT", "VD_0000", false},
     };
     for (const Case& c : cases) {
@@ -178,7 +174,8 @@ TEST_F(DoorExchangeTest, OnlyAWholeMatchingIfidAndResultIsAccepted)
 
 TEST_F(DoorExchangeTest, RepliesWithoutGameInformationChangeNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         engine::HttpResponse* reply;
     } cases[] = {
@@ -189,8 +186,8 @@ TEST_F(DoorExchangeTest, RepliesWithoutGameInformationChangeNothing)
         {"not JSON", response(door::wrap(DoorSettings::key(), "VD_0000 {"))},
         {"JSON but not an object", response(door::wrap(DoorSettings::key(), "[\"VD_GAMEINFO\",\"VD_0000\"]"))},
         // jsoncpp throws past its own nesting limit; the reply must only be dropped.
-        {"nested too deep", response(door::wrap(DoorSettings::key(), "{\"ifid\": \"VD_GAMEINFO\", \"x\": " +
-                                                                          std::string(5000, '[')))},
+        {"nested too deep",
+         response(door::wrap(DoorSettings::key(), "{\"ifid\": \"VD_GAMEINFO\", \"x\": " + std::string(5000, '[')))},
     };
     for (const Case& c : cases) {
         int64_t clockBefore = manager->getSvrTimeMs();
@@ -203,15 +200,12 @@ TEST_F(DoorExchangeTest, RepliesWithoutGameInformationChangeNothing)
 
 TEST_F(DoorExchangeTest, CurtimeSetsTheClockOnlyWhenItIsATime)
 {
-    struct Case {
+    struct Case
+    {
         Json::Value curtime;
         bool set;
     } cases[] = {
-        {1700000000, true},
-        {Json::Value(), false},
-        {0, false},
-        {-5, false},
-        {"1700000000", false},
+        {1700000000, true}, {Json::Value(), false}, {0, false}, {-5, false}, {"1700000000", false},
     };
     for (const Case& c : cases) {
         manager->setSvrTimeMs(1600000000);
@@ -260,7 +254,8 @@ TEST_F(DoorExchangeTest, GameInformationFillsTheServerVariablesAndAsksForTheGift
 
 TEST_F(DoorExchangeTest, GiftArithmetic)
 {
-    struct Case {
+    struct Case
+    {
         const char* gift;
         int hearts, win, lose, move, quest, cleared; // saved before
         int heartsAfter, winAfter, loseAfter, moveAfter, questAfter, clearedAfter;
@@ -300,7 +295,8 @@ TEST_F(DoorExchangeTest, GiftArithmetic)
 
 TEST_F(DoorExchangeTest, GiftResetBeginningWithYSetsTheCloudReset)
 {
-    struct Case {
+    struct Case
+    {
         const char* gift;
         bool reset;
     } cases[] = {
@@ -330,7 +326,8 @@ TEST_F(DoorExchangeTest, AGiftIsPaidOnceSavedAndToasted)
 
 TEST_F(DoorExchangeTest, AGiftThatIsRefusedOrUnreadableChangesNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         const char* description;
         Json::Value reply;

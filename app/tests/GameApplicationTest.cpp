@@ -61,7 +61,8 @@ protected:
     }
 };
 
-struct PathCase {
+struct PathCase
+{
     const char* language;
     std::vector<std::string> paths;
 };
@@ -75,19 +76,18 @@ TEST_P(LanguageSearchPaths, LanguageAddsItsDirectories)
     EXPECT_EQ(GameApplication::languageSearchPaths(GetParam().language), GetParam().paths) << GetParam().language;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, LanguageSearchPaths,
-    ::testing::Values(PathCase {"ko_KR", {"gfx/pocket/kor"}}, PathCase {"ko", {"gfx/pocket/kor"}},
-                      PathCase {"ja", {"gfx/pocket/ja"}},
-                      PathCase {"zh_TW", {"gfx/pocket/default", "gfx/pocket/zh"}},
-                      PathCase {"zh_CN", {"gfx/pocket/default", "gfx/pocket/zh_cn"}},
-                      PathCase {"ZH_cn", {"gfx/pocket/default", "gfx/pocket/zh_cn"}},
-                      PathCase {"es", {"gfx/pocket/default", "gfx/pocket/es"}},
-                      PathCase {"TR", {"gfx/pocket/default", "gfx/pocket/tr"}},
-                      PathCase {"in", {"gfx/pocket/default", "gfx/pocket/in"}},
-                      PathCase {"en_US", {"gfx/pocket/default", "gfx/pocket/en"}},
-                      PathCase {"nl", {"gfx/pocket/default", "gfx/pocket/en"}},
-                      PathCase {"", {"gfx/pocket/default", "gfx/pocket/en"}}));
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageSearchPaths,
+                         ::testing::Values(PathCase{"ko_KR", {"gfx/pocket/kor"}}, PathCase{"ko", {"gfx/pocket/kor"}},
+                                           PathCase{"ja", {"gfx/pocket/ja"}},
+                                           PathCase{"zh_TW", {"gfx/pocket/default", "gfx/pocket/zh"}},
+                                           PathCase{"zh_CN", {"gfx/pocket/default", "gfx/pocket/zh_cn"}},
+                                           PathCase{"ZH_cn", {"gfx/pocket/default", "gfx/pocket/zh_cn"}},
+                                           PathCase{"es", {"gfx/pocket/default", "gfx/pocket/es"}},
+                                           PathCase{"TR", {"gfx/pocket/default", "gfx/pocket/tr"}},
+                                           PathCase{"in", {"gfx/pocket/default", "gfx/pocket/in"}},
+                                           PathCase{"en_US", {"gfx/pocket/default", "gfx/pocket/en"}},
+                                           PathCase{"nl", {"gfx/pocket/default", "gfx/pocket/en"}},
+                                           PathCase{"", {"gfx/pocket/default", "gfx/pocket/en"}}));
 
 TEST(ResolutionDirectory, EveryScreenUsesTheSmallPictures)
 {
@@ -102,7 +102,7 @@ TEST_F(GameApplicationTest, EnglishDeviceStartsWithTheLogo)
     GameApplication app;
     EXPECT_EQ(launch(app), LOGO_TAG);
     EXPECT_TRUE(g_bAppInitEnd);
-    EXPECT_EQ(searchPaths(), (std::vector<std::string> {"gfx/pocket/small/", "gfx/pocket/default/", "gfx/pocket/en/"}));
+    EXPECT_EQ(searchPaths(), (std::vector<std::string>{"gfx/pocket/small/", "gfx/pocket/default/", "gfx/pocket/en/"}));
     EXPECT_EQ(director()->getDesignResolutionSize(), engine::Size(480, 800));
     EXPECT_FLOAT_EQ(director()->getContentScaleFactor(), 1.0f);
     EXPECT_EQ(AppManager::sharedAppManager()->getPlayCnt(), 1);
@@ -117,7 +117,7 @@ TEST_F(GameApplicationTest, KoreanDeviceWithoutAgreementStartsWithTheAgreement)
     GameApplication app;
     EXPECT_EQ(launch(app), AGREE_TAG);
     EXPECT_TRUE(g_bAppInitEnd);
-    EXPECT_EQ(searchPaths(), (std::vector<std::string> {"gfx/pocket/small/", "gfx/pocket/kor/"}));
+    EXPECT_EQ(searchPaths(), (std::vector<std::string>{"gfx/pocket/small/", "gfx/pocket/kor/"}));
     EXPECT_EQ(AppManager::sharedAppManager()->getPlayCnt(), 1);
     // The name is stored only on the way through the logo.
     EXPECT_FALSE(engine::UserDefault::getInstance()->hasKey(AppManager::KEY_APP_NAME));
@@ -162,12 +162,12 @@ TEST_F(GameApplicationTest, BackgroundPausesEverythingAndOnlyTheHostResumesMusic
     EXPECT_FALSE(director()->isAnimating());
     EXPECT_TRUE(director()->isPaused());
     EXPECT_TRUE(audio->isBackgroundMusicPaused());
-    EXPECT_EQ(screen.calls, (std::vector<std::string> {"pause"}));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"pause"}));
 
     app.applicationWillEnterForeground();
     EXPECT_TRUE(director()->isAnimating());
     EXPECT_FALSE(director()->isPaused());
-    EXPECT_EQ(screen.calls, (std::vector<std::string> {"pause", "resume"}));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"pause", "resume"}));
     // The music waits for the host's sound-resume call, which runs on the next frame.
     EXPECT_TRUE(audio->isBackgroundMusicPaused());
     frames(1);
@@ -202,7 +202,7 @@ TEST_F(GameApplicationTest, HostEntryPointsRunOnTheMainThread)
     frames(1);
     EXPECT_FALSE(manager->getSoundOn());
     EXPECT_FALSE(manager->getMusicOn());
-    EXPECT_EQ(screen.calls, (std::vector<std::string> {"pause"}));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"pause"}));
     EXPECT_TRUE(NativeGetCloudReset());
 
     NativeSetSoundMuteOff();

@@ -57,7 +57,8 @@ protected:
     RecordingListener listener;
 };
 
-struct EventCase {
+struct EventCase
+{
     std::string text;
     std::vector<std::string> calls;
     bool signedInAfter; // starting signed out, except the logout cases
@@ -80,32 +81,31 @@ TEST_P(EventTable, EventReachesListenersAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P(
     Events, EventTable,
     ::testing::Values(
-        EventCase {event("googlelogin", "0"), {"loginSuccess"}, true, false},
-        EventCase {event("GoogleLogin", "1"), {"loginFail"}, false, true},
-        EventCase {event("googlelogin", "50001"), {"loginFail"}, false, true},
-        EventCase {event("googlelogin", "7"), {}, true, true},
-        EventCase {event("googlelogout", "0"), {"logoutSuccess"}, false, true},
-        EventCase {event("googlelogout", "1"), {"logoutFail"}, true, true},
-        EventCase {event("onerror", "0", "broken"), {"error:broken"}, false, false},
-        EventCase {event("gcminviteed", "0"), {"loginInvited"}, false, false},
-        EventCase {event("googleinviteed", "0"), {"invited"}, false, false},
-        EventCase {event("ONMESSAGE", "0", "{\"command\":\"ping\"}"), {"message:{\"command\":\"ping\"}"}, false, false},
-        EventCase {event("onsetdata", "0", "{\"setdatacom\":\"oppout\"}"), {"setData:{\"setdatacom\":\"oppout\"}"},
-                   false, false},
+        EventCase{event("googlelogin", "0"), {"loginSuccess"}, true, false},
+        EventCase{event("GoogleLogin", "1"), {"loginFail"}, false, true},
+        EventCase{event("googlelogin", "50001"), {"loginFail"}, false, true},
+        EventCase{event("googlelogin", "7"), {}, true, true},
+        EventCase{event("googlelogout", "0"), {"logoutSuccess"}, false, true},
+        EventCase{event("googlelogout", "1"), {"logoutFail"}, true, true},
+        EventCase{event("onerror", "0", "broken"), {"error:broken"}, false, false},
+        EventCase{event("gcminviteed", "0"), {"loginInvited"}, false, false},
+        EventCase{event("googleinviteed", "0"), {"invited"}, false, false},
+        EventCase{event("ONMESSAGE", "0", "{\"command\":\"ping\"}"), {"message:{\"command\":\"ping\"}"}, false, false},
+        EventCase{event("onsetdata", "0", "{\"setdatacom\":\"oppout\"}"),
+                  {"setData:{\"setdatacom\":\"oppout\"}"},
+                  false,
+                  false},
         // Whole words only: an empty, cut-off or longer text matches nothing.
-        EventCase {event("", "0"), {}, false, false},
-        EventCase {event("google", "0"), {}, false, false},
-        EventCase {event("googleloginx", "0"), {}, false, false},
-        EventCase {event("googlelogin", ""), {}, false, false},
-        EventCase {event("googlelogin", "5"), {}, false, false},
-        EventCase {event("googlelogout", "500"), {}, true, true},
-        EventCase {"{\"ret_code\": \"0\"}", {}, false, false},
-        EventCase {"{\"command\": 5, \"ret_code\": \"0\"}", {}, false, false},
+        EventCase{event("", "0"), {}, false, false}, EventCase{event("google", "0"), {}, false, false},
+        EventCase{event("googleloginx", "0"), {}, false, false}, EventCase{event("googlelogin", ""), {}, false, false},
+        EventCase{event("googlelogin", "5"), {}, false, false}, EventCase{event("googlelogout", "500"), {}, true, true},
+        EventCase{"{\"ret_code\": \"0\"}", {}, false, false},
+        EventCase{"{\"command\": 5, \"ret_code\": \"0\"}", {}, false, false},
         // Not JSON objects: dropped.
-        EventCase {"not json", {}, false, false},
-        EventCase {"[\"googlelogin\"]", {}, false, false},
-        EventCase {"{\"command\": \"googlelogin\", \"ret_code\": \"0\", \"x\": " + std::string(5000, '['), {}, false, false},
-        EventCase {"", {}, false, false}));
+        EventCase{"not json", {}, false, false}, EventCase{"[\"googlelogin\"]", {}, false, false},
+        EventCase{
+            "{\"command\": \"googlelogin\", \"ret_code\": \"0\", \"x\": " + std::string(5000, '['), {}, false, false},
+        EventCase{"", {}, false, false}));
 
 TEST_F(GameServiceEventsTest, ManagerListensFirstAndRecordsInvitations)
 {
@@ -113,7 +113,7 @@ TEST_F(GameServiceEventsTest, ManagerListensFirstAndRecordsInvitations)
     EXPECT_EQ(manager->getVxPlayGameListener().front(), manager);
     manager->VxPlayGameMessageEnd(event("gcminviteed", "0"));
     EXPECT_TRUE(manager->loginInvited);
-    EXPECT_EQ(listener.calls, (std::vector<std::string> {"loginInvited"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"loginInvited"}));
 }
 
 TEST_F(GameServiceEventsTest, InvitationOutsideTitleAndPlayOpensTheTitle)
@@ -140,10 +140,10 @@ TEST_F(GameServiceEventsTest, OneEventPerTickInArrivalOrder)
     EXPECT_EQ(AppManager::queuedGameMessageCount(), 3u);
 
     manager->gameMessageTimer(0.02f);
-    EXPECT_EQ(listener.calls, (std::vector<std::string> {"message:first"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"message:first"}));
     manager->gameMessageTimer(0.02f);
     manager->gameMessageTimer(0.02f);
-    EXPECT_EQ(listener.calls, (std::vector<std::string> {"message:first", "message:same", "message:same"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"message:first", "message:same", "message:same"}));
     manager->gameMessageTimer(0.02f);
     EXPECT_EQ(listener.calls.size(), 3u);
 }
@@ -160,9 +160,9 @@ TEST_F(GameServiceEventsTest, EventsWaitWhilePlayIsPaused)
     manager->playPaused = false;
     // The scheduled delivery runs every 0.02 s: at most one event per frame.
     frames(1, 0.025f);
-    EXPECT_EQ(listener.calls, (std::vector<std::string> {"message:a"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"message:a"}));
     frames(1, 0.025f);
-    EXPECT_EQ(listener.calls, (std::vector<std::string> {"message:a", "message:b"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"message:a", "message:b"}));
 }
 
 TEST_F(GameServiceEventsTest, EventsFromOtherThreadsArriveWholeAndInOrder)
@@ -194,7 +194,8 @@ TEST_F(GameServiceEventsTest, EventsFromOtherThreadsArriveWholeAndInOrder)
 
 TEST_F(GameServiceEventsTest, ListenerRemovedDuringDeliveryIsNotCalled)
 {
-    struct Remover : VxPlayGameListener {
+    struct Remover : VxPlayGameListener
+    {
         AppManager* manager = nullptr;
         VxPlayGameListener* other = nullptr;
         void onError(std::string) override { manager->removeVxPlayGameListener(other); }
@@ -250,7 +251,8 @@ TEST_F(GameServiceEventsTest, HostWithoutAnswerGives50001)
 TEST_F(GameServiceEventsTest, ThePeersRecordMessagesFillTheOpponentRecord)
 {
     PlayerDataInfo* opp = manager->getOppInfo();
-    struct Case {
+    struct Case
+    {
         const char* message;
         const char* realName;
         const char* id;

@@ -50,7 +50,8 @@ TEST_F(PeerMessageTest, OnlyAnObjectWithAStringCommandIsAMessage)
 {
     Json::Value message;
     // A number too large for a double does not parse at all.
-    for (const char* bad : {"{\"command\": \"x\", \"f\": 1e400}", "", "not json", "[1]", "{}", "{\"command\": 5}", "{\"command\": null}", "\"text\""}) {
+    for (const char* bad : {"{\"command\": \"x\", \"f\": 1e400}", "", "not json", "[1]", "{}", "{\"command\": 5}",
+                            "{\"command\": null}", "\"text\""}) {
         EXPECT_FALSE(PeerMessage::parse(bad, message)) << bad;
         EXPECT_TRUE(message.isNull());
     }
@@ -74,32 +75,92 @@ TEST(PeerFieldsTest, EachReadChecksPresenceTypeAndRange)
     ASSERT_TRUE(PeerMessage::parse(R"({"command": "x", "i": 5, "f": 2.5, "b": true, "s": "text",
         "big": 1e39, "real": 5.5, "flag": 1})",
                                    message));
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool (*read)(PeerFields&);
         bool ok;
         const char* problem;
     };
     const Case cases[] = {
-        {"int", [](PeerFields& f) { int v = 0; return f.readInt("i", v, 0, 10) && v == 5; }, true, ""},
-        {"int above", [](PeerFields& f) { int v = 0; return f.readInt("i", v, 0, 4); }, false, "\"i\" is 5, outside 0-4"},
-        {"int missing", [](PeerFields& f) { int v = 0; return f.readInt("n", v, 0, 4); }, false, "no \"n\""},
-        {"int from a fraction", [](PeerFields& f) { int v = 0; return f.readInt("real", v, 0, 9); }, false,
-         "\"real\" is not an int"},
-        {"int from a bool", [](PeerFields& f) { int v = 0; return f.readInt("b", v, 0, 9); }, false,
-         "\"b\" is not an int"},
-        {"float", [](PeerFields& f) { float v = 0; return f.readFloat("f", v) && v == 2.5f; }, true, ""},
-        {"float from an int", [](PeerFields& f) { float v = 0; return f.readFloat("i", v) && v == 5.0f; }, true, ""},
-        {"float beyond single precision", [](PeerFields& f) { float v = 0; return f.readFloat("big", v); }, false,
-         "\"big\" is not a finite float"},
-        {"float from a string", [](PeerFields& f) { float v = 0; return f.readFloat("s", v); }, false,
-         "\"s\" is not a number"},
-        {"bool", [](PeerFields& f) { bool v = false; return f.readBool("b", v) && v; }, true, ""},
-        {"bool from a number", [](PeerFields& f) { bool v = false; return f.readBool("flag", v); }, false,
-         "\"flag\" is not a bool"},
-        {"string", [](PeerFields& f) { std::string v; return f.readString("s", v) && v == "text"; }, true, ""},
-        {"string from a number", [](PeerFields& f) { std::string v; return f.readString("i", v); }, false,
-         "\"i\" is not a string"},
+        {"int",
+         [](PeerFields& f) {
+             int v = 0;
+             return f.readInt("i", v, 0, 10) && v == 5;
+         },
+         true, ""},
+        {"int above",
+         [](PeerFields& f) {
+             int v = 0;
+             return f.readInt("i", v, 0, 4);
+         },
+         false, "\"i\" is 5, outside 0-4"},
+        {"int missing",
+         [](PeerFields& f) {
+             int v = 0;
+             return f.readInt("n", v, 0, 4);
+         },
+         false, "no \"n\""},
+        {"int from a fraction",
+         [](PeerFields& f) {
+             int v = 0;
+             return f.readInt("real", v, 0, 9);
+         },
+         false, "\"real\" is not an int"},
+        {"int from a bool",
+         [](PeerFields& f) {
+             int v = 0;
+             return f.readInt("b", v, 0, 9);
+         },
+         false, "\"b\" is not an int"},
+        {"float",
+         [](PeerFields& f) {
+             float v = 0;
+             return f.readFloat("f", v) && v == 2.5f;
+         },
+         true, ""},
+        {"float from an int",
+         [](PeerFields& f) {
+             float v = 0;
+             return f.readFloat("i", v) && v == 5.0f;
+         },
+         true, ""},
+        {"float beyond single precision",
+         [](PeerFields& f) {
+             float v = 0;
+             return f.readFloat("big", v);
+         },
+         false, "\"big\" is not a finite float"},
+        {"float from a string",
+         [](PeerFields& f) {
+             float v = 0;
+             return f.readFloat("s", v);
+         },
+         false, "\"s\" is not a number"},
+        {"bool",
+         [](PeerFields& f) {
+             bool v = false;
+             return f.readBool("b", v) && v;
+         },
+         true, ""},
+        {"bool from a number",
+         [](PeerFields& f) {
+             bool v = false;
+             return f.readBool("flag", v);
+         },
+         false, "\"flag\" is not a bool"},
+        {"string",
+         [](PeerFields& f) {
+             std::string v;
+             return f.readString("s", v) && v == "text";
+         },
+         true, ""},
+        {"string from a number",
+         [](PeerFields& f) {
+             std::string v;
+             return f.readString("i", v);
+         },
+         false, "\"i\" is not a string"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -54,7 +54,7 @@ protected:
     std::vector<int> record() const
     {
         const SaveData* save = manager->getSaveData();
-        return {save->getWin(),         save->getLose(),         save->getQuestIndex(),      save->getClearQuestIndex(),
+        return {save->getWin(),       save->getLose(),          save->getQuestIndex(),    save->getClearQuestIndex(),
                 save->getHoleInCnt(), save->getSpinHoleInCnt(), save->getAngleHoleInCnt()};
     }
 
@@ -139,12 +139,18 @@ TEST_F(RoomEventsTest, ChecksavedataRaisesOnlyWhatTheCopyHoldsHigher)
     };
     const std::vector<int> before = {5, 5, 5, 5, 5, 5, 5};
     const Case cases[] = {
-        {"every value higher", R"({"win":9,"lose":8,"qidx":7,"cqidx":6,"hlcnt":60,"shlcnt":61,"ahlcnt":62})", false,
-         {9, 8, 7, 6, 60, 61, 62}, true},
+        {"every value higher",
+         R"({"win":9,"lose":8,"qidx":7,"cqidx":6,"hlcnt":60,"shlcnt":61,"ahlcnt":62})",
+         false,
+         {9, 8, 7, 6, 60, 61, 62},
+         true},
         {"every value lower", R"({"win":1,"lose":1,"qidx":1,"cqidx":1,"hlcnt":1,"shlcnt":1,"ahlcnt":1})", false, before,
          false},
-        {"mixed, missing and not ints", R"({"win":6,"lose":"99","qidx":4.5,"hlcnt":true,"ahlcnt":7})", false,
-         {6, 5, 5, 5, 5, 5, 7}, true},
+        {"mixed, missing and not ints",
+         R"({"win":6,"lose":"99","qidx":4.5,"hlcnt":true,"ahlcnt":7})",
+         false,
+         {6, 5, 5, 5, 5, 5, 7},
+         true},
         {"equal", R"({"win":5,"lose":5})", false, before, false},
         {"cloud reset", R"({"win":9,"lose":9})", true, before, false},
     };
@@ -177,12 +183,12 @@ TEST_F(RoomEventsTest, ChecksavedataRaisesOnlyWhatTheCopyHoldsHigher)
 TEST_F(RoomEventsTest, ChecksavedataWithoutARecordSendsNothing)
 {
     setRecord(5, 5, 5, 5, 5, 5, 5);
-    for (const char* text : {R"({"setdatacom":"checksavedata","value":"not json"})",
-                             R"({"setdatacom":"checksavedata","value":"[1,2]"})",
-                             R"({"setdatacom":"checksavedata"})"}) {
+    for (const char* text :
+         {R"({"setdatacom":"checksavedata","value":"not json"})", R"({"setdatacom":"checksavedata","value":"[1,2]"})",
+          R"({"setdatacom":"checksavedata"})"}) {
         SCOPED_TRACE(text);
         manager->onSetData(text);
-        EXPECT_EQ(record(), (std::vector<int> {5, 5, 5, 5, 5, 5, 5}));
+        EXPECT_EQ(record(), (std::vector<int>{5, 5, 5, 5, 5, 5, 5}));
         EXPECT_TRUE(takeSent().empty());
     }
 }

@@ -79,8 +79,8 @@ TEST_F(SaveDataFileTest, BadFilesLeaveTheNewRecord)
 
 TEST_F(SaveDataFileTest, MissingKeysAndWrongTypesReadAsZero)
 {
-    writeRaw(SaveDataFile::FILE_NAME, masked(R"({"win": 5, "heartcnt": "many", "moveitemcnt": 1.0})",
-                                               build::FILE_XOR_MASK));
+    writeRaw(SaveDataFile::FILE_NAME,
+             masked(R"({"win": 5, "heartcnt": "many", "moveitemcnt": 1.0})", build::FILE_XOR_MASK));
     SaveData d;
     ASSERT_TRUE(SaveDataFile::load(d));
     EXPECT_EQ(d.getWin(), 5);

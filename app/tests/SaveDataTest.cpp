@@ -253,8 +253,8 @@ TEST_F(SaveDataTest, JsonFormKeepsTheRecordOrder)
     SaveData d;
     setAll(d, 10, 1700000000123);
     const std::string text = d.toJsonStr();
-    const char* keys[] = {"win", "lose", "stageidx", "clrIndex", "holeincnt", "spinholeincnt", "angleholeincnt",
-                          "moveitemcnt", "heartcnt", "chargetime"};
+    const char* keys[] = {"win",           "lose",           "stageidx",    "clrIndex", "holeincnt",
+                          "spinholeincnt", "angleholeincnt", "moveitemcnt", "heartcnt", "chargetime"};
     size_t at = 0;
     for (const char* key : keys) {
         size_t found = text.find(std::string("\"") + key + "\"");
@@ -294,8 +294,8 @@ TEST_F(SaveDataTest, ReadingAJsonForm)
     const Case cases[] = {
         {"missing keys read as 0", R"({"win": 4})", true, 4, 0, 0, 0},
         {"comments are allowed", "// saved\n{\"win\": 4, /* x */ \"heartcnt\": 7}", true, 4, 7, 0, 0},
-        {"wrong types read as 0", R"({"win": "4", "heartcnt": [7], "clrIndex": true, "chargetime": {}})", true, 0,
-         0, 0, 0},
+        {"wrong types read as 0", R"({"win": "4", "heartcnt": [7], "clrIndex": true, "chargetime": {}})", true, 0, 0, 0,
+         0},
         {"out of range reads as 0", R"({"win": 3000000000, "chargetime": 1e300})", true, 0, 0, 0, 0},
         {"64-bit charge time", R"({"chargetime": 9000000000000})", true, 0, 0, 0, 9000000000000},
         {"not JSON", "win=4", false, 0, 30, -1, 0},

@@ -106,10 +106,14 @@ protected:
     void writePicture(const std::string& name, int w, int h) const { writeFile(resPath(name), pngBytes(w, h)); }
 
     // The start of a PNG file of w x h pixels.
-    static std::string pngBytes(int w, int h) { return testPngHeader(static_cast<uint32_t>(w), static_cast<uint32_t>(h)); }
+    static std::string pngBytes(int w, int h)
+    {
+        return testPngHeader(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+    }
 
     // A property-list dictionary of string values in the resource folder.
-    void writeStringPlist(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) const
+    void writeStringPlist(const std::string& name,
+                          const std::vector<std::pair<std::string, std::string>>& entries) const
     {
         writeFile(resPath(name), stringPlist(entries));
     }
@@ -127,8 +131,7 @@ protected:
 
     // The running scene's first layer as a T; null while another screen or a
     // transition shows.
-    template <typename T>
-    T* running()
+    template <typename T> T* running()
     {
         engine::Scene* scene = director()->getRunningScene();
         if (!scene || scene->getChildren().empty())
@@ -137,8 +140,7 @@ protected:
     }
 
     // Runs frames until a T shows (a fade takes half a second), at most `limit`.
-    template <typename T>
-    T* waitFor(int limit = 400)
+    template <typename T> T* waitFor(int limit = 400)
     {
         for (int i = 0; i < limit && !running<T>(); ++i)
             frames(1);
@@ -157,7 +159,7 @@ protected:
     engine::TouchDispatcher* dispatcher() { return director()->getTouchDispatcher(); }
 
     std::unique_ptr<TempFolder> m_folder;
-    std::string m_dir;  // the folder, ending in '/'
+    std::string m_dir; // the folder, ending in '/'
     // Every host call of the test, in order; device values empty unless set.
     std::unique_ptr<host::RecordingHost> m_host;
 };

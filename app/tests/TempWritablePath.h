@@ -56,7 +56,7 @@ protected:
     }
 
     std::unique_ptr<TempFolder> m_folder;
-    std::string m_dir;  // the folder, ending in '/'
+    std::string m_dir; // the folder, ending in '/'
     // Every host call of the test, in order; device values empty unless set.
     std::unique_ptr<host::RecordingHost> m_host;
     int64_t m_now = 1700000000000; // the controlled application clock, ms

@@ -11,15 +11,12 @@
 namespace {
 
 // Generous: only a thread that never signals gets near it.
-constexpr std::chrono::seconds WATCHDOG {30};
+constexpr std::chrono::seconds WATCHDOG{30};
 
 class SignallingThread : public UThread
 {
 public:
-    explicit SignallingThread(std::promise<void>& gone)
-        : m_gone(gone)
-    {
-    }
+    explicit SignallingThread(std::promise<void>& gone) : m_gone(gone) {}
     ~SignallingThread() override
     {
         Close();
@@ -38,7 +35,7 @@ class CountingTimer : public UTimer
 {
 public:
     ~CountingTimer() override { Close(); }
-    std::atomic<int> fired {0};
+    std::atomic<int> fired{0};
     std::promise<void> twice;
 
 protected:
@@ -53,7 +50,7 @@ protected:
 
 TEST(UThread, RunsTheStoredFunctionAndJoinsOnClose)
 {
-    std::atomic<int> value {0};
+    std::atomic<int> value{0};
     UThread thread;
     thread.setDeleteWhenFinished(false);
     thread.setFunction([](void* arg) { static_cast<std::atomic<int>*>(arg)->store(42); }, &value);
@@ -72,8 +69,7 @@ TEST(UThread, DeletesItselfWhenFinished)
     ASSERT_EQ(gone.get_future().wait_for(WATCHDOG), std::future_status::ready);
 
     std::promise<int> result;
-    ASSERT_TRUE(UThread::StartThread([](void* arg) { static_cast<std::promise<int>*>(arg)->set_value(7); },
-                                     &result));
+    ASSERT_TRUE(UThread::StartThread([](void* arg) { static_cast<std::promise<int>*>(arg)->set_value(7); }, &result));
     std::future<int> value = result.get_future();
     ASSERT_EQ(value.wait_for(WATCHDOG), std::future_status::ready);
     EXPECT_EQ(value.get(), 7);
@@ -85,7 +81,7 @@ TEST(UThread, RunsThatEndAtOnceDoNotOvertakeTheirStart)
     // A run that is over before StartThread has stored the handle used to
     // detach an empty handle (and abort) or free the object under the starter.
     constexpr int RUNS = 400;
-    std::atomic<int> left {RUNS};
+    std::atomic<int> left{RUNS};
     for (int i = 0; i < RUNS; ++i)
         ASSERT_TRUE(UThread::StartThread([](void* arg) { static_cast<std::atomic<int>*>(arg)->fetch_sub(1); }, &left));
     // The count is the last thing a run touches, so waiting on it alone is safe.
@@ -116,7 +112,7 @@ TEST(UMutex, SerialisesTwoThreads)
     {
         ULock* lock;
         long* counter;
-    } shared {&lock, &counter};
+    } shared{&lock, &counter};
     auto work = [](void* arg) {
         auto* s = static_cast<Shared*>(arg);
         for (int i = 0; i < 20000; ++i) {

@@ -53,7 +53,7 @@ TEST_F(UtilsFile, AFullDiskKeepsTheOldFile)
 {
     ASSERT_TRUE(utils::saveFile("keep.txt", "old", 3));
     // A file-size limit makes the write fail the way a full disk does.
-    rlimit previous {};
+    rlimit previous{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = previous;

@@ -40,9 +40,9 @@ TEST(UtilsString, ReplaceString)
         {"cOAOAx", "OA", "00", "c0000x"},
         {"\"#tag#\"", "#", "", "\"tag\""},
         {"\"quoted\"", "\"", "", "quoted"},
-        {"aaaa", "aa", "a", "a"},     // the search restarts at the replacement
-        {"abc", "", "x", "abc"},      // nothing to look for
-        {"abc", "b", "bb", "abbc"},   // a replacement holding the pattern is not searched again
+        {"aaaa", "aa", "a", "a"},   // the search restarts at the replacement
+        {"abc", "", "x", "abc"},    // nothing to look for
+        {"abc", "b", "bb", "abbc"}, // a replacement holding the pattern is not searched again
         {"", "a", "b", ""},
     };
     for (const Case& c : cases) {
@@ -54,12 +54,19 @@ TEST(UtilsString, ReplaceString)
 
 TEST(UtilsNumber, SaturatingAddStopsAtTheLimits)
 {
-    struct Case {
+    struct Case
+    {
         int a, b, sum;
     };
     const Case cases[] = {
-        {1, 2, 3},          {-5, 3, -2},         {INT_MAX, 1, INT_MAX}, {INT_MAX - 1, 1, INT_MAX},
-        {INT_MAX, 0, INT_MAX}, {INT_MIN, -1, INT_MIN}, {INT_MIN, 1, INT_MIN + 1}, {INT_MAX, INT_MIN, -1},
+        {1, 2, 3},
+        {-5, 3, -2},
+        {INT_MAX, 1, INT_MAX},
+        {INT_MAX - 1, 1, INT_MAX},
+        {INT_MAX, 0, INT_MAX},
+        {INT_MIN, -1, INT_MIN},
+        {INT_MIN, 1, INT_MIN + 1},
+        {INT_MAX, INT_MIN, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(utils::saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
@@ -112,17 +119,12 @@ TEST(UtilsString, ParseKeepsEmptyPiecesButNotATrailingOne)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"a||b", {"a", "", "b"}},
-        {"a|", {"a"}},
-        {"a||", {"a", ""}},
-        {"|a", {"", "a"}},
-        {"a", {"a"}},
-        {"", {}},
+        {"a||b", {"a", "", "b"}}, {"a|", {"a"}}, {"a||", {"a", ""}}, {"|a", {"", "a"}}, {"a", {"a"}}, {"", {}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> out {"kept"};
+        std::vector<std::string> out{"kept"};
         utils::parse(out, c.text, '|');
-        std::vector<std::string> expected {"kept"};
+        std::vector<std::string> expected{"kept"};
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
         EXPECT_EQ(out, expected) << c.text;
     }
@@ -163,12 +165,8 @@ TEST(Base64, KnownTexts)
         std::string text;
     };
     const Case cases[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foobar", "Zm9vYmFy"},
-        {std::string("\xFB\xFF\x00", 3), "+/8A"},
+        {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xFB\xFF\x00", 3), "+/8A"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(base64_encode(reinterpret_cast<const unsigned char*>(c.bytes.data()), unsigned(c.bytes.size())),
@@ -185,12 +183,8 @@ TEST(Base64, DecodeStopsAtPaddingOrAForeignCharacter)
         std::string bytes;
     };
     const Case cases[] = {
-        {"Zm9v\nYmFy", "foo"},
-        {"Zg==Zm9v", "f"},
-        {"Zm9vY", "foo"},  // a lone trailing character yields nothing
-        {"Zm9vYm", "foob"},
-        {"Zm9vYmE", "fooba"},
-        {"*Zm9v", ""},
+        {"Zm9v\nYmFy", "foo"}, {"Zg==Zm9v", "f"},    {"Zm9vY", "foo"}, // a lone trailing character yields nothing
+        {"Zm9vYm", "foob"},    {"Zm9vYmE", "fooba"}, {"*Zm9v", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(base64_decode(c.text), c.bytes) << c.text;

@@ -10,7 +10,7 @@ namespace {
 
 _timeData fields(int ms, int sec, int min, int hour, int day, int month, int year)
 {
-    return _timeData {ms, sec, min, hour, day, month, year};
+    return _timeData{ms, sec, min, hour, day, month, year};
 }
 
 void expectFields(const _timeData& t, int ms, int sec, int min, int hour, int day, int month, int year)
@@ -44,7 +44,7 @@ TEST(UtilsTime, BreaksMillisecondsDown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ms);
-        _timeData t {};
+        _timeData t{};
         utils::gettime(&t, c.ms);
         expectFields(t, c.expected.ms, c.expected.sec, c.expected.min, c.expected.hour, c.expected.day,
                      c.expected.month, c.expected.year);
@@ -53,11 +53,11 @@ TEST(UtilsTime, BreaksMillisecondsDown)
 
 TEST(UtilsTime, FarFutureBreaksDownAtOnce)
 {
-    _timeData t {};
+    _timeData t{};
     utils::gettime(&t, INT64_MAX);
     // Checked against the C library, which handles years this large.
     time_t seconds = static_cast<time_t>(INT64_MAX / 1000);
-    std::tm tm {};
+    std::tm tm{};
     ASSERT_NE(gmtime_r(&seconds, &tm), nullptr);
     expectFields(t, 807, tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_mday, tm.tm_mon, int(tm.tm_year) + 1900);
 }
@@ -69,11 +69,11 @@ TEST(UtilsTime, EveryDayFrom1970To2100MatchesTheCLibraryBothWays)
         // A different time of day each day, so every field takes many values.
         const int64_t secondOfDay = (day * 7919) % 86400;
         const int64_t ms = (day * 86400 + secondOfDay) * 1000 + day % 1000;
-        _timeData t {};
+        _timeData t{};
         utils::gettime(&t, ms);
 
         time_t seconds = static_cast<time_t>(ms / 1000);
-        std::tm tm {};
+        std::tm tm{};
         gmtime_r(&seconds, &tm);
         if (t.year != tm.tm_year + 1900 || t.month != tm.tm_mon || t.day != tm.tm_mday || t.hour != tm.tm_hour ||
             t.min != tm.tm_min || t.sec != tm.tm_sec || t.ms != ms % 1000) {
@@ -111,8 +111,7 @@ TEST(UtilsTime, NormalisesFieldsAndDropsMilliseconds)
          946684799000},
         {"hour 24", fields(0, 0, 0, 24, 31, 11, 1999), fields(0, 0, 0, 0, 1, 0, 2000), 946684800000},
         {"month -1", fields(0, 0, 0, 0, 15, -1, 2000), fields(0, 0, 0, 0, 15, 11, 1999), 945216000000},
-        {"day 366 of a leap year", fields(0, 0, 0, 0, 366, 0, 2024), fields(0, 0, 0, 0, 31, 11, 2024),
-         1735603200000},
+        {"day 366 of a leap year", fields(0, 0, 0, 0, 366, 0, 2024), fields(0, 0, 0, 0, 31, 11, 2024), 1735603200000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,7 +152,7 @@ TEST(UtilsTime, OutOfRangeFieldsGiveADefinedResult)
     for (const _timeData& in : huge) {
         _timeData t = in;
         const int64_t ms = utils::_gettimems(&t);
-        std::tm tm {};
+        std::tm tm{};
         tm.tm_sec = in.sec;
         tm.tm_min = in.min;
         tm.tm_hour = in.hour;
@@ -174,7 +173,7 @@ TEST(UtilsTime, NormalisationMatchesTheCLibrary)
     for (int i = 0; i < 20000; ++i) {
         const _timeData given = fields(in(0, 999), in(-200000, 200000), in(-200000, 200000), in(-100000, 100000),
                                        in(-2000000, 2000000), in(-2400, 2400), in(1970, 2400));
-        std::tm tm {};
+        std::tm tm{};
         tm.tm_sec = given.sec;
         tm.tm_min = given.min;
         tm.tm_hour = given.hour;
@@ -188,8 +187,8 @@ TEST(UtilsTime, NormalisationMatchesTheCLibrary)
         const int64_t ms = utils::_gettimems(&t);
         if (ms != expected || t.year != tm.tm_year + 1900 || t.month != tm.tm_mon || t.day != tm.tm_mday ||
             t.hour != tm.tm_hour || t.min != tm.tm_min || t.sec != tm.tm_sec || t.ms != given.ms) {
-            ADD_FAILURE() << "fields " << given.sec << " " << given.min << " " << given.hour << " " << given.day
-                          << " " << given.month << " " << given.year << " give " << ms << ", expected " << expected;
+            ADD_FAILURE() << "fields " << given.sec << " " << given.min << " " << given.hour << " " << given.day << " "
+                          << given.month << " " << given.year << " give " << ms << ", expected " << expected;
             return;
         }
     }

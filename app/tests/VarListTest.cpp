@@ -108,7 +108,7 @@ TEST_F(VarListTest, SectionChosenByCountry)
         int version;
     };
     const Case cases[] = {
-        {"kr", 30}, {"KR", 30}, {"de", 30}, {"", 30}, {"j", 30},
+        {"kr", 30}, {"KR", 30}, {"de", 30},  {"", 30},   {"j", 30},
         {"jp", 31}, {"JP", 31}, {"jpn", 31}, {"us", 32}, {"Us", 32},
     };
     for (const Case& c : cases) {
@@ -129,14 +129,14 @@ TEST_F(VarListTest, GameVariables)
         bool crossOn;
     };
     const Case cases[] = {
-        {R"({})", 36, true, false, 900, false},  // every key missing: the defaults
+        {R"({})", 36, true, false, 900, false}, // every key missing: the defaults
         {R"({"version": 37})", 37, false, false, 900, false},
         {R"({"version": -1})", -1, true, false, 900, false},
         {R"({"subversion": 0})", 36, true, false, 900, false},
         {R"({"subversion": 36})", 36, true, false, 900, false},
         {R"({"subversion": 37})", 36, true, true, 900, false},
         {R"({"heartchargemin": 10})", 36, true, false, 600, false},
-        {R"({"heartchargemin": 0})", 36, true, false, 900, false},   // would stop the recharge arithmetic
+        {R"({"heartchargemin": 0})", 36, true, false, 900, false}, // would stop the recharge arithmetic
         {R"({"heartchargemin": -5})", 36, true, false, 900, false},
         {R"({"heartchargemin": 99999999})", 36, true, false, 900, false}, // seconds would overflow
         {R"({"crosson": "Y"})", 36, true, false, 900, true},
@@ -225,23 +225,12 @@ TEST_F(VarListTest, NoticeForTheDeviceLanguage)
         const char* stored;
     };
     const Case cases[] = {
-        {"ko", notice, "안녕"},
-        {"KO_kr", notice, "안녕"},
-        {"ja", notice, "こんにちは"},
-        {"fr", notice, "hello"},
-        {"", notice, "hello"},
-        {"ja", R"({"en": "hello"})", ""},
-        {"en", "not json", ""},
-        {"en", R"(["hello"])", ""},
-        {"en", R"({"en": 5})", ""},
-        {"ru", more, "привет"},
-        {"RU_ru", more, "привет"},
-        {"zh_CN", more, "你好"},
-        {"zh_TW", more, "妳好"},
-        {"fr", more, "hello"},
-        {"de", more, "hello"},
-        {"ko", more, "안녕"},
-        {"ja", more, ""},
+        {"ko", notice, "안녕"},  {"KO_kr", notice, "안녕"},  {"ja", notice, "こんにちは"},
+        {"fr", notice, "hello"}, {"", notice, "hello"},      {"ja", R"({"en": "hello"})", ""},
+        {"en", "not json", ""},  {"en", R"(["hello"])", ""}, {"en", R"({"en": 5})", ""},
+        {"ru", more, "привет"},  {"RU_ru", more, "привет"},  {"zh_CN", more, "你好"},
+        {"zh_TW", more, "妳好"}, {"fr", more, "hello"},      {"de", more, "hello"},
+        {"ko", more, "안녕"},    {"ja", more, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.text);
@@ -311,5 +300,5 @@ TEST_F(VarListTest, CheckGiftAsksForAWaitingGift)
     v->checkGift();
     v->setSVR_Gift_Kind(-2);
     v->checkGift();
-    EXPECT_EQ(asked, (std::vector<int> {7, -2}));
+    EXPECT_EQ(asked, (std::vector<int>{7, -2}));
 }

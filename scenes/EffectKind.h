@@ -6,10 +6,10 @@
 
 enum EffectKind : int
 {
-    EFFECT_BANNER = 0,         // the start or foul banner
-    EFFECT_GAME_OVER = 1,      // a quest stage failed
-    EFFECT_STAGE_CLEAR = 2,    // a quest stage cleared
-    EFFECT_PLAYER_RESULT = 3,  // who won a two-player or online game
+    EFFECT_BANNER = 0,        // the start or foul banner
+    EFFECT_GAME_OVER = 1,     // a quest stage failed
+    EFFECT_STAGE_CLEAR = 2,   // a quest stage cleared
+    EFFECT_PLAYER_RESULT = 3, // who won a two-player or online game
 };
 
 // Banner variants; any other shows only the dimmer.

@@ -69,14 +69,22 @@ bool FirstHints::init(StateSource state, LocalTurn localTurn)
 const char* FirstHints::textKey(int hint)
 {
     switch (hint) {
-    case HINT_AIM_DRAG: return "hint_aim_drag";
-    case HINT_POWER: return "hint_power";
-    case HINT_AIM_TAP_BALL: return "hint_aim_tap";
-    case HINT_FINE_AIM: return "hint_fine_aim";
-    case HINT_SPIN: return "hint_spin";
-    case HINT_BALL_IN_HAND: return "hint_ball_in_hand";
-    case HINT_POCKET_CALL: return "hint_pocket_call";
-    default: return "";
+    case HINT_AIM_DRAG:
+        return "hint_aim_drag";
+    case HINT_POWER:
+        return "hint_power";
+    case HINT_AIM_TAP_BALL:
+        return "hint_aim_tap";
+    case HINT_FINE_AIM:
+        return "hint_fine_aim";
+    case HINT_SPIN:
+        return "hint_spin";
+    case HINT_BALL_IN_HAND:
+        return "hint_ball_in_hand";
+    case HINT_POCKET_CALL:
+        return "hint_pocket_call";
+    default:
+        return "";
     }
 }
 
@@ -85,20 +93,32 @@ engine::Vec2 FirstHints::placeFor(int hint)
     // The HUD column's buttons sit at x 444: the power gauge at y 180, the
     // fine-aim button at 114, the spin button at 33.
     switch (hint) {
-    case HINT_POWER: return engine::Vec2(COLUMN_RIGHT, 250.0f);
-    case HINT_FINE_AIM: return engine::Vec2(COLUMN_RIGHT, 114.0f);
-    case HINT_SPIN: return engine::Vec2(COLUMN_RIGHT, 40.0f);
-    default: return engine::Vec2(207.0f, 330.0f); // the table between the rack and the cue ball
+    case HINT_POWER:
+        return engine::Vec2(COLUMN_RIGHT, 250.0f);
+    case HINT_FINE_AIM:
+        return engine::Vec2(COLUMN_RIGHT, 114.0f);
+    case HINT_SPIN:
+        return engine::Vec2(COLUMN_RIGHT, 40.0f);
+    default:
+        return engine::Vec2(207.0f, 330.0f); // the table between the rack and the cue ball
     }
 }
 
 int FirstHints::hintsFor(int state, const int*& hints)
 {
     switch (state) {
-    case GST_AIM: hints = AIM_HINTS; return static_cast<int>(std::size(AIM_HINTS));
-    case GST_MOVE_BALL: hints = BALL_IN_HAND_HINTS; return 1;
-    case GST_CHOOSE_POCKET: hints = POCKET_HINTS; return 1;
-    default: hints = nullptr; return 0;
+    case GST_AIM:
+        hints = AIM_HINTS;
+        return static_cast<int>(std::size(AIM_HINTS));
+    case GST_MOVE_BALL:
+        hints = BALL_IN_HAND_HINTS;
+        return 1;
+    case GST_CHOOSE_POCKET:
+        hints = POCKET_HINTS;
+        return 1;
+    default:
+        hints = nullptr;
+        return 0;
     }
 }
 

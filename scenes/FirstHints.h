@@ -74,7 +74,7 @@ private:
     engine::Label* m_label = nullptr;
     int m_lastState = -1;
     int m_shown = -1;
-    float m_age = 0.0f;      // s since the hint on screen appeared
+    float m_age = 0.0f;       // s since the hint on screen appeared
     float m_fadeLeft = -1.0f; // s of fading left; < 0 not fading
-    float m_wait = 0.0f;     // s before the next hint may show
+    float m_wait = 0.0f;      // s before the next hint may show
 };

@@ -12,7 +12,8 @@
 
 namespace {
 
-struct Option {
+struct Option
+{
     const char* plain;
     const char* picked; // null: the button has one form
     float x, y;         // panel space

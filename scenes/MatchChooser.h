@@ -71,5 +71,5 @@ private:
     PlayFunc m_onPlay;
     TouchSprite* m_buttons[TAG_COUNT] = {}; // children of the panel
     bool m_picked[TAG_COUNT] = {};
-    engine::Label* m_headings[2] = {};      // children of the panel
+    engine::Label* m_headings[2] = {}; // children of the panel
 };

@@ -10,10 +10,10 @@
 
 struct MatchSetup
 {
-    int32_t mode = MODE_TWO_PLAYER;      // a GameModeKind
-    int32_t gameKind = 0;                // 0 8-ball, 1 9-ball
-    int32_t stage = 0;                   // quest: the 0-based stage index
-    int32_t opponent = OPPONENT_FRIEND;  // two players: who plays player 2 (MatchOpponent)
+    int32_t mode = MODE_TWO_PLAYER;     // a GameModeKind
+    int32_t gameKind = 0;               // 0 8-ball, 1 9-ball
+    int32_t stage = 0;                  // quest: the 0-based stage index
+    int32_t opponent = OPPONENT_FRIEND; // two players: who plays player 2 (MatchOpponent)
 
     static MatchSetup quest(int32_t stage)
     {

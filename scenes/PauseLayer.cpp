@@ -169,9 +169,15 @@ void PauseLayer::startPauseWatch()
     schedule([this](float dt) { pauseCheckTimer(dt); }, PAUSE_WATCH_S, PAUSE_WATCH_KEY);
 }
 
-void PauseLayer::stopPauseWatch() { unschedule(PAUSE_WATCH_KEY); }
+void PauseLayer::stopPauseWatch()
+{
+    unschedule(PAUSE_WATCH_KEY);
+}
 
-bool PauseLayer::isPauseWatchRunning() const { return isScheduled(PAUSE_WATCH_KEY); }
+bool PauseLayer::isPauseWatchRunning() const
+{
+    return isScheduled(PAUSE_WATCH_KEY);
+}
 
 void PauseLayer::pauseCheckTimer(float)
 {

@@ -274,11 +274,20 @@ MatchBall* PlayScene::createBall(GameManager& match, int index)
 
 // --- Touches ---
 
-void PlayScene::onTouchesBegan(const std::vector<engine::Touch*>& touches) { routeTouch(touches, 0); }
+void PlayScene::onTouchesBegan(const std::vector<engine::Touch*>& touches)
+{
+    routeTouch(touches, 0);
+}
 
-void PlayScene::onTouchesMoved(const std::vector<engine::Touch*>& touches) { routeTouch(touches, 1); }
+void PlayScene::onTouchesMoved(const std::vector<engine::Touch*>& touches)
+{
+    routeTouch(touches, 1);
+}
 
-void PlayScene::onTouchesEnded(const std::vector<engine::Touch*>& touches) { routeTouch(touches, 2); }
+void PlayScene::onTouchesEnded(const std::vector<engine::Touch*>& touches)
+{
+    routeTouch(touches, 2);
+}
 
 void PlayScene::routeTouch(const std::vector<engine::Touch*>& touches, int phase)
 {

@@ -166,7 +166,8 @@ public:
     void batttle_winlose_reset();
     bool OnClick_gameover_worldmap(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
                                    bool inside);
-    bool OnClick_gameover_retry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+    bool OnClick_gameover_retry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
+                                bool inside);
     bool OnClick_stageclear_worldmap(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
                                      bool inside);
     bool OnClick_stageclear_next(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
@@ -440,12 +441,12 @@ protected:
     engine::Label* m_counters[4] = {};     // my wins, opp wins, my losses, opp losses
     engine::Sprite* m_recordIcons[4] = {}; // the same order
     engine::Label* m_nameLabels[2] = {};   // mine, the opponent's
-    TiledSprite* m_pingIcon = nullptr; // online only
+    TiledSprite* m_pingIcon = nullptr;     // online only
     engine::Node* m_ballRows = nullptr;
     engine::Node* m_solidsRow = nullptr;
     engine::Node* m_stripesRow = nullptr;
     FirstBallSign* m_firstBall[2] = {}; // children of the panels, 9-ball only
-    BannerScreen* m_banner = nullptr;  // the LAYER_BANNER node
+    BannerScreen* m_banner = nullptr;   // the LAYER_BANNER node
     TiledSprite* m_resultWho = nullptr;
     TiledSprite* m_resultWinLose = nullptr;
     TouchSprite* m_resultMenu = nullptr;
@@ -455,8 +456,8 @@ protected:
     engine::Label* m_clearInfo = nullptr; // child of the clear layer
     engine::Label* m_overWhy = nullptr;   // child of the game-over layer
     engine::Label* m_resultWhy = nullptr; // child of the player result layer
-    PauseLayer* m_pauseLayer = nullptr; // retained
-    FirstHints* m_firstHints = nullptr; // child
+    PauseLayer* m_pauseLayer = nullptr;   // retained
+    FirstHints* m_firstHints = nullptr;   // child
     ProgressTimerProc* m_progress = nullptr;
     QuestData m_questData;
     bool m_invited = false;

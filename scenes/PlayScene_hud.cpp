@@ -69,7 +69,7 @@ constexpr const char* WARN_MY_KEY = "timewarnMyCB";
 constexpr const char* WARN_OPP_KEY = "timewarnOppCB";
 
 // Pocket centres of the table (table px), in pocket order.
-constexpr float POCKET_CENTRE[6][2] = {{48.25f, 679.0f},  {29.5f, 363.25f},  {361.75f, 679.0f},
+constexpr float POCKET_CENTRE[6][2] = {{48.25f, 679.0f}, {29.5f, 363.25f},   {361.75f, 679.0f},
                                        {361.75f, 46.0f}, {381.25f, 363.25f}, {48.25f, 46.0f}};
 // Where a pocketed ball's picture starts its fall (table px).
 constexpr float DROP_POINT[6][2] = {{47, 683}, {30, 363}, {366, 683}, {366, 43}, {381, 363}, {47, 43}};
@@ -124,18 +124,21 @@ void PlayScene::buildHud()
         m_layers[LAYER_SPIN]->addChild(m_spinPanel);
     }
 
-    m_freeballButton = addButton(this, "game/ui_move001.png", 445.0f, 596.0f,
-                                 click_selector(PlayScene::onClick_freeballend), Z_HUD);
+    m_freeballButton =
+        addButton(this, "game/ui_move001.png", 445.0f, 596.0f, click_selector(PlayScene::onClick_freeballend), Z_HUD);
     if (m_freeballButton) {
-        auto* grow = engine::Spawn::create(
-            {engine::ScaleTo::create(0.25f, 1.05f), engine::TintTo::create(0.25f, 32, 0, 32)});
-        auto* back = engine::Spawn::create(
-            {engine::ScaleTo::create(0.25f, 1.0f), engine::TintTo::create(0.25f, 255, 255, 255)});
+        auto* grow =
+            engine::Spawn::create({engine::ScaleTo::create(0.25f, 1.05f), engine::TintTo::create(0.25f, 32, 0, 32)});
+        auto* back =
+            engine::Spawn::create({engine::ScaleTo::create(0.25f, 1.0f), engine::TintTo::create(0.25f, 255, 255, 255)});
         m_freeballButton->runAction(engine::RepeatForever::create(engine::Sequence::create({grow, back})));
     }
-    m_pauseButton = addButton(this, "game/ui_pause.png", 444.0f, 692.0f, click_selector(PlayScene::OnClick_Pause), Z_HUD);
-    m_angButton = addButton(this, "game/ui_detail.png", 444.0f, 114.0f, click_selector(PlayScene::OnClick_AngChange), Z_HUD);
-    m_spinButton = addButton(this, "game/ui_spin.png", 444.0f, 33.0f, click_selector(PlayScene::OnClick_SpinChange), Z_HUD);
+    m_pauseButton =
+        addButton(this, "game/ui_pause.png", 444.0f, 692.0f, click_selector(PlayScene::OnClick_Pause), Z_HUD);
+    m_angButton =
+        addButton(this, "game/ui_detail.png", 444.0f, 114.0f, click_selector(PlayScene::OnClick_AngChange), Z_HUD);
+    m_spinButton =
+        addButton(this, "game/ui_spin.png", 444.0f, 33.0f, click_selector(PlayScene::OnClick_SpinChange), Z_HUD);
 
     std::vector<engine::SpriteFrame*> frames;
     for (int i = 0; i < 5; ++i)
@@ -612,8 +615,8 @@ void PlayScene::refreshTimer(int index, bool& warn, int& soundId, const char* ke
     }
     if (engine::Sprite* bar = m_timerBars[index]) {
         const engine::Rect rect = bar->getTextureRect();
-        bar->setTextureRect(engine::Rect(rect.origin.x, rect.origin.y, TIMER_BAR_WIDTH * std::max(0.0f, r),
-                                         rect.size.height));
+        bar->setTextureRect(
+            engine::Rect(rect.origin.x, rect.origin.y, TIMER_BAR_WIDTH * std::max(0.0f, r), rect.size.height));
     }
 }
 
@@ -637,9 +640,15 @@ void PlayScene::showActivePanel()
             m_turnGlows[side]->setVisible(running && manager->turnIndex == side);
 }
 
-void PlayScene::timewarnMyCB(float) { playSound("TIME_WARN"); }
+void PlayScene::timewarnMyCB(float)
+{
+    playSound("TIME_WARN");
+}
 
-void PlayScene::timewarnOppCB(float) { playSound("TIME_WARN"); }
+void PlayScene::timewarnOppCB(float)
+{
+    playSound("TIME_WARN");
+}
 
 // --- Pocketed-ball rows ---
 
@@ -688,7 +697,10 @@ void PlayScene::checkDieballInfo()
     }
 }
 
-void PlayScene::setTargetBall(int, int) { checkDieballInfo(); }
+void PlayScene::setTargetBall(int, int)
+{
+    checkDieballInfo();
+}
 
 // --- 9-ball: the ball to hit first ---
 
@@ -749,9 +761,9 @@ void PlayScene::Hole_TurnEvent(int pocket, int ball)
         wobble.push_back(engine::MoveTo::create(0.02f, engine::Vec2(drop.x + step[0], drop.y + step[1])));
     wobble.push_back(engine::CallFunc::create([this, falling] { removeObject(falling); }));
     falling->runAction(engine::Sequence::create(wobble));
-    falling->runAction(engine::Spawn::create({engine::RotateBy::create(0.25f, static_cast<float>(utils::rand() % 90u + 90u)),
-                                              engine::ScaleBy::create(0.25f, scale / 2.0f),
-                                              engine::FadeTo::create(0.25f, 0)}));
+    falling->runAction(
+        engine::Spawn::create({engine::RotateBy::create(0.25f, static_cast<float>(utils::rand() % 90u + 90u)),
+                               engine::ScaleBy::create(0.25f, scale / 2.0f), engine::FadeTo::create(0.25f, 0)}));
 }
 
 void PlayScene::changeCueLineTarget(int ball, float offset)

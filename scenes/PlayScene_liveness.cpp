@@ -17,7 +17,6 @@
 
 #include <cstdio>
 
-
 namespace {
 
 constexpr const char* PING_KEY = "pingTick";
@@ -48,9 +47,15 @@ void PlayScene::reportPings() const
                  m_ping.answeredCount(), static_cast<long long>(m_ping.slowestMs()));
 }
 
-bool PlayScene::isPingTickRunning() const { return isScheduled(PING_KEY); }
+bool PlayScene::isPingTickRunning() const
+{
+    return isScheduled(PING_KEY);
+}
 
-void PlayScene::pingTick(float) { sendPingMessage(); }
+void PlayScene::pingTick(float)
+{
+    sendPingMessage();
+}
 
 void PlayScene::sendPingMessage()
 {
@@ -67,7 +72,10 @@ void PlayScene::sendPingMessage()
         m_pingIcon->setTileIndex(m_ping.level());
 }
 
-void PlayScene::sendPingAckMessage() { sendPeerCommand("pingack"); }
+void PlayScene::sendPingAckMessage()
+{
+    sendPeerCommand("pingack");
+}
 
 void PlayScene::checkPingAckMessage()
 {
@@ -106,9 +114,15 @@ void PlayScene::showPingErrorPopup()
     playSound("POP_WARN");
 }
 
-void PlayScene::onPingErrorEndYesClicked() { startPingTick(); }
+void PlayScene::onPingErrorEndYesClicked()
+{
+    startPingTick();
+}
 
-void PlayScene::onPingErrorEndNoClicked() { onErrorEndClicked(); }
+void PlayScene::onPingErrorEndNoClicked()
+{
+    onErrorEndClicked();
+}
 
 void PlayScene::stopPauseWatch()
 {
@@ -155,4 +169,7 @@ void PlayScene::onSetData(std::string data)
     manager->roomEnded();
 }
 
-void PlayScene::onRoomEventEnd() { OnClick_Quit_End(); }
+void PlayScene::onRoomEventEnd()
+{
+    OnClick_Quit_End();
+}

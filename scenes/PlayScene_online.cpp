@@ -15,7 +15,8 @@
 
 namespace {
 
-struct SceneReceiver {
+struct SceneReceiver
+{
     const char* command;
     void (PlayScene::*receive)(const Json::Value& message); // null: not the scene's to act on
 };

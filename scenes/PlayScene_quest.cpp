@@ -146,8 +146,8 @@ void PlayScene::buildQuestHud()
 
     const char* buttons[3] = {"game/ui_move000.png", "game/ui_move002.png", "game/ui_move001.png"};
     for (int i = 0; i < 3; ++i)
-        m_moveButtons[i] = addButton(this, buttons[i], 445.0f, 596.0f, click_selector(PlayScene::OnClick_QuestMoveItem),
-                                     Z_HUD);
+        m_moveButtons[i] =
+            addButton(this, buttons[i], 445.0f, 596.0f, click_selector(PlayScene::OnClick_QuestMoveItem), Z_HUD);
     if (m_moveButtons[MOVE_AVAILABLE] && (m_moveCountLabel = engine::Label::create("", "", 13.0f))) {
         m_moveCountLabel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
         m_moveCountLabel->setPosition(30.0f, 15.0f);

@@ -26,10 +26,10 @@ struct OneShotAchievement
 };
 
 constexpr OneShotAchievement QUEST_ACHIEVEMENTS[] = {
-    {2, "achievement_quest_first_win", 1},  {3, "achievement_quest_3_clear", 3},
-    {4, "achievement_quest_5_clear", 5},    {5, "achievement_quest_10_clear", 10},
-    {6, "achievement_quest_50_clear", 50},  {7, "achievement_quest_100_clear", 100},
-    {8, "achievement_quest_200_clear", 200}, {9, "achievement_quest_300_clear", 300},
+    {2, "achievement_quest_first_win", 1},    {3, "achievement_quest_3_clear", 3},
+    {4, "achievement_quest_5_clear", 5},      {5, "achievement_quest_10_clear", 10},
+    {6, "achievement_quest_50_clear", 50},    {7, "achievement_quest_100_clear", 100},
+    {8, "achievement_quest_200_clear", 200},  {9, "achievement_quest_300_clear", 300},
     {10, "achievement_quest_400_clear", 400}, {11, "achievement_quest_500_clear", 500},
 };
 
@@ -92,7 +92,7 @@ void PlayScene::sendSingleAchievement()
         return;
     // The clear index is 0-based (-1 before the first clear), so index c means c + 1 stages cleared.
     const int clearIndex = save->getClearQuestIndex();
-    sendOneShots(QUEST_ACHIEVEMENTS, int64_t {clearIndex} + 1, clearIndex);
+    sendOneShots(QUEST_ACHIEVEMENTS, int64_t{clearIndex} + 1, clearIndex);
 }
 
 void PlayScene::sendLeaderBoardScore()

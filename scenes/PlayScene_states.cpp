@@ -67,8 +67,8 @@ void PlayScene::buildEffectLayers()
     EffectScreen* clear = effectScreen(LAYER_STAGE_CLEAR);
     clear->addPicture("game/text_clear.png", 240.0f, 240.0f);
     addButton(clear, "game/small_world.png", 120.0f, 135.0f, click_selector(PlayScene::OnClick_stageclear_worldmap));
-    m_stageNext = addButton(clear, "game/small_next.png", 360.0f, 135.0f,
-                            click_selector(PlayScene::OnClick_stageclear_next));
+    m_stageNext =
+        addButton(clear, "game/small_next.png", 360.0f, 135.0f, click_selector(PlayScene::OnClick_stageclear_next));
     if ((m_clearInfo = engine::Label::create("", "", 22.0f, 440.0f, engine::TextHAlignment::CENTER))) {
         m_clearInfo->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         m_clearInfo->setPosition(240.0f, 335.0f);
@@ -89,8 +89,8 @@ void PlayScene::buildEffectLayers()
         m_resultWinLose->setPosition(312.0f, 440.0f);
         result->addChild(m_resultWinLose);
     }
-    m_resultMenu = addButton(result, "game/small_menu.png", 120.0f, 335.0f,
-                             click_selector(PlayScene::OnClick_playerresult_menu));
+    m_resultMenu =
+        addButton(result, "game/small_menu.png", 120.0f, 335.0f, click_selector(PlayScene::OnClick_playerresult_menu));
     m_resultWhy = result->addWhyLabel(240.0f, 385.0f);
     m_resultRetry = addButton(result, "game/small_retry.png", 360.0f, 335.0f,
                               click_selector(PlayScene::OnClick_playerresult_retry));
@@ -204,9 +204,15 @@ void PlayScene::changeGameSt(float)
     manager->bannerFinished();
 }
 
-void PlayScene::cancelBanner() { unschedule(BANNER_KEY); }
+void PlayScene::cancelBanner()
+{
+    unschedule(BANNER_KEY);
+}
 
-bool PlayScene::isBannerPending() const { return isScheduled(BANNER_KEY); }
+bool PlayScene::isBannerPending() const
+{
+    return isScheduled(BANNER_KEY);
+}
 
 void PlayScene::hideEffectLayer(float)
 {
@@ -553,7 +559,10 @@ void PlayScene::OnClick_Quit_End()
     fadeTo(AppScenes::make(AppScenes::title()), 1.0f);
 }
 
-void PlayScene::OnClick_Quit_Cancel() { hideMidAd(); }
+void PlayScene::OnClick_Quit_Cancel()
+{
+    hideMidAd();
+}
 
 void PlayScene::onError(std::string message)
 {
@@ -575,4 +584,3 @@ void PlayScene::onErrorEndClicked()
     setTouchEnabled(false);
     fadeTo(AppScenes::make(AppScenes::title()), 1.0f);
 }
-

@@ -17,13 +17,13 @@
 #include "engine/Label.h"
 
 namespace {
-constexpr float WATCH_Y = 22.0f;        // on the bottom rail, between the corner pockets
+constexpr float WATCH_Y = 22.0f; // on the bottom rail, between the corner pockets
 constexpr float WATCH_X = 97.0f;
 constexpr float SLOW_X = 243.0f;
-constexpr float WATCH_SCALE = 0.72f;    // of the 58 px HUD buttons
-constexpr float LABEL_GAP = 24.0f;      // from a button's centre to its label
-constexpr float RAIL_END = 335.0f;      // where the bottom right corner pocket begins
-constexpr float BUTTON_HALF = 21.0f;    // half a scaled button
+constexpr float WATCH_SCALE = 0.72f; // of the 58 px HUD buttons
+constexpr float LABEL_GAP = 24.0f;   // from a button's centre to its label
+constexpr float RAIL_END = 335.0f;   // where the bottom right corner pocket begins
+constexpr float BUTTON_HALF = 21.0f; // half a scaled button
 constexpr float SLOW_PACE = 0.25f;
 
 // Each button's words stand right of it, in a slot of their own; a language

@@ -13,9 +13,9 @@ class TouchSprite;
 class PowerGauge : public engine::Sprite
 {
 public:
-    static constexpr float HANDLE_X = 30.0f;        // gauge space
-    static constexpr float HANDLE_REST_Y = 350.0f;  // gauge space
-    static constexpr float HANDLE_TRAVEL = 291.0f;  // the handle's way from rest to full power, gauge space
+    static constexpr float HANDLE_X = 30.0f;       // gauge space
+    static constexpr float HANDLE_REST_Y = 350.0f; // gauge space
+    static constexpr float HANDLE_TRAVEL = 291.0f; // the handle's way from rest to full power, gauge space
 
     // The gauge with its handle at rest; the handle calls `handler` on
     // `target` as a button does. A missing picture leaves an empty sprite.

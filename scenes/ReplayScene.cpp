@@ -17,21 +17,28 @@ namespace {
 constexpr const char* FRAME_KEY = "replayFrame";
 const engine::Color3B SHOOTER_COLOUR(255, 214, 64);
 const engine::Color3B PLAIN_COLOUR(255, 255, 255);
-constexpr float ICON_X = 434.0f;       // HUD column, table px
+constexpr float ICON_X = 434.0f; // HUD column, table px
 constexpr float ICON_STEP = 30.0f;
 constexpr float ICON_TOP_Y = 640.0f;
 
 const char* resultKey(int result)
 {
     switch (result) {
-    case TURN_AGAIN: return "replayagain";
-    case TURN_PASSES: return "replaypass";
+    case TURN_AGAIN:
+        return "replayagain";
+    case TURN_PASSES:
+        return "replaypass";
     case TURN_FOUL:
-    case TURN_FOUL_NINE: return "replayfoul";
-    case TURN_RERACK: return "replayrerack";
-    case TURN_WIN: return "replaywin";
-    case TURN_LOSS: return "replaylose";
-    default: return "";
+    case TURN_FOUL_NINE:
+        return "replayfoul";
+    case TURN_RERACK:
+        return "replayrerack";
+    case TURN_WIN:
+        return "replaywin";
+    case TURN_LOSS:
+        return "replaylose";
+    default:
+        return "";
     }
 }
 } // namespace
@@ -199,9 +206,8 @@ void ReplayScene::refreshHud()
 void ReplayScene::onEnter()
 {
     VxLayer::onEnter();
-    engine::Director::getInstance()->setKeyHandler([this](const std::string& key) {
-        return (key == "space" || key == "return") && nextShot();
-    });
+    engine::Director::getInstance()->setKeyHandler(
+        [this](const std::string& key) { return (key == "space" || key == "return") && nextShot(); });
 }
 
 void ReplayScene::onExit()

@@ -63,13 +63,13 @@ private:
     void showBlocks();
 
     MatchRecord rec;
-    GameManager* match = nullptr;  // one reference
+    GameManager* match = nullptr; // one reference
     std::unique_ptr<MatchReplay> play;
     engine::Node* shadowLayer = nullptr;
     engine::Node* ballLayer = nullptr;
     engine::Node* cueLayer = nullptr;
     engine::Node* blockLayer = nullptr;
-    std::map<b2Body*, TiledSprite*> blockPictures;  // children of blockLayer
+    std::map<b2Body*, TiledSprite*> blockPictures; // children of blockLayer
     bool rolling = false;
     float speed = 1.0f;
     int frames = 0;

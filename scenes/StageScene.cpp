@@ -217,13 +217,14 @@ float StageScene::addStage(engine::Node* board)
 
 TouchSprite* StageScene::addStageButton(engine::Node* board, int index, int questIndex, int clearIndex, int count)
 {
-    TouchSprite* button = TouchSprite::create("stage/stage.png", nullptr, nullptr, this,
-                                              click_selector(StageScene::onClick_Stage));
+    TouchSprite* button =
+        TouchSprite::create("stage/stage.png", nullptr, nullptr, this, click_selector(StageScene::onClick_Stage));
     if (!button)
         return nullptr;
     button->setSelectedImageAutoCreate();
     if (engine::Sprite* normal = button->getNormalImage()) {
-        if (engine::Sprite* disabled = engine::Sprite::createWithTexture(normal->getTexture(), normal->getTextureRect())) {
+        if (engine::Sprite* disabled =
+                engine::Sprite::createWithTexture(normal->getTexture(), normal->getTextureRect())) {
             disabled->setColor(DISABLED_TINT);
             button->setDisabledImage(disabled);
         }
@@ -290,8 +291,8 @@ void StageScene::buildTopBar()
     bar->setPosition(0.0f, 800.0f);
     addChild(bar, Z_TOP_BAR);
 
-    m_menuButton = TouchSprite::create("stage/button_menu.png", nullptr, nullptr, this,
-                                       click_selector(StageScene::onClick_Menu));
+    m_menuButton =
+        TouchSprite::create("stage/button_menu.png", nullptr, nullptr, this, click_selector(StageScene::onClick_Menu));
     if (m_menuButton) {
         m_menuButton->setSelectedImageAutoCreate();
         m_menuButton->setPosition(MENU_POSITION);
@@ -377,8 +378,7 @@ bool StageScene::inView(engine::Touch* touch) const
     return engine::Rect(engine::Vec2(), view).containsPoint(m_scrollView->convertTouchToNodeSpace(touch));
 }
 
-bool StageScene::onClick_Stage(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
-                               bool inside)
+bool StageScene::onClick_Stage(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside)
 {
     const ClickRule click(isTouchEnabled(), phase, inside);
     if (!click.claims())

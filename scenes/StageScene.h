@@ -120,13 +120,13 @@ protected:
     bool inView(engine::Touch* touch) const;
     void fadeTo(engine::Scene* next);
 
-    engine::Label* m_heartLabel = nullptr;       // child of the top bar
-    engine::Sprite* m_hearts[HEART_ICONS] = {};  // children of the top bar
-    std::vector<TouchSprite*> m_buttons;         // children of the board
-    engine::Sprite* m_highlight = nullptr;       // child of the board
+    engine::Label* m_heartLabel = nullptr;      // child of the top bar
+    engine::Sprite* m_hearts[HEART_ICONS] = {}; // children of the top bar
+    std::vector<TouchSprite*> m_buttons;        // children of the board
+    engine::Sprite* m_highlight = nullptr;      // child of the board
     float m_boardHeight = 0.0f;
-    engine::Node* m_board = nullptr;             // the scroll view's container
-    engine::ScrollView* m_scrollView = nullptr;  // child of the map
-    TouchSprite* m_menuButton = nullptr;         // child of the top bar
+    engine::Node* m_board = nullptr;            // the scroll view's container
+    engine::ScrollView* m_scrollView = nullptr; // child of the map
+    TouchSprite* m_menuButton = nullptr;        // child of the top bar
     bool m_leaving = false;
 };

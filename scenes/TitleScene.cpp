@@ -208,7 +208,8 @@ void TitleScene::buildSidePanel()
     m_sidePanel->setCascadeOpacityEnabled(true);
     addChild(m_sidePanel, Z_SIDE_PANEL);
 
-    struct Entry {
+    struct Entry
+    {
         const char* picture;
         float y;
         int tag;

@@ -270,14 +270,14 @@ protected:
     void closeMatchWaiting();
     PopLayer* m_waitingPopup = nullptr; // child layer while open
 
-    engine::Sprite* m_background = nullptr;  // child
-    engine::Sprite* m_backdrop = nullptr;     // normal picture of the backdrop button
-    TouchSprite* m_backdropButton = nullptr;  // child
-    engine::Sprite* m_sidePanel = nullptr;    // child
+    engine::Sprite* m_background = nullptr;        // child
+    engine::Sprite* m_backdrop = nullptr;          // normal picture of the backdrop button
+    TouchSprite* m_backdropButton = nullptr;       // child
+    engine::Sprite* m_sidePanel = nullptr;         // child
     engine::Scale9Sprite* m_optionPanel = nullptr; // child
-    engine::Label* m_versionLabel = nullptr;  // child of the option panel
-    engine::Label* m_recordLabel = nullptr;   // child of the option panel
-    std::vector<TouchSprite*> m_buttons;      // every button, children somewhere below the scene
+    engine::Label* m_versionLabel = nullptr;       // child of the option panel
+    engine::Label* m_recordLabel = nullptr;        // child of the option panel
+    std::vector<TouchSprite*> m_buttons;           // every button, children somewhere below the scene
 
     // Swipe to close (scene coordinates, application clock ms).
     bool m_swiping = false;
@@ -289,5 +289,5 @@ protected:
     int64_t m_swipeEndMs = 0;
 
     // The picture notice waiting for its file (writable path name) and its node.
-    PopLayer* m_quitPopup = nullptr;        // child layer while the quit dialog is open
+    PopLayer* m_quitPopup = nullptr; // child layer while the quit dialog is open
 };

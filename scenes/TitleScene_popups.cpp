@@ -150,8 +150,8 @@ engine::Node* TitleScene::openPicturePopup(PopLayer*& popup, bool withClose, SEL
     engine::Sprite* holder = engine::Sprite::create();
     if (!holder || !popup->getPanel())
         return nullptr;
-    holder->setContentSize(engine::Size(NOTICE_WIDTH - 2 * NOTICE_BORDER,
-                                        NOTICE_HEIGHT - NOTICE_BUTTON_SPACE - NOTICE_BORDER));
+    holder->setContentSize(
+        engine::Size(NOTICE_WIDTH - 2 * NOTICE_BORDER, NOTICE_HEIGHT - NOTICE_BUTTON_SPACE - NOTICE_BORDER));
     holder->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     holder->setPosition(NOTICE_BORDER, NOTICE_BUTTON_SPACE);
     popup->getPanel()->addChild(holder, 5);

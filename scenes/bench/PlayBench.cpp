@@ -56,7 +56,9 @@ int main(int argc, char** argv)
         }
     }
     std::sort(frameMs.begin(), frameMs.end());
-    auto at = [&](double q) { return frameMs[std::min(frameMs.size() - 1, static_cast<std::size_t>(q * frameMs.size()))]; };
+    auto at = [&](double q) {
+        return frameMs[std::min(frameMs.size() - 1, static_cast<std::size_t>(q * frameMs.size()))];
+    };
     std::printf("{\"frames\": %zu, \"median_ms\": %.3f, \"p99_ms\": %.3f, \"max_ms\": %.3f}\n", frameMs.size(), at(0.5),
                 at(0.99), frameMs.back());
     AppManager::purgeSharedAppManager();

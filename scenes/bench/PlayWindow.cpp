@@ -37,7 +37,9 @@ namespace {
 class PlayDelegate : public engine::ApplicationDelegate
 {
 public:
-    PlayDelegate(std::string resources, std::string data) : m_resources(std::move(resources)), m_data(std::move(data)) {}
+    PlayDelegate(std::string resources, std::string data) : m_resources(std::move(resources)), m_data(std::move(data))
+    {
+    }
 
     bool applicationDidFinishLaunching() override
     {
@@ -90,7 +92,10 @@ constexpr float RACK[15][2] = {
     {181.0f, 533.5f}, {253.0f, 563.5f}, {229.0f, 473.5f}, {277.0f, 533.5f}, {107.5f, 563.5f},
 };
 
-bool felt(const uint8_t* p) { return p[1] > p[0] + 30 && p[1] > p[2] + 10; }
+bool felt(const uint8_t* p)
+{
+    return p[1] > p[0] + 30 && p[1] > p[2] + 10;
+}
 
 // Pixel statistics of the last frame; prints what it found.
 bool checkFrame(const std::vector<uint8_t>& rgba, int w, int h)
@@ -140,8 +145,8 @@ bool readPng(const char* file, std::vector<uint8_t>& rgba, int& w, int& h)
     h = surface->h;
     rgba.resize(static_cast<std::size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
-        std::memcpy(&rgba[static_cast<std::size_t>(y) * w * 4], static_cast<uint8_t*>(surface->pixels) + y * surface->pitch,
-                    static_cast<std::size_t>(w) * 4);
+        std::memcpy(&rgba[static_cast<std::size_t>(y) * w * 4],
+                    static_cast<uint8_t*>(surface->pixels) + y * surface->pitch, static_cast<std::size_t>(w) * 4);
     SDL_FreeSurface(surface);
     return true;
 }

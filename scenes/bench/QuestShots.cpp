@@ -169,7 +169,8 @@ int main(int argc, char** argv)
         for (std::size_t i = 3; i < opaque.size(); i += 4)
             opaque[i] = 255;
         if (rc == 0 && !opaque.empty())
-            engine::Screenshot::savePng(config.screenshotFile, opaque, app.getLastFrameWidth(), app.getLastFrameHeight());
+            engine::Screenshot::savePng(config.screenshotFile, opaque, app.getLastFrameWidth(),
+                                        app.getLastFrameHeight());
     }
     engine::Director::purge();
     engine::FileUtils::destroyInstance();

@@ -43,15 +43,14 @@ protected:
             writePicture("game/block10" + std::to_string(i) + ".png", 90, 90);
         }
         writePicture("game/que_holecover.png", 40, 40);
-        for (const char* file : {"game/ui_info001.png", "game/ui_text_stage.png", "game/ui_text_turn.png",
-                                 "game/ball0.png", "game/ui_text_x.png", "game/ui_text_mission.png",
-                                 "game/text_over.png", "game/text_clear.png"})
+        for (const char* file :
+             {"game/ui_info001.png", "game/ui_text_stage.png", "game/ui_text_turn.png", "game/ball0.png",
+              "game/ui_text_x.png", "game/ui_text_mission.png", "game/text_over.png", "game/text_clear.png"})
             writePicture(file, 30, 20);
 
         // The quest file as the build writes it, from the committed source.
         std::string error;
-        ASSERT_TRUE(QuestFileWriter::writeFromSource(ASSETS + "/stages.txt", resPath(QuestFile::PATH), error))
-            << error;
+        ASSERT_TRUE(QuestFileWriter::writeFromSource(ASSETS + "/stages.txt", resPath(QuestFile::PATH), error)) << error;
         stageCount = QuestFile::stageCount(readFile(resPath(QuestFile::PATH)));
         ASSERT_TRUE(CampaignFiles::readSolutions(ASSETS + "/solutions.txt", solutions, error)) << error;
         ASSERT_EQ(static_cast<int>(solutions.size()), stageCount);

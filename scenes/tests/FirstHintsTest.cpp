@@ -64,8 +64,8 @@ TEST_F(FirstHintsTest, AimHintsShowOneAfterAnotherOnceEach)
 
 TEST_F(FirstHintsTest, ATouchFadesTheHintAndStillReachesTheControl)
 {
-    for (int hint : {FirstHints::HINT_AIM_DRAG, FirstHints::HINT_POWER, FirstHints::HINT_AIM_TAP_BALL,
-                     FirstHints::HINT_FINE_AIM})
+    for (int hint :
+         {FirstHints::HINT_AIM_DRAG, FirstHints::HINT_POWER, FirstHints::HINT_AIM_TAP_BALL, FirstHints::HINT_FINE_AIM})
         app->setHintSeen(hint, true);
     startAiming();
     frames(60);
@@ -86,8 +86,8 @@ TEST_F(FirstHintsTest, BallInHandAndPocketCallHaveTheirOwnHint)
         int state;
         int hint;
     };
-    for (const Case c : {Case {GST_MOVE_BALL, FirstHints::HINT_BALL_IN_HAND},
-                         Case {GST_CHOOSE_POCKET, FirstHints::HINT_POCKET_CALL}}) {
+    for (const Case c :
+         {Case{GST_MOVE_BALL, FirstHints::HINT_BALL_IN_HAND}, Case{GST_CHOOSE_POCKET, FirstHints::HINT_POCKET_CALL}}) {
         SCOPED_TRACE(c.state);
         app->setHintSeen(c.hint, false);
         startAiming();

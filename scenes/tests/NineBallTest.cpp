@@ -48,7 +48,7 @@ protected:
 TEST_F(NineBallTest, TheDiamondIsRackedAndTheBallsBeyondTheNineAreOutOfPlay)
 {
     startNineBall();
-    const float diamond[10][2] = {{0, 0},         {205, 443.5f}, {181, 473.5f}, {229, 533.5f}, {253, 503.5f},
+    const float diamond[10][2] = {{0, 0},        {205, 443.5f}, {181, 473.5f}, {229, 533.5f}, {253, 503.5f},
                                   {229, 473.5f}, {157, 503.5f}, {205, 563.5f}, {181, 533.5f}, {205, 503.5f}};
     GameEngine* table = manager->getEngine();
     for (int ball = 1; ball <= 15; ++ball) {
@@ -124,7 +124,8 @@ TEST_F(NineBallTest, EightBallHasNoFirstBallSign)
 // 9 back on its spot, the win, and what the screens say.
 TEST_F(NineBallTest, ShotsFollowTheNineBallRulesToTheResult)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool breakShot;
         int shooter;
@@ -141,11 +142,22 @@ TEST_F(NineBallTest, ShotsFollowTheNineBallRulesToTheResult)
         {"nothing hit", false, 1, 0, {}, GST_FOUL_SHOWN, 0, "No ball hit"},
         {"the cue ball down", false, 0, 1, {2, 0}, GST_FOUL_SHOWN, 1, "Cue ball potted"},
         {"the 9 early on a legal shot wins", false, 0, 1, {9}, GST_RESULT, 0, "The 9 went in on a legal shot"},
-        {"the second player's 9 wins for them", false, 1, 1, {3, 9}, GST_RESULT, 1,
-         "The 9 went in on a legal shot"},
-        {"the 9 on a wrong first ball comes back", false, 0, 4, {9}, GST_FOUL_SHOWN, 1,
+        {"the second player's 9 wins for them", false, 1, 1, {3, 9}, GST_RESULT, 1, "The 9 went in on a legal shot"},
+        {"the 9 on a wrong first ball comes back",
+         false,
+         0,
+         4,
+         {9},
+         GST_FOUL_SHOWN,
+         1,
          "Wrong ball hit first\nThe 9 goes back on its spot"},
-        {"the 9 with the cue ball comes back", false, 0, 1, {9, 0}, GST_FOUL_SHOWN, 1,
+        {"the 9 with the cue ball comes back",
+         false,
+         0,
+         1,
+         {9, 0},
+         GST_FOUL_SHOWN,
+         1,
          "Cue ball potted\nThe 9 goes back on its spot"},
         {"the 9 on the break wins", true, 0, 1, {9}, GST_RESULT, 0, "The 9 went in on a legal shot"},
         {"the 9 and the cue ball on the break: racked again", true, 0, 1, {9, 0}, GST_AIM, 0, ""},

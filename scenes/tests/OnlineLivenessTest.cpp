@@ -30,10 +30,7 @@ protected:
     }
 
     // Commands sent to the service, peer messages as "sendmessage:<command>".
-    std::vector<std::string> sent() const
-    {
-        return sentCommandNames(m_host->gameCommands);
-    }
+    std::vector<std::string> sent() const { return sentCommandNames(m_host->gameCommands); }
     int sentCount(const std::string& name) const
     {
         const std::vector<std::string> names = sent();
@@ -86,8 +83,8 @@ TEST_F(OnlineLivenessTest, TheAnswersRoundTripSetsTheIcon)
         int roundTripMs;
         int level;
     };
-    for (const Case& c : {Case {0, 4}, Case {500, 4}, Case {501, 3}, Case {1000, 3}, Case {1001, 2}, Case {3000, 2},
-                          Case {3001, 1}, Case {5000, 1}, Case {5001, 0}}) {
+    for (const Case& c : {Case{0, 4}, Case{500, 4}, Case{501, 3}, Case{1000, 3}, Case{1001, 2}, Case{3000, 2},
+                          Case{3001, 1}, Case{5000, 1}, Case{5001, 0}}) {
         SCOPED_TRACE(c.roundTripMs);
         startOnline();
         app->setSvrTimeMs(1700000000);
@@ -108,14 +105,14 @@ TEST_F(OnlineLivenessTest, APingIsAnsweredAtOnceAndOnlyWholeNamesCount)
 {
     startOnline();
     EXPECT_TRUE(play->onLivenessMessage("PING"));
-    EXPECT_EQ(sent(), (std::vector<std::string> {"sendmessage:pingack"}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"sendmessage:pingack"}));
     for (const char* other : {"pin", "pings", "pingac", "pingacks", "", "msg_main_ball"})
         EXPECT_FALSE(play->onLivenessMessage(other)) << other;
     EXPECT_EQ(sent().size(), 1u);
     // The same through the scene's message table.
     play->onMessage(R"({"command": "Ping"})");
     play->onMessage(R"({"command": "pingx"})");
-    EXPECT_EQ(sent(), (std::vector<std::string> {"sendmessage:pingack", "sendmessage:pingack"}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"sendmessage:pingack", "sendmessage:pingack"}));
 }
 
 TEST_F(OnlineLivenessTest, FourUnansweredPingsThenThePopupYesWaitsOnNoLeaves)
@@ -132,7 +129,7 @@ TEST_F(OnlineLivenessTest, FourUnansweredPingsThenThePopupYesWaitsOnNoLeaves)
     EXPECT_EQ(popupText(play), "No answer\nWait?");
     EXPECT_EQ(play->getPingIcon()->getTileIndex(), 0);
     EXPECT_FALSE(play->isPingTickRunning());
-    EXPECT_EQ(soundsPlayed(), (std::vector<std::string> {"POP_WARN"}));
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"POP_WARN"}));
     seconds(10.0f);
     EXPECT_EQ(sentCount("sendmessage:ping"), 4);
 
@@ -180,7 +177,7 @@ TEST_F(OnlineLivenessTest, APauseEndsTheMatchAtFortySecondsNotBefore)
             EXPECT_EQ(titles, 0);
             EXPECT_TRUE(play->isTouchEnabled());
         } else {
-            EXPECT_EQ(toasts(), (std::vector<std::string> {"Paused too long"}));
+            EXPECT_EQ(toasts(), (std::vector<std::string>{"Paused too long"}));
             EXPECT_EQ(sentCount("leavematch"), 1);
             EXPECT_FALSE(pause->isPauseWatchRunning());
             EXPECT_EQ(titles, 1);
@@ -311,12 +308,12 @@ TEST_F(OnlineLivenessTest, ARoomEndingMidGameLeavesTheRecordTheOtherSideMirrors)
         int wins;   // added to the saved record
         int losses; // added to the saved record
     };
-    for (const Case& c : {Case {R"({"setdatacom":"disconroom"})", RUNNING, 0, 1},
-                          Case {R"({"setdatacom":"disconroom"})", DECIDED_WON, 1, 0},
-                          Case {R"({"setdatacom":"disconroom"})", DECIDED_LOST, 0, 1},
-                          Case {R"({"setdatacom":"oppout"})", RUNNING, 1, 0},
-                          Case {R"({"setdatacom":"oppout"})", DECIDED_WON, 1, 0},
-                          Case {R"({"setdatacom":"oppout"})", DECIDED_LOST, 0, 1}}) {
+    for (const Case& c :
+         {Case{R"({"setdatacom":"disconroom"})", RUNNING, 0, 1},
+          Case{R"({"setdatacom":"disconroom"})", DECIDED_WON, 1, 0},
+          Case{R"({"setdatacom":"disconroom"})", DECIDED_LOST, 0, 1}, Case{R"({"setdatacom":"oppout"})", RUNNING, 1, 0},
+          Case{R"({"setdatacom":"oppout"})", DECIDED_WON, 1, 0},
+          Case{R"({"setdatacom":"oppout"})", DECIDED_LOST, 0, 1}}) {
         static const char* const games[] = {"running", "decided, won", "decided, lost"};
         SCOPED_TRACE(std::string(c.event) + ", game " + games[c.game]);
         startOnline();
@@ -374,9 +371,9 @@ TEST_F(OnlineLivenessTest, RoomEndsOutsideARunningGameOnlyTellThePlayer)
         const char* text;
         bool running;
     };
-    for (const Case& c : {Case {R"({"setdatacom":"oppout"})", "Opponent left\nthe game", false},
-                          Case {R"({"setdatacom":"DisconRoom"})", "Room lost", true},
-                          Case {R"({"setdatacom":"disconroom"})", "Room lost", false}}) {
+    for (const Case& c : {Case{R"({"setdatacom":"oppout"})", "Opponent left\nthe game", false},
+                          Case{R"({"setdatacom":"DisconRoom"})", "Room lost", true},
+                          Case{R"({"setdatacom":"disconroom"})", "Room lost", false}}) {
         SCOPED_TRACE(c.event);
         startOnline();
         titles = 0;
@@ -436,8 +433,8 @@ TEST_F(OnlineLivenessTest, ARematchStartsWhenBothAskInEitherOrder)
         bool peerFirst;
         bool peerAsksDuringTheGame;
     };
-    for (const Case& c : {Case {"local first", false, false}, Case {"peer first", true, false},
-                          Case {"peer during the game", true, true}}) {
+    for (const Case& c : {Case{"local first", false, false}, Case{"peer first", true, false},
+                          Case{"peer during the game", true, true}}) {
         SCOPED_TRACE(c.name);
         startOnline();
         frames(120);

@@ -43,8 +43,8 @@ private:
     std::vector<std::string>* m_log;
 };
 
-const std::vector<std::string> SOUND_KEYS = {"BTN_CLICK",     "TIME_WARN",   "WIN",          "POP_WARN",
-                                             "HOLE_IN",       "CUE_COLLIDE_S", "TURN_CHANGE", "POWER_CANCEL",
+const std::vector<std::string> SOUND_KEYS = {"BTN_CLICK",     "TIME_WARN",        "WIN",         "POP_WARN",
+                                             "HOLE_IN",       "CUE_COLLIDE_S",    "TURN_CHANGE", "POWER_CANCEL",
                                              "BLOCK_COLLIDE", "SND_normal_button"};
 
 class PlaySceneTest : public ShellFixture
@@ -76,9 +76,9 @@ protected:
         }
         for (int i = 1; i <= 15; ++i)
             writePicture("game/ball" + std::to_string(i) + ".png", 58, 58);
-        for (const char* file : {"game/small_menu.png", "game/small_retry.png", "game/small_world.png",
-                                 "game/small_next.png", "common/small_yes.png", "common/small_no.png",
-                                 "common/small_ok.png"})
+        for (const char* file :
+             {"game/small_menu.png", "game/small_retry.png", "game/small_world.png", "game/small_next.png",
+              "common/small_yes.png", "common/small_no.png", "common/small_ok.png"})
             writePicture(file, 120, 60);
         for (const char* file : {"title/bar_soundon.png", "title/bar_soundoff.png", "common/bar_menu.png",
                                  "common/bar_retry.png", "common/bar_continue.png"})
@@ -186,7 +186,10 @@ protected:
         return node->getParent()->convertToWorldSpace(node->getPosition());
     }
     // A point given in the power gauge's own space, as a scene point.
-    engine::Vec2 gaugeToScene(float x, float y) { return play->getPowerGauge()->convertToWorldSpace(engine::Vec2(x, y)); }
+    engine::Vec2 gaugeToScene(float x, float y)
+    {
+        return play->getPowerGauge()->convertToWorldSpace(engine::Vec2(x, y));
+    }
     void gaugeBegin(float y) { touchBeginAt(gaugeToScene(30.0f, y)); }
     void touchBeginAt(engine::Vec2 p) { touchBegin(p.x, p.y); }
     void gaugeMove(float y, float sceneX = -1.0f)

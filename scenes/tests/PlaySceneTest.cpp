@@ -97,7 +97,13 @@ TEST_F(PlaySceneTest, PowerHandleDragsFiresAndCancels)
         {"released where it rests", 340.0f, {}, 340.0f, -1.0f, -1.0f, 0.0f, false},
         {"full pull", 300.0f, {{150.0f, -1.0f}, {20.0f, -1.0f}}, 20.0f, -1.0f, 59.0f, 100.0f, true},
         {"half pull", 300.0f, {{178.0f, -1.0f}}, 178.0f, -1.0f, 204.0f, 50.0f, true},
-        {"dragged into the left half", 300.0f, {{100.0f, -1.0f}, {100.0f, 200.0f}}, 100.0f, 200.0f, 350.0f, 0.0f,
+        {"dragged into the left half",
+         300.0f,
+         {{100.0f, -1.0f}, {100.0f, 200.0f}},
+         100.0f,
+         200.0f,
+         350.0f,
+         0.0f,
          false},
         {"back to the right half", 300.0f, {{100.0f, 200.0f}, {100.0f, 300.0f}}, 100.0f, 300.0f, 126.0f, 76.0f, true},
     };
@@ -125,7 +131,8 @@ TEST_F(PlaySceneTest, PowerHandleDragsFiresAndCancels)
 
 TEST_F(PlaySceneTest, PowerFormulaTruncatesLikeTheGauge)
 {
-    const std::pair<float, int> table[] = {{324.0f, 0}, {33.0f, 100}, {178.0f, 50}, {178.5f, 49}, {200.0f, 42}, {34.0f, 99}};
+    const std::pair<float, int> table[] = {{324.0f, 0},  {33.0f, 100}, {178.0f, 50},
+                                           {178.5f, 49}, {200.0f, 42}, {34.0f, 99}};
     for (const auto& [y, power] : table) {
         startAiming();
         gaugeBegin(300.0f);
@@ -262,7 +269,8 @@ TEST_F(PlaySceneTest, FoulBannerThenBallInHandConfirmedByTheButton)
         bool pocketsShown;
         float time;
     };
-    for (const Case c : {Case {GST_AIM, GST_AIM, false, 40.0f}, Case {GST_CHOOSE_POCKET, GST_CHOOSE_POCKET, true, 10.0f}}) {
+    for (const Case c :
+         {Case{GST_AIM, GST_AIM, false, 40.0f}, Case{GST_CHOOSE_POCKET, GST_CHOOSE_POCKET, true, 10.0f}}) {
         SCOPED_TRACE(c.after);
         startAiming();
         manager->stateAfterBallInHand = c.after;
@@ -296,11 +304,11 @@ TEST_F(PlaySceneTest, FoulsAndLossesSayWhy)
     {
         const char* name;
         int firstHit;
-        std::vector<int> potted;  // captured this turn, in order, all in pocket 2
+        std::vector<int> potted; // captured this turn, in order, all in pocket 2
         bool onEight;
         int calledPocket;
-        int state;        // entered after the shot
-        const char* why;  // the English text shown, "" for none
+        int state;       // entered after the shot
+        const char* why; // the English text shown, "" for none
     };
     const Case cases[] = {
         {"nothing hit", 0, {}, false, -1, GST_FOUL_SHOWN, "No ball hit"},
@@ -445,7 +453,7 @@ TEST_F(PlaySceneTest, PauseSoundButtonSwapsAndClicksOnlyWhenTurnedOn)
     tapNode(pause->getSoundOffButton());
     EXPECT_TRUE(app->getSoundOn());
     EXPECT_TRUE(pause->getSoundOnButton()->isVisible());
-    EXPECT_EQ(soundsPlayed(), (std::vector<std::string> {"BTN_CLICK"}));
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"BTN_CLICK"}));
 }
 
 TEST_F(PlaySceneTest, PauseRetryAsksThenStartsANewGame)
@@ -499,7 +507,7 @@ TEST_F(PlaySceneTest, ResultScreenShowsTheWinnerAndRetryStartsANewGame)
         bool player0Won;
         int who;
     };
-    for (const Case c : {Case {true, 0}, Case {false, 1}}) {
+    for (const Case c : {Case{true, 0}, Case{false, 1}}) {
         SCOPED_TRACE(c.who);
         startAiming();
         manager->localWon = c.player0Won;
@@ -688,7 +696,8 @@ TEST_F(PlaySceneModeTest, EverySetupReplacesAllOfTheLastOne)
     MatchChoice computerNine;
     computerNine.opponent = OPPONENT_COMPUTER_HARD;
     computerNine.gameKind = MatchChoice::GAME_9_BALL;
-    struct Case {
+    struct Case
+    {
         MatchSetup setup;
         int mode, kind, stage, opponent;
     };
@@ -759,8 +768,7 @@ TEST_F(PlaySceneModeTest, AnOnlineWinReportsTheScoreAndProgressBeforeSendingTheW
 
 TEST_F(PlaySceneModeTest, OnlineResultCountersStopAtTheirLimit)
 {
-    for (bool won : {true, false})
-    {
+    for (bool won : {true, false}) {
         SCOPED_TRACE(won ? "won" : "lost");
         startIn(MODE_ONLINE);
         AppManager* app = AppManager::sharedAppManager();

@@ -52,16 +52,15 @@ struct Picture
 // The title's and the map's pictures at their real sizes, so hit areas are the
 // game's; and the quest HUD's.
 const Picture SCREEN_PICTURES[] = {
-    {"bg/main_bg.png", 480, 800},         {"bg/main_bottom.png", 480, 62},  {"title/title.png", 440, 190},
-    {"title/main_single.png", 300, 78},   {"title/main_two.png", 300, 78},  {"title/main_multi.png", 300, 78},
-    {"stage/map.png", 480, 800},          {"stage/sellect.png", 140, 140},  {"stage/stage.png", 100, 104},
-    {"stage/lock.png", 56, 56},           {"stage/clear.png", 72, 30},      {"stage/arrow_h.png", 80, 28},
-    {"stage/arrow_v.png", 28, 56},        {"stage/top_info.png", 480, 110}, {"stage/button_menu.png", 104, 46},
-    {"stage/hart.png", 30, 28},           {"game/text_over.png", 300, 80},  {"game/text_clear.png", 300, 80},
-    {"game/que_holecover.png", 40, 40},   {"game/ui_move000.png", 60, 60},  {"game/ui_move002.png", 60, 60},
-    {"game/mission000.png", 200, 30},     {"game/mission001.png", 200, 30}, {"game/mission002.png", 200, 30},
-    {"game/mission_icon000.png", 50, 50}, {"game/mission_icon001.png", 50, 50},
-    {"game/mission_icon002.png", 50, 50},
+    {"bg/main_bg.png", 480, 800},         {"bg/main_bottom.png", 480, 62},      {"title/title.png", 440, 190},
+    {"title/main_single.png", 300, 78},   {"title/main_two.png", 300, 78},      {"title/main_multi.png", 300, 78},
+    {"stage/map.png", 480, 800},          {"stage/sellect.png", 140, 140},      {"stage/stage.png", 100, 104},
+    {"stage/lock.png", 56, 56},           {"stage/clear.png", 72, 30},          {"stage/arrow_h.png", 80, 28},
+    {"stage/arrow_v.png", 28, 56},        {"stage/top_info.png", 480, 110},     {"stage/button_menu.png", 104, 46},
+    {"stage/hart.png", 30, 28},           {"game/text_over.png", 300, 80},      {"game/text_clear.png", 300, 80},
+    {"game/que_holecover.png", 40, 40},   {"game/ui_move000.png", 60, 60},      {"game/ui_move002.png", 60, 60},
+    {"game/mission000.png", 200, 30},     {"game/mission001.png", 200, 30},     {"game/mission002.png", 200, 30},
+    {"game/mission_icon000.png", 50, 50}, {"game/mission_icon001.png", 50, 50}, {"game/mission_icon002.png", 50, 50},
 };
 
 // Where the player's finger goes, in design units.
@@ -88,8 +87,7 @@ protected:
 
         // The quest file as the build writes it, and the stored solutions.
         std::string error;
-        ASSERT_TRUE(QuestFileWriter::writeFromSource(ASSETS + "/stages.txt", resPath(QuestFile::PATH), error))
-            << error;
+        ASSERT_TRUE(QuestFileWriter::writeFromSource(ASSETS + "/stages.txt", resPath(QuestFile::PATH), error)) << error;
         const int stageCount = QuestFile::stageCount(readFile(resPath(QuestFile::PATH)));
         ASSERT_GE(stageCount, 3);
         VarList::getInstance()->setSVR_Quest_Cnt(stageCount);
@@ -109,7 +107,6 @@ protected:
         PlaySceneTest::TearDown();
         PlayScene::setUp(MatchSetup());
     }
-
 
     // Every button the player can see under the point, in tree order.
     static void collectButtons(engine::Node* node, Vec2 p, std::vector<TouchSprite*>& out)
@@ -222,10 +219,7 @@ protected:
 
     std::string heartLabel() { return map->getHeartLabel()->getString(); }
     // Moves the application clock on, as the door server's time or a long wait would.
-    void clockForward(int64_t ms)
-    {
-        app->setSvrTimeMs(static_cast<int>((app->getSvrTimeMs() + ms) / 1000));
-    }
+    void clockForward(int64_t ms) { app->setSvrTimeMs(static_cast<int>((app->getSvrTimeMs() + ms) / 1000)); }
     // What the saved file holds, read back as the next launch would.
     std::unique_ptr<SaveData> savedOnDisk()
     {

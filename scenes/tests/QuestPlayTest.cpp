@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // Cue ball at file (378, 481) = (250, 363) px and a ball at file (190, 481) =
 // (109, 363) px in front of it: struck left, the ball drops into pocket 1.
 const QuestShot LEFT{-1.0f, 0.0f, 30, 0.0f, 0.0f};
@@ -53,9 +52,9 @@ protected:
         writePicture("game/que_holecover.png", 40, 40);
         writePicture("game/ui_move000.png", 60, 60);
         writePicture("game/ui_move002.png", 60, 60);
-        for (const char* file : {"game/ui_info001.png", "game/ui_text_stage.png", "game/ui_text_turn.png",
-                                 "game/ball0.png", "game/ui_text_x.png", "game/ui_text_mission.png",
-                                 "game/text_over.png", "game/text_clear.png"})
+        for (const char* file :
+             {"game/ui_info001.png", "game/ui_text_stage.png", "game/ui_text_turn.png", "game/ball0.png",
+              "game/ui_text_x.png", "game/ui_text_mission.png", "game/text_over.png", "game/text_clear.png"})
             writePicture(file, 30, 20);
     }
     void TearDown() override
@@ -274,7 +273,7 @@ struct ShotCase
     const char* name;
     std::string stage;
     QuestShot shot;
-    int result; // 0 play on, 10 cleared, 20 failed
+    int result;             // 0 play on, 10 cleared, 20 failed
     const char* shotsAfter; // the HUD's count: a clear leaves the cleared stage's there
 };
 
@@ -360,8 +359,9 @@ TEST_F(QuestPlayTest, ShotsRunBitForBitAsOnTheStageToolsTable)
         }
     }
     ASSERT_NE(shot.dirX, 0.0f);
-    for (const QuestShot& s : {shot, QuestShot{0.3f, 0.8f, 40, 20.0f, -10.0f}, QuestShot{-0.7f, -0.5f, 70, -30.0f, 30.0f},
-                               QuestShot{0.9f, -0.2f, 50, 0.0f, 40.0f}, QuestShot{-0.2f, 0.9f, 90, 10.0f, 0.0f}}) {
+    for (const QuestShot& s :
+         {shot, QuestShot{0.3f, 0.8f, 40, 20.0f, -10.0f}, QuestShot{-0.7f, -0.5f, 70, -30.0f, 30.0f},
+          QuestShot{0.9f, -0.2f, 50, 0.0f, 40.0f}, QuestShot{-0.2f, 0.9f, 90, 10.0f, 0.0f}}) {
         QuestShot unit = s;
         b2Vec2 d(s.dirX, s.dirY);
         if (std::fabs(d.Length() - 1.0f) > 1e-6f) {
@@ -408,7 +408,8 @@ TEST_F(QuestPlayTest, OnlyAnObjectBallInAPocketFlaggedZeroMarksTheShot)
         int pocket, ball;
         bool wrong;
     };
-    for (const Case c : {Case{1, 0, false}, Case{1, 5, true}, Case{2, 5, false}, Case{0, 5, false}, Case{6, 5, false}}) {
+    for (const Case c :
+         {Case{1, 0, false}, Case{1, 5, true}, Case{2, 5, false}, Case{0, 5, false}, Case{6, 5, false}}) {
         SCOPED_TRACE(testing::Message() << c.pocket << "/" << c.ball);
         manager->wrongPocket = false;
         play->questHoleCheck(c.pocket, c.ball);
@@ -629,12 +630,12 @@ TEST_P(QuestProgress, ClearOpensTheNextStageOnce)
     EXPECT_FALSE(layerShown(PlayScene::LAYER_STAGE_CLEAR));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    QuestPlay, QuestProgress,
-    ::testing::Values(ProgressCase{"FirstClearOpensStageTwo", 3, 0, 0, -1, 1, 0, 1, true},
-                      ProgressCase{"ReplayedStageLeavesTheProgress", 3, 0, 2, 1, 2, 1, 1, true},
-                      ProgressCase{"LastStageSetsTheQuestCountAndHasNoNext", 3, 2, 2, 1, 3, 2, 3, false}),
-    [](const ::testing::TestParamInfo<ProgressCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(QuestPlay, QuestProgress,
+                         ::testing::Values(ProgressCase{"FirstClearOpensStageTwo", 3, 0, 0, -1, 1, 0, 1, true},
+                                           ProgressCase{"ReplayedStageLeavesTheProgress", 3, 0, 2, 1, 2, 1, 1, true},
+                                           ProgressCase{"LastStageSetsTheQuestCountAndHasNoNext", 3, 2, 2, 1, 3, 2, 3,
+                                                        false}),
+                         [](const ::testing::TestParamInfo<ProgressCase>& p) { return std::string(p.param.name); });
 
 struct LoadCase
 {

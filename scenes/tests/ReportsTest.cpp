@@ -47,8 +47,7 @@ std::string unlock(const std::string& id, int progress)
 using Lines = std::vector<std::string>;
 
 // Each table row names its test.
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& row)
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& row)
 {
     return row.param.name;
 }
@@ -119,32 +118,32 @@ TEST_P(QuestAchievements, SendsEachReachedUnreportedRowInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Reports, QuestAchievements,
     ::testing::Values(
-        QuestCase {"NothingClearedYet", -1, {}, {}, {}},
-        QuestCase {"FirstStageCleared", 0, {}, {unlock("achievement_quest_first_win", 0)}, {2}},
-        QuestCase {"TwoClearedIsShortOfThree", 1, {2}, {}, {2}},
-        QuestCase {"TenClearedFromScratch",
-                   9,
-                   {},
-                   {unlock("achievement_quest_first_win", 9), unlock("achievement_quest_3_clear", 9),
-                    unlock("achievement_quest_5_clear", 9), unlock("achievement_quest_10_clear", 9)},
-                   {2, 3, 4, 5}},
-        QuestCase {"ReportedRowsAreSkipped",
-                   9,
-                   {2, 4},
-                   {unlock("achievement_quest_3_clear", 9), unlock("achievement_quest_10_clear", 9)},
-                   {2, 3, 4, 5}},
-        QuestCase {"FortyNineClearedIsShortOfFifty", 48, {2, 3, 4, 5}, {}, {2, 3, 4, 5}},
-        QuestCase {"FiftyCleared", 49, {2, 3, 4, 5}, {unlock("achievement_quest_50_clear", 49)}, {2, 3, 4, 5, 6}},
-        QuestCase {"AllFiveHundredAtOnce",
-                   499,
-                   {},
-                   {unlock("achievement_quest_first_win", 499), unlock("achievement_quest_3_clear", 499),
-                    unlock("achievement_quest_5_clear", 499), unlock("achievement_quest_10_clear", 499),
-                    unlock("achievement_quest_50_clear", 499), unlock("achievement_quest_100_clear", 499),
-                    unlock("achievement_quest_200_clear", 499), unlock("achievement_quest_300_clear", 499),
-                    unlock("achievement_quest_400_clear", 499), unlock("achievement_quest_500_clear", 499)},
-                   {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-        QuestCase {"EverythingReported", 600, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}),
+        QuestCase{"NothingClearedYet", -1, {}, {}, {}},
+        QuestCase{"FirstStageCleared", 0, {}, {unlock("achievement_quest_first_win", 0)}, {2}},
+        QuestCase{"TwoClearedIsShortOfThree", 1, {2}, {}, {2}},
+        QuestCase{"TenClearedFromScratch",
+                  9,
+                  {},
+                  {unlock("achievement_quest_first_win", 9), unlock("achievement_quest_3_clear", 9),
+                   unlock("achievement_quest_5_clear", 9), unlock("achievement_quest_10_clear", 9)},
+                  {2, 3, 4, 5}},
+        QuestCase{"ReportedRowsAreSkipped",
+                  9,
+                  {2, 4},
+                  {unlock("achievement_quest_3_clear", 9), unlock("achievement_quest_10_clear", 9)},
+                  {2, 3, 4, 5}},
+        QuestCase{"FortyNineClearedIsShortOfFifty", 48, {2, 3, 4, 5}, {}, {2, 3, 4, 5}},
+        QuestCase{"FiftyCleared", 49, {2, 3, 4, 5}, {unlock("achievement_quest_50_clear", 49)}, {2, 3, 4, 5, 6}},
+        QuestCase{"AllFiveHundredAtOnce",
+                  499,
+                  {},
+                  {unlock("achievement_quest_first_win", 499), unlock("achievement_quest_3_clear", 499),
+                   unlock("achievement_quest_5_clear", 499), unlock("achievement_quest_10_clear", 499),
+                   unlock("achievement_quest_50_clear", 499), unlock("achievement_quest_100_clear", 499),
+                   unlock("achievement_quest_200_clear", 499), unlock("achievement_quest_300_clear", 499),
+                   unlock("achievement_quest_400_clear", 499), unlock("achievement_quest_500_clear", 499)},
+                  {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        QuestCase{"EverythingReported", 600, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}),
     caseName<QuestCase>);
 
 TEST_F(ReportsTest, FirstClearIsReportedOncePerInstallation)
@@ -152,7 +151,7 @@ TEST_F(ReportsTest, FirstClearIsReportedOncePerInstallation)
     save().setClearQuestIndex(0);
     PlayScene::sendSingleAchievement();
     PlayScene::sendSingleAchievement();
-    EXPECT_EQ(m_sent, Lines {unlock("achievement_quest_first_win", 0)});
+    EXPECT_EQ(m_sent, Lines{unlock("achievement_quest_first_win", 0)});
 
     // The flag is in the settings file, not only in memory: a store read back
     // from it (the next launch) still knows the report went out.
@@ -168,7 +167,7 @@ TEST_F(ReportsTest, RowNotYetReachedIsSentAtALaterCall)
     PlayScene::sendSingleAchievement();
     save().setClearQuestIndex(2);
     PlayScene::sendSingleAchievement();
-    EXPECT_EQ(m_sent, (Lines {unlock("achievement_quest_first_win", 0), unlock("achievement_quest_3_clear", 2)}));
+    EXPECT_EQ(m_sent, (Lines{unlock("achievement_quest_first_win", 0), unlock("achievement_quest_3_clear", 2)}));
 }
 
 TEST_F(ReportsTest, HostRefusalStillMarksTheAchievementReported)
@@ -229,23 +228,23 @@ TEST_P(OnlineWinReports, LeaderboardThenAchievementsThenProgress)
 INSTANTIATE_TEST_SUITE_P(
     Reports, OnlineWinReports,
     ::testing::Values(
-        WinCase {"FirstWin",
-                 1,
-                 {},
-                 {"leaderboard 1", unlock("achievement_first_win", 1), unlock("achievement_win_progress", 1)}},
-        WinCase {"FourthWin", 4, {0}, {"leaderboard 4", unlock("achievement_win_progress", 4)}},
-        WinCase {"FifthWinFirstNeverSent",
-                 5,
-                 {},
-                 {"leaderboard 5", unlock("achievement_first_win", 5), unlock("achievement_5_win", 5),
-                  unlock("achievement_win_progress", 5)}},
-        WinCase {"FifthWinFirstAlreadySent",
-                 5,
-                 {0},
-                 {"leaderboard 5", unlock("achievement_5_win", 5), unlock("achievement_win_progress", 5)}},
-        WinCase {"LaterWinBothSent", 12, {0, 1}, {"leaderboard 12", unlock("achievement_win_progress", 12)}},
+        WinCase{"FirstWin",
+                1,
+                {},
+                {"leaderboard 1", unlock("achievement_first_win", 1), unlock("achievement_win_progress", 1)}},
+        WinCase{"FourthWin", 4, {0}, {"leaderboard 4", unlock("achievement_win_progress", 4)}},
+        WinCase{"FifthWinFirstNeverSent",
+                5,
+                {},
+                {"leaderboard 5", unlock("achievement_first_win", 5), unlock("achievement_5_win", 5),
+                 unlock("achievement_win_progress", 5)}},
+        WinCase{"FifthWinFirstAlreadySent",
+                5,
+                {0},
+                {"leaderboard 5", unlock("achievement_5_win", 5), unlock("achievement_win_progress", 5)}},
+        WinCase{"LaterWinBothSent", 12, {0, 1}, {"leaderboard 12", unlock("achievement_win_progress", 12)}},
         // No progress report for a zero total; the score goes out regardless.
-        WinCase {"NoWins", 0, {}, {"leaderboard 0"}}),
+        WinCase{"NoWins", 0, {}, {"leaderboard 0"}}),
     caseName<WinCase>);
 
 // --- Online counters after the local player's turn ---
@@ -310,39 +309,39 @@ TEST_P(PocketCounts, AddsSavesAndReports)
 INSTANTIATE_TEST_SUITE_P(
     Reports, PocketCounts,
     ::testing::Values(
-        PocketCase {"PocketedPlain",
-                    {4, 1, 2},
-                    2,
-                    false,
-                    false,
-                    {6, 1, 2},
-                    {"changejavadata 6 1 2", unlock("achievement_holein_progress", 6)}},
-        PocketCase {"PocketedWithBothControls",
-                    {4, 1, 2},
-                    1,
-                    true,
-                    true,
-                    {5, 2, 3},
-                    {"changejavadata 5 2 3", unlock("achievement_holein_progress", 5),
-                     unlock("achievement_spin_holein_progress", 2), unlock("achievement_angle_holein_progress", 3)}},
-        PocketCase {"PocketedAfterAimPrecision",
-                    {0, 0, 0},
-                    3,
-                    false,
-                    true,
-                    {3, 0, 3},
-                    {"changejavadata 3 0 3", unlock("achievement_holein_progress", 3),
-                     unlock("achievement_angle_holein_progress", 3)}},
-        PocketCase {"SpinPanelOpenedNothingPocketed",
-                    {4, 3, 0},
-                    0,
-                    true,
-                    false,
-                    {4, 3, 0},
-                    {"changejavadata 4 3 0", unlock("achievement_spin_holein_progress", 3)}},
+        PocketCase{"PocketedPlain",
+                   {4, 1, 2},
+                   2,
+                   false,
+                   false,
+                   {6, 1, 2},
+                   {"changejavadata 6 1 2", unlock("achievement_holein_progress", 6)}},
+        PocketCase{"PocketedWithBothControls",
+                   {4, 1, 2},
+                   1,
+                   true,
+                   true,
+                   {5, 2, 3},
+                   {"changejavadata 5 2 3", unlock("achievement_holein_progress", 5),
+                    unlock("achievement_spin_holein_progress", 2), unlock("achievement_angle_holein_progress", 3)}},
+        PocketCase{"PocketedAfterAimPrecision",
+                   {0, 0, 0},
+                   3,
+                   false,
+                   true,
+                   {3, 0, 3},
+                   {"changejavadata 3 0 3", unlock("achievement_holein_progress", 3),
+                    unlock("achievement_angle_holein_progress", 3)}},
+        PocketCase{"SpinPanelOpenedNothingPocketed",
+                   {4, 3, 0},
+                   0,
+                   true,
+                   false,
+                   {4, 3, 0},
+                   {"changejavadata 4 3 0", unlock("achievement_spin_holein_progress", 3)}},
         // Saved and handed to the host, but a zero total is not a progress report.
-        PocketCase {"SpinPanelOpenedZeroTotal", {4, 0, 0}, 0, true, false, {4, 0, 0}, {"changejavadata 4 0 0"}},
-        PocketCase {"NothingHappened", {4, 3, 2}, 0, false, false, {4, 3, 2}, {}}),
+        PocketCase{"SpinPanelOpenedZeroTotal", {4, 0, 0}, 0, true, false, {4, 0, 0}, {"changejavadata 4 0 0"}},
+        PocketCase{"NothingHappened", {4, 3, 2}, 0, false, false, {4, 3, 2}, {}}),
     caseName<PocketCase>);
 
 TEST(ReportsWithoutManager, SendNothing)

@@ -38,8 +38,6 @@ protected:
         registerGameScenes();
     }
 
-
-
     std::vector<std::string> screensLogged() const { return m_host->screens; }
 
     // Check boxes: the service box at (240, 450), the personal one at (240, 50).
@@ -55,14 +53,14 @@ TEST_F(ScenesTest, LogoStaysThreeSecondsThenTheTitleSlidesIn)
     Logo* logo = running<Logo>();
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(AppManager::sharedAppManager()->getMainLayer(), logo);
-    EXPECT_EQ(screensLogged(), (std::vector<std::string> {"LOGO"}));
+    EXPECT_EQ(screensLogged(), (std::vector<std::string>{"LOGO"}));
 
     frames(150); // 2.5 s
     EXPECT_EQ(running<Logo>(), logo);
     frames(40);
     EXPECT_NE(dynamic_cast<engine::TransitionScene*>(director()->getRunningScene()), nullptr);
     EXPECT_NE(waitFor<TitleScene>(), nullptr);
-    EXPECT_EQ(screensLogged(), (std::vector<std::string> {"LOGO", "TITLE"}));
+    EXPECT_EQ(screensLogged(), (std::vector<std::string>{"LOGO", "TITLE"}));
     frames(1);
     EXPECT_TRUE(AppManager::sharedAppManager()->titleShowing);
 }
@@ -124,7 +122,7 @@ protected:
 TEST_F(AgreeSceneTest, BuiltWithTwoPanelsAndHiddenTicks)
 {
     EXPECT_EQ(manager->getMainLayer(), agree);
-    EXPECT_EQ(screensLogged(), (std::vector<std::string> {"AGREE"}));
+    EXPECT_EQ(screensLogged(), (std::vector<std::string>{"AGREE"}));
     ASSERT_NE(agree->getServiceBox(), nullptr);
     ASSERT_NE(agree->getPersonalBox(), nullptr);
     EXPECT_FALSE(agree->getServiceTick()->isVisible());
@@ -224,7 +222,7 @@ TEST_F(ScenesTest, KoreanFirstLaunchGoesThroughTheAgreementToTheLogo)
     tapPersonalBox();
     ASSERT_NE(waitFor<Logo>(), nullptr);
     ASSERT_NE(waitFor<TitleScene>(), nullptr);
-    EXPECT_EQ(screensLogged(), (std::vector<std::string> {"AGREE", "LOGO", "TITLE"}));
+    EXPECT_EQ(screensLogged(), (std::vector<std::string>{"AGREE", "LOGO", "TITLE"}));
 }
 
 TEST_F(ScenesTest, TitleBackKeyOpensTheQuitQuestionAndNoClosesIt)

@@ -26,16 +26,17 @@ namespace {
 
 using engine::Vec2;
 
-struct Picture {
+struct Picture
+{
     const char* name;
     int w, h;
 };
 
 // The map's pictures at their real sizes, so hit areas and placements are the game's.
 const Picture PICTURES[] = {
-    {"stage/map.png", 480, 800},        {"stage/sellect.png", 140, 140},  {"stage/stage.png", 100, 104},
-    {"stage/lock.png", 56, 56},         {"stage/clear.png", 72, 30},      {"stage/arrow_h.png", 80, 28},
-    {"stage/arrow_v.png", 28, 56},      {"stage/top_info.png", 480, 110}, {"stage/button_menu.png", 104, 46},
+    {"stage/map.png", 480, 800},   {"stage/sellect.png", 140, 140},  {"stage/stage.png", 100, 104},
+    {"stage/lock.png", 56, 56},    {"stage/clear.png", 72, 30},      {"stage/arrow_h.png", 80, 28},
+    {"stage/arrow_v.png", 28, 56}, {"stage/top_info.png", 480, 110}, {"stage/button_menu.png", 104, 46},
     {"stage/hart.png", 30, 28},
 };
 
@@ -83,7 +84,6 @@ protected:
         return map;
     }
 
-
     TouchSprite* button(int index) { return map->getStageButtons().at(std::size_t(index)); }
     // A node's anchor point (its position) in scene space.
     static Vec2 onScreen(engine::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
@@ -112,13 +112,14 @@ protected:
 
 TEST(StageSceneGeometry, StagesSnakeUpwardInRowsOfThree)
 {
-    struct Case {
+    struct Case
+    {
         int index;
         Vec2 centre;
     } cases[] = {
-        {0, {60, 58}},    {1, {240, 58}},   {2, {420, 58}},    // left to right
-        {3, {420, 218}},  {4, {240, 218}},  {5, {60, 218}},    // right to left
-        {6, {60, 378}},   {8, {420, 378}},  {697, {240, 37178}},
+        {0, {60, 58}},       {1, {240, 58}},      {2, {420, 58}}, // left to right
+        {3, {420, 218}},     {4, {240, 218}},     {5, {60, 218}}, // right to left
+        {6, {60, 378}},      {8, {420, 378}},     {697, {240, 37178}},
         {698, {420, 37178}}, {699, {420, 37338}}, // row 233, odd: alone, in the column from the right
     };
     for (const Case& c : cases) {
@@ -133,7 +134,8 @@ TEST(StageSceneGeometry, StagesSnakeUpwardInRowsOfThree)
 
 TEST(StageSceneGeometry, TheMapOpensScrolledToTheQuestIndexPastTheFirstThreeRows)
 {
-    struct Case {
+    struct Case
+    {
         int questIndex;
         int quests;
         bool scrolled;
@@ -142,8 +144,8 @@ TEST(StageSceneGeometry, TheMapOpensScrolledToTheQuestIndexPastTheFirstThreeRows
         {0, 700, false, {}},
         {8, 700, false, {}},
         {9, 700, true, {0, -320}},             // row 3: row 2 at the bottom
-        {692, 700, true, {0, -229 * 160.0f}},   // row 230 is still below 233 - 2
-        {693, 700, true, {0, 700 - 37440.0f}},  // row 231: the top end
+        {692, 700, true, {0, -229 * 160.0f}},  // row 230 is still below 233 - 2
+        {693, 700, true, {0, 700 - 37440.0f}}, // row 231: the top end
         {699, 700, true, {0, 700 - 37440.0f}},
         {5000, 700, true, {0, 700 - 37440.0f}}, // past the last stage
         {10, 12, true, {0, 700 - 640.0f}},      // a board shorter than the view (the view clamps it)
@@ -160,14 +162,14 @@ TEST(StageSceneGeometry, TheMapOpensScrolledToTheQuestIndexPastTheFirstThreeRows
 
 TEST(StageSceneGeometry, HeartLabelForms)
 {
-    struct Case {
+    struct Case
+    {
         int hearts;
         int64_t msToNext;
         const char* text;
     } cases[] = {
-        {10, 0, "Full"},       {12, 0, "+2"},          {30, 0, "+20"},
-        {3, 125'999, "02:05"}, {9, 900'000, "15:00"},  {0, 59'000, "00:59"},
-        {3, 0, "00:00"},       {3, 6'000'000, "100:00"},
+        {10, 0, "Full"},       {12, 0, "+2"},        {30, 0, "+20"},  {3, 125'999, "02:05"},
+        {9, 900'000, "15:00"}, {0, 59'000, "00:59"}, {3, 0, "00:00"}, {3, 6'000'000, "100:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hearts);
@@ -196,21 +198,18 @@ TEST_F(StageSceneTest, TheBoardHoldsEveryStageOnTheSnake)
     EXPECT_EQ(button(699)->getChildByTag(StageScene::TAG_ARROW), nullptr);
 
     // The arrows: along even rows to the right, mirrored to the left in odd rows, up at each row's end.
-    struct Case {
+    struct Case
+    {
         int index;
         Vec2 anchor;
         Vec2 position; // in the 100 x 104 button
         bool mirrored;
         float width;
     } cases[] = {
-        {0, {0, 0.5f}, {100, 52}, false, 80},
-        {1, {0, 0.5f}, {100, 52}, false, 80},
-        {2, {0.5f, 0}, {50, 104}, false, 28},
-        {3, {1, 0.5f}, {0, 52}, true, 80},
-        {4, {1, 0.5f}, {0, 52}, true, 80},
-        {5, {0.5f, 0}, {50, 104}, false, 28},
-        {697, {0, 0.5f}, {100, 52}, false, 80},
-        {698, {0.5f, 0}, {50, 104}, false, 28}, // up to the last stage
+        {0, {0, 0.5f}, {100, 52}, false, 80},   {1, {0, 0.5f}, {100, 52}, false, 80},
+        {2, {0.5f, 0}, {50, 104}, false, 28},   {3, {1, 0.5f}, {0, 52}, true, 80},
+        {4, {1, 0.5f}, {0, 52}, true, 80},      {5, {0.5f, 0}, {50, 104}, false, 28},
+        {697, {0, 0.5f}, {100, 52}, false, 80}, {698, {0.5f, 0}, {50, 104}, false, 28}, // up to the last stage
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -308,7 +307,8 @@ TEST_F(StageSceneTest, AtOrPastTheLastStageTheHighlightStaysOnIt)
 
 TEST_F(StageSceneTest, TheMapOpensAtTheCurrentRowOrTheTopEnd)
 {
-    struct Case {
+    struct Case
+    {
         int questIndex;
         Vec2 offset;
     } cases[] = {{692, {0, -229 * 160.0f}}, {693, {0, 700 - 37440.0f}}};
@@ -327,7 +327,8 @@ TEST_F(StageSceneTest, TheMapOpensAtTheCurrentRowOrTheTopEnd)
 
 TEST_F(StageSceneTest, HeartsShowAtMostTenIconsAndTheLabelsForm)
 {
-    struct Case {
+    struct Case
+    {
         int hearts;
         int64_t chargeIn; // ms from now; 0: not recharging
         int icons;

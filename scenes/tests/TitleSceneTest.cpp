@@ -28,7 +28,6 @@
 #include "engine/TransitionFade.h"
 #include "engine/UserDefault.h"
 
-
 #include <json/json.h>
 
 #include <algorithm>
@@ -41,31 +40,31 @@
 
 namespace {
 
-struct Picture {
+struct Picture
+{
     const char* name;
     int w, h;
 };
 
 // The title's pictures at their real sizes, so hit areas are the game's.
 const Picture PICTURES[] = {
-    {"common/main_back.png", 60, 60},
-    {"bg/main_bg.png", 480, 800},          {"bg/main_bottom.png", 480, 62},
-    {"title/title.png", 440, 190},         {"title/main_single.png", 300, 78},
-    {"title/main_two.png", 300, 78},       {"title/main_multi.png", 300, 78},
-    {"title/main_leader.png", 186, 66},    {"title/main_achieve.png", 186, 66},
-    {"title/callhome.png", 300, 70},       {"title/main_more.png", 300, 70},
-    {"title/main_option.png", 60, 60},     {"title/more_btn.png", 54, 54},
-    {"title/main_control.png", 54, 54},    {"title/main_comment.png", 54, 54},
-    {"title/main_share.png", 54, 54},      {"title/facebook_btn.png", 54, 54},
-    {"title/youtube_btn.png", 54, 54},     {"title/more.png", 150, 58},
-    {"title/sub_bg.png", 349, 620},        {"title/sub_multi000.png", 290, 68},
-    {"title/sub_achieve000.png", 290, 68}, {"title/sub_leader000.png", 290, 68},
-    {"title/sub_invite000.png", 290, 68},  {"title/sub_view000.png", 290, 68},
-    {"title/sub_signin000.png", 290, 68},  {"title/sub_signout000.png", 290, 68},
-    {"title/bar_soundon.png", 300, 66},    {"title/bar_soundoff.png", 300, 66},
-    {"title/bar_info.png", 300, 66},       {"title/login.png", 300, 66},
-    {"title/logout.png", 300, 66},         {"title/postingon.png", 300, 66},
-    {"title/postingoff.png", 300, 66},
+    {"common/main_back.png", 60, 60},      {"bg/main_bg.png", 480, 800},
+    {"bg/main_bottom.png", 480, 62},       {"title/title.png", 440, 190},
+    {"title/main_single.png", 300, 78},    {"title/main_two.png", 300, 78},
+    {"title/main_multi.png", 300, 78},     {"title/main_leader.png", 186, 66},
+    {"title/main_achieve.png", 186, 66},   {"title/callhome.png", 300, 70},
+    {"title/main_more.png", 300, 70},      {"title/main_option.png", 60, 60},
+    {"title/more_btn.png", 54, 54},        {"title/main_control.png", 54, 54},
+    {"title/main_comment.png", 54, 54},    {"title/main_share.png", 54, 54},
+    {"title/facebook_btn.png", 54, 54},    {"title/youtube_btn.png", 54, 54},
+    {"title/more.png", 150, 58},           {"title/sub_bg.png", 349, 620},
+    {"title/sub_multi000.png", 290, 68},   {"title/sub_achieve000.png", 290, 68},
+    {"title/sub_leader000.png", 290, 68},  {"title/sub_invite000.png", 290, 68},
+    {"title/sub_view000.png", 290, 68},    {"title/sub_signin000.png", 290, 68},
+    {"title/sub_signout000.png", 290, 68}, {"title/bar_soundon.png", 300, 66},
+    {"title/bar_soundoff.png", 300, 66},   {"title/bar_info.png", 300, 66},
+    {"title/login.png", 300, 66},          {"title/logout.png", 300, 66},
+    {"title/postingon.png", 300, 66},      {"title/postingoff.png", 300, 66},
     {"title/pick_friend.png", 180, 62},    {"title/pick_friend_on.png", 180, 62},
     {"title/pick_computer.png", 180, 62},  {"title/pick_computer_on.png", 180, 62},
     {"title/pick_easy.png", 112, 58},      {"title/pick_easy_on.png", 112, 58},
@@ -129,8 +128,6 @@ protected:
         frames(1);
         return running<TitleScene>();
     }
-
-
 
     // The button's centre in scene space.
     engine::Vec2 centre(TouchSprite* button)
@@ -196,14 +193,22 @@ protected:
 
 TEST(TitleSceneStrings, LeftBigComparesCodesUpToTheShorterString)
 {
-    struct Case {
+    struct Case
+    {
         const char* left;
         const char* right;
         bool expected;
     } cases[] = {
-        {"123", "122", true}, {"122", "123", false}, {"12", "123", true}, {"", "5", false},
-        {"5", "", false},     {"", "", false},       {"abc", "abc", true}, {"9", "10", true},
-        {"\xc3\xa9", "z", true}, // bytes compare as unsigned codes
+        {"123", "122", true},
+        {"122", "123", false},
+        {"12", "123", true},
+        {"", "5", false},
+        {"5", "", false},
+        {"", "", false},
+        {"abc", "abc", true},
+        {"9", "10", true},
+        // Bytes compare as unsigned codes.
+        {"\xc3\xa9", "z", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TitleScene::strCompareLeftBig(c.left, c.right), c.expected) << c.left << " vs " << c.right;
@@ -211,7 +216,8 @@ TEST(TitleSceneStrings, LeftBigComparesCodesUpToTheShorterString)
 
 TEST(TitleSceneStrings, HelpPageByTheLanguagesFirstTwoLetters)
 {
-    struct Case {
+    struct Case
+    {
         const char* language;
         const char* address;
     } cases[] = {
@@ -233,8 +239,7 @@ TEST_F(TitleSceneTest, BuiltWithPanelsClosedAndTheServiceButtonsSignedOut)
     EXPECT_EQ(std::count(manager->getVxPlayGameListener().begin(), manager->getVxPlayGameListener().end(),
                          static_cast<VxPlayGameListener*>(title)),
               1);
-    EXPECT_FALSE(title->isSideBarShown() || title->isSideBarMoving() || title->isOptionShown() ||
-                 title->isQuitShown());
+    EXPECT_FALSE(title->isSideBarShown() || title->isSideBarMoving() || title->isOptionShown() || title->isQuitShown());
     EXPECT_FALSE(title->getSidePanel()->isVisible());
     EXPECT_EQ(title->getSidePanel()->getOpacity(), 0);
     EXPECT_EQ(title->getSidePanel()->getPositionX(), TitleScene::SIDE_CLOSED_X);
@@ -282,8 +287,15 @@ TEST_F(TitleSceneTest, SocialPageAndVideoChannelTakeTurns)
 // Which buttons may act in each panel state, asked as a touch beginning inside them.
 TEST_F(TitleSceneTest, ButtonsFollowThePanelRules)
 {
-    enum State { CLOSED, SIDE_MOVING, SIDE_OPEN, OPTION_OPEN };
-    struct Case {
+    enum State
+    {
+        CLOSED,
+        SIDE_MOVING,
+        SIDE_OPEN,
+        OPTION_OPEN
+    };
+    struct Case
+    {
         int tag;
         bool closed, sideMoving, sideOpen, optionOpen;
     } cases[] = {
@@ -326,7 +338,7 @@ TEST_F(TitleSceneTest, ButtonsFollowThePanelRules)
             title->showOption();
         }
         for (const Case& c : cases) {
-            bool expected = state == CLOSED       ? c.closed
+            bool expected = state == CLOSED        ? c.closed
                             : state == SIDE_MOVING ? c.sideMoving
                             : state == SIDE_OPEN   ? c.sideOpen
                                                    : c.optionOpen;
@@ -645,7 +657,7 @@ TEST_F(TitleSceneTest, NoticeLinkHelpAndSocialPagesOpenThroughTheHost)
     ASSERT_NE(notice, nullptr);
     frames(1);
     tapOnPanel(notice, notice->getPopSize().width / 2, 65);
-    EXPECT_EQ(opened(1), (std::vector<std::string> {"https://news.example.org/spring"}));
+    EXPECT_EQ(opened(1), (std::vector<std::string>{"https://news.example.org/spring"}));
 
     press(title, TitleScene::TAG_OPTION);
     press(title, TitleScene::TAG_HELP);
@@ -664,7 +676,7 @@ TEST_F(TitleSceneTest, PendingInvitationSuppressesTheNoticeAndIsAcceptedOnce)
     TitleScene* title = start();
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->getChildLayers().empty());
-    EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"googleinviteedok"}));
     EXPECT_FALSE(manager->invited);
 
     // A later visit runs no version check and finds nothing pending.
@@ -672,7 +684,7 @@ TEST_F(TitleSceneTest, PendingInvitationSuppressesTheNoticeAndIsAcceptedOnce)
     ASSERT_NE(again, nullptr);
     frames(40);
     EXPECT_TRUE(again->getChildLayers().empty());
-    EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"googleinviteedok"}));
 }
 
 TEST_F(TitleSceneTest, InvitationArrivingOnTheTitleIsAcceptedAtOnce)
@@ -680,7 +692,7 @@ TEST_F(TitleSceneTest, InvitationArrivingOnTheTitleIsAcceptedAtOnce)
     TitleScene* title = start();
     ASSERT_NE(title, nullptr);
     manager->VxPlayGameMessageEnd("{\"command\": \"googleinviteed\", \"ret_code\": \"0\"}");
-    EXPECT_EQ(commands, (std::vector<std::string> {"googleinviteedok"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"googleinviteedok"}));
     EXPECT_FALSE(manager->invited);
     EXPECT_EQ(running<TitleScene>(), title);
 }
@@ -691,10 +703,10 @@ TEST_F(TitleSceneTest, InvitationAcceptedAtSignInGoesFirst)
     manager->invited = true;
     TitleScene* title = start();
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(commands, (std::vector<std::string> {"gcminviteedok"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"gcminviteedok"}));
     EXPECT_TRUE(title->checkGoogleInvite());
     EXPECT_FALSE(title->checkGoogleInvite());
-    EXPECT_EQ(commands, (std::vector<std::string> {"gcminviteedok", "googleinviteedok"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"gcminviteedok", "googleinviteedok"}));
 }
 
 TEST_F(TitleSceneTest, ServiceButtonsSignedOutOpenTheSignInPopupAndSendNothing)
@@ -718,7 +730,7 @@ TEST_F(TitleSceneTest, ServiceButtonsSignedOutOpenTheSignInPopupAndSendNothing)
     ASSERT_NE(popup, nullptr);
     frames(1);
     tapOnPanel(popup, popup->getPopSize().width / 2, 65);
-    EXPECT_EQ(commands, (std::vector<std::string> {"googlelogin"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"googlelogin"}));
     frames(2);
     EXPECT_FALSE(title->isTouchEnabled());
     frames(190);
@@ -749,9 +761,9 @@ TEST_F(TitleSceneTest, SignedInServiceButtonsSendTheirCommands)
                     TitleScene::TAG_SIDE_ACHIEVEMENT})
         press(title, tag);
     press(title, TitleScene::TAG_SIGN_OUT);
-    EXPECT_EQ(commands, (std::vector<std::string> {"googleleaderboard", "googleachivement", "startmatch", "leavematch",
-                                                   "googleinvite", "googleinviteview", "googleleaderboard",
-                                                   "googleachivement", "googlelogout"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"googleleaderboard", "googleachivement", "startmatch", "leavematch",
+                                                  "googleinvite", "googleinviteview", "googleleaderboard",
+                                                  "googleachivement", "googlelogout"}));
     std::vector<std::string> items = eventItems();
     for (const char* item : {"MAIN_LEADERBOARDS", "MAIN_ACHIEVEMENTS", "MAIN_MULTIPLAY", "INVITEFRIEND", "INVITATION",
                              "SIDE_LEADERBOARDS", "SIDE_ACHIEVEMENTS"})
@@ -936,7 +948,8 @@ TEST_F(TitleSceneTest, TwoPlayerOpensTheChooserAndPlayStartsTheGameThroughAFade)
 TEST_F(TitleSceneTest, TheChoosersPicksReachThePlaySceneAndAreRemembered)
 {
     using C = MatchChooser;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::initializer_list<int> picks;
         int opponent;
@@ -946,8 +959,10 @@ TEST_F(TitleSceneTest, TheChoosersPicksReachThePlaySceneAndAreRemembered)
         {"9-ball", {C::TAG_9_BALL}, OPPONENT_FRIEND, 1},
         {"the computer starts at Easy", {C::TAG_COMPUTER}, OPPONENT_COMPUTER_EASY, 0},
         {"a level picks the computer", {C::TAG_HARD}, OPPONENT_COMPUTER_HARD, 0},
-        {"the computer keeps its last level", {C::TAG_MEDIUM, C::TAG_FRIEND, C::TAG_COMPUTER},
-         OPPONENT_COMPUTER_MEDIUM, 0},
+        {"the computer keeps its last level",
+         {C::TAG_MEDIUM, C::TAG_FRIEND, C::TAG_COMPUTER},
+         OPPONENT_COMPUTER_MEDIUM,
+         0},
         {"the last game tapped", {C::TAG_9_BALL, C::TAG_EASY, C::TAG_8_BALL}, OPPONENT_COMPUTER_EASY, 0},
         {"back to a friend", {C::TAG_HARD, C::TAG_9_BALL, C::TAG_FRIEND}, OPPONENT_FRIEND, 1},
     };
@@ -993,8 +1008,7 @@ TEST_F(TitleSceneTest, TheChoosersPicksReachThePlaySceneAndAreRemembered)
         EXPECT_EQ(popup->isPicked(C::TAG_9_BALL), c.gameKind == 1);
         EXPECT_EQ(popup->isPicked(C::TAG_8_BALL), c.gameKind == 0);
         // Levels stay a tap away but quiet while a friend is picked.
-        EXPECT_EQ(popup->getButton(C::TAG_EASY)->getOpacity(),
-                  c.opponent == OPPONENT_FRIEND ? C::QUIET_OPACITY : 255);
+        EXPECT_EQ(popup->getButton(C::TAG_EASY)->getOpacity(), c.opponent == OPPONENT_FRIEND ? C::QUIET_OPACITY : 255);
         popup->OnClick_Hide_End();
     }
 }
@@ -1078,7 +1092,7 @@ TEST_F(TitleSceneTest, RoomEndsShowAPopupAndChangeNoRecord)
     frames(40);
     manager->getSaveData()->setWin(7);
     manager->getMyInfo()->winCount = 7;
-    for (const Case& c : {Case {"OppOut", "Opponent left\nthe game"}, Case {"disconroom", "Room lost"}}) {
+    for (const Case& c : {Case{"OppOut", "Opponent left\nthe game"}, Case{"disconroom", "Room lost"}}) {
         SCOPED_TRACE(c.name);
         Json::Value data(Json::objectValue);
         data["setdatacom"] = c.name;
@@ -1110,22 +1124,19 @@ TEST_F(TitleSceneTest, RoomEndsShowAPopupAndChangeNoRecord)
 
 TEST(TitleSceneStrings, FewerWinsThenMoreLossesThenTheSmallerIdBreaks)
 {
-    struct Case {
+    struct Case
+    {
         int w, l, W, L;
         const char* myId;
         const char* oppId;
         bool firstBreak;
     };
     const Case cases[] = {
-        {3, 0, 5, 0, "b", "a", true},   // fewer wins breaks
-        {5, 0, 3, 0, "a", "b", false},
-        {4, 2, 4, 1, "b", "a", true},   // then more losses
-        {4, 1, 4, 2, "a", "b", false},
-        {4, 1, 4, 1, "p1", "p2", true}, // equal records: the smaller id
-        {4, 1, 4, 1, "p2", "p1", false},
-        {0, 0, 0, 0, "abc", "abcd", true}, // an id that begins the other one
-        {0, 0, 0, 0, "abcd", "abc", false},
-        {0, 0, 0, 0, "", "x", true},
+        {3, 0, 5, 0, "b", "a", true},                                            // fewer wins breaks
+        {5, 0, 3, 0, "a", "b", false},        {4, 2, 4, 1, "b", "a", true},      // then more losses
+        {4, 1, 4, 2, "a", "b", false},        {4, 1, 4, 1, "p1", "p2", true},    // equal records: the smaller id
+        {4, 1, 4, 1, "p2", "p1", false},      {0, 0, 0, 0, "abc", "abcd", true}, // an id that begins the other one
+        {0, 0, 0, 0, "abcd", "abc", false},   {0, 0, 0, 0, "", "x", true},
         {0, 0, 0, 0, "\xc3\xa9", "z", false}, // bytes above 127 are larger
     };
     for (const Case& c : cases) {
@@ -1141,7 +1152,8 @@ TEST(TitleSceneStrings, FewerWinsThenMoreLossesThenTheSmallerIdBreaks)
 
 TEST_F(TitleSceneTest, ThePeersRecordStartsTheMatchOnlyAtProtocolVersionOne)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         const char* message;
         bool starts;
@@ -1269,7 +1281,7 @@ TEST_F(TitleOnlineFlowTest, OnlineLeadsThroughTheRoomToAGameAndBackToTheTitle)
 
     // Waiting: the request went out, the title says so and holds still.
     press(title, TitleScene::TAG_ONLINE);
-    EXPECT_EQ(takeSent(), (std::vector<std::string> {"startmatch"}));
+    EXPECT_EQ(takeSent(), (std::vector<std::string>{"startmatch"}));
     EXPECT_FALSE(title->isTouchEnabled());
     ASSERT_NE(title->getWaitingPopup(), nullptr);
     EXPECT_EQ(title->getTopPopup(), title->getWaitingPopup());
@@ -1278,14 +1290,14 @@ TEST_F(TitleOnlineFlowTest, OnlineLeadsThroughTheRoomToAGameAndBackToTheTitle)
     // The room: both records, then this player's record goes to the peer.
     deliver("onsetdata", R"({"setdatacom":"setmy","name":"Ann","realname":"Ann","id":"p1","room":"r1"})");
     deliver("onsetdata", R"({"setdatacom":"setopp","name":"Bob","id":"p2","room":"r1"})");
-    EXPECT_EQ(takeSent(), (std::vector<std::string> {"sendmessage:sendsavedata"}));
+    EXPECT_EQ(takeSent(), (std::vector<std::string>{"sendmessage:sendsavedata"}));
     EXPECT_EQ(manager->getOppInfo()->name, "Bob");
     EXPECT_EQ(running<TitleScene>(), title);
 
     // The peer's record: more wins, so this device breaks.
     deliver("onmessage", R"({"command":"sendsavedata","win":5,"lose":1,"ver":1,"country":"FR"})");
     // The breaker's scene racks as it is built, before the service hears the game start.
-    EXPECT_EQ(takeSent(), (std::vector<std::string> {"sendmessage:msg_main_init", "gamestart"}));
+    EXPECT_EQ(takeSent(), (std::vector<std::string>{"sendmessage:msg_main_init", "gamestart"}));
     PlayScene* play = waitFor<PlayScene>();
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(PlayScene::m_gamemode, MODE_ONLINE);
@@ -1302,7 +1314,7 @@ TEST_F(TitleOnlineFlowTest, OnlineLeadsThroughTheRoomToAGameAndBackToTheTitle)
 
     // The peer's ping is answered.
     deliver("onmessage", R"({"command":"ping"})");
-    EXPECT_EQ(takeSent(), (std::vector<std::string> {"sendmessage:pingack"}));
+    EXPECT_EQ(takeSent(), (std::vector<std::string>{"sendmessage:pingack"}));
 
     // The opponent leaves: the win, the popup, and OK goes back to the title.
     deliver("onsetdata", R"({"setdatacom":"oppout","room":"r1"})");
@@ -1327,7 +1339,7 @@ TEST_F(TitleOnlineFlowTest, OnlineLeadsThroughTheRoomToAGameAndBackToTheTitle)
     frames(200);
     takeSent();
     press(back, TitleScene::TAG_ONLINE);
-    EXPECT_EQ(takeSent(), (std::vector<std::string> {"startmatch"}));
+    EXPECT_EQ(takeSent(), (std::vector<std::string>{"startmatch"}));
 }
 
 } // namespace
@@ -1341,7 +1353,7 @@ TEST_F(TitleOnlineFlowTest, ATitleLeftForAnotherScreenLeavesTheRoomItWasGiven)
         const char* name;
         bool roomEnded; // the opponent left before this player went elsewhere
     };
-    for (const Case& c : {Case {"room open", false}, Case {"room ended", true}}) {
+    for (const Case& c : {Case{"room open", false}, Case{"room ended", true}}) {
         SCOPED_TRACE(c.name);
         TitleDestinations::stageMap() = [] { return engine::Scene::create(); };
         manager->signedIn = true;
@@ -1396,11 +1408,8 @@ TEST_F(TitleOnlineFlowTest, TheWaitForAnOpponentEndsByCancelErrorOrRoomEnd)
              tap(at.x, at.y);
          },
          true, nullptr},
-        {"the back key",
-         [this](TitleScene*) { director()->getBackKeyDispatcher()->dispatchBackKey(); }, true,
-         nullptr},
-        {"no opponent found",
-         [this](TitleScene*) { deliver("onerror", "No opponent was found."); }, false,
+        {"the back key", [this](TitleScene*) { director()->getBackKeyDispatcher()->dispatchBackKey(); }, true, nullptr},
+        {"no opponent found", [this](TitleScene*) { deliver("onerror", "No opponent was found."); }, false,
          "\n[No opponent was found.]"},
         {"the room found, then the opponent gone",
          [this](TitleScene*) {
@@ -1436,7 +1445,7 @@ TEST_F(TitleOnlineFlowTest, TheWaitForAnOpponentEndsByCancelErrorOrRoomEnd)
         EXPECT_TRUE(title->isTouchEnabled());
         // And ONLINE looks again.
         press(title, TitleScene::TAG_ONLINE);
-        EXPECT_EQ(takeSent(), (std::vector<std::string> {"startmatch"}));
+        EXPECT_EQ(takeSent(), (std::vector<std::string>{"startmatch"}));
         EXPECT_NE(title->getWaitingPopup(), nullptr);
         // The next case starts on a fresh title; this one's search is over.
         engine::Vec2 at = centre(title->getWaitingPopup()->getCloseButton());

@@ -1,5 +1,6 @@
 #include "tools/quest/StageSolver.h"
 
+#include "physics/TurnResult.h"
 #include "quest/QuestTable.h"
 #include "search/ShotAims.h"
 
@@ -9,6 +10,8 @@ constexpr float PI = 3.14159265f;
 constexpr int SUCCESSES_PER_SHOT = 3;  // alternatives kept at each shot before backing up
 constexpr float AIM_TOLERANCE = 0.15f * PI / 180.0f;  // radians either side
 constexpr int POWER_TOLERANCE = 2;                     // power steps either way
+// A shot that neither clears the stage nor pots something and plays on.
+constexpr int USELESS = -1;
 
 // The balls the mission lets the player pot next.
 std::vector<int> targets(QuestTable& t)
@@ -91,12 +94,12 @@ public:
                             const QuestShot shot =
                                 ShotAims::shotAt(c.angle + off * PI / 180.0f, power, spin[0], spin[1]);
                             const int r = tryShot(prefix, shot);
-                            if (r == 10)
+                            if (r == TURN_WIN)
                             {
                                 prefix.push_back(shot);
                                 return true;
                             }
-                            if (r != 0)
+                            if (r != TURN_PASSES)
                                 continue;
                             prefix.push_back(shot);
                             if (run(prefix, depth + 1))
@@ -120,25 +123,25 @@ private:
         for (const QuestShot& s : shots)
         {
             ++used;
-            if (t.shoot(s) != 0)
+            if (t.shoot(s) != TURN_PASSES)
                 return false;
         }
         return true;
     }
 
-    // 10 clears, 0 pots something and plays on, anything else is useless.
+    // TURN_WIN clears, TURN_PASSES pots something and plays on, USELESS is anything else.
     int strike(const std::vector<QuestShot>& prefix, const QuestShot& shot)
     {
         QuestTable t(stage);
         if (!replay(t, prefix))
-            return -1;
+            return USELESS;
         ++used;
         const int r = t.shoot(shot);
-        if (r == 10)
-            return 10;
-        if (r == 0 && t.pocketedThisShot() > 0)
-            return 0;
-        return -1;
+        if (r == TURN_WIN)
+            return TURN_WIN;
+        if (r == TURN_PASSES && t.pocketedThisShot() > 0)
+            return TURN_PASSES;
+        return USELESS;
     }
 
     // A shot counts only when a player's near miss does the same: the aim a
@@ -146,11 +149,11 @@ private:
     int tryShot(const std::vector<QuestShot>& prefix, const QuestShot& shot)
     {
         const int r = strike(prefix, shot);
-        if (r < 0)
+        if (r == USELESS)
             return r;
         for (const QuestShot& n : ShotAims::nearMisses(shot, AIM_TOLERANCE, POWER_TOLERANCE))
             if (strike(prefix, n) != r)
-                return -1;
+                return USELESS;
         return r;
     }
 
@@ -171,7 +174,7 @@ StageSolver::Result StageSolver::solve(const QuestData& stage, int budget, bool 
     {
         // The sequence must win when replayed from nothing, exactly as stored.
         QuestTable check(stage);
-        result.solved = check.play(shots) == 10;
+        result.solved = check.play(shots) == TURN_WIN;
         result.shots = std::move(shots);
     }
     return result;

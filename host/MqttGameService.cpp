@@ -172,6 +172,8 @@ std::string MqttGameService::vxPlayGameMessage(const std::string& text)
     }
     if (name == "leavematch") {
         // Whatever the old opponent still sends is not for this game any more.
+        if (!m_room.empty())
+            m_endedRoom = m_room;
         m_room.clear();
         m_opponent.clear();
         m_unacked.clear();
@@ -711,11 +713,16 @@ void MqttGameService::handleEvent(const std::string& text)
             }
             std::sort(early.begin(), early.end(), [](const Early& a, const Early& b) { return a.seq < b.seq; });
         } else if (kind == "oppout" || kind == "disconroom") {
-            // Only the current room's end ends this game.
+            // Only the current room's end ends this game. The room that ended
+            // last may end again ("oppout" and "disconroom" both, or after our
+            // "leavematch"): the game has already left it.
             if (hasRoom && room != m_room) {
-                drop("end of another room");
+                if (m_endedRoom.empty() || room != m_endedRoom)
+                    drop("end of another room");
                 return;
             }
+            if (!m_room.empty())
+                m_endedRoom = m_room;
             m_room.clear();
             m_opponent.clear();
             m_unacked.clear();

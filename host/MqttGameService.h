@@ -145,6 +145,7 @@ private:
 
     std::deque<Json::Value> m_pendingCommands; // while disconnected
     std::string m_room, m_opponent;
+    std::string m_endedRoom; // the room that ended last; its repeated end is not news
     uint64_t m_nextSeq = 1;
     uint64_t m_lastSeqIn = 0;
     std::map<uint64_t, Outgoing> m_unacked; // seq -> message

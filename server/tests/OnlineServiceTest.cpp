@@ -153,11 +153,11 @@ bool pair(GameClient& a, GameClient& b)
 class RawClient {
 public:
     RawClient(const ServiceStack& stack, const std::string& id, const std::string& secret = "",
-              const std::string& clientId = "")
+              const std::string& clientId = "", const std::string& role = "player")
     {
         m_mosq = mosquitto_new((clientId.empty() ? id : clientId).c_str(), true, this);
         mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
-        std::string token = auth::signToken({id, "player", std::time(nullptr), std::time(nullptr) + 600},
+        std::string token = auth::signToken({id, role, std::time(nullptr), std::time(nullptr) + 600},
                                             secret.empty() ? stack.secret() : secret);
         mosquitto_username_pw_set(m_mosq, id.c_str(), token.c_str());
         mosquitto_message_v5_callback_set(m_mosq, [](mosquitto*, void* self, const mosquitto_message* message,
@@ -318,6 +318,59 @@ TEST(OnlineService, QuickMatchPairsTwoGamesAndTheirTextsArriveUnchangedInOrderOn
     stranger.publish(service::peerTopic(b.service->playerId(), "pstranger07"), R"({"room":"r1","seq":1,"text":"x"})");
     EXPECT_TRUE(waitUntil([&] { return b.service->droppedTexts() > dropped; }));
     EXPECT_EQ(b.texts("onmessage").size(), sent.size());
+}
+
+// A room may end twice ("oppout" and "disconroom" both, or after the game's own
+// "leavematch"): the game hears of its end once, and nothing is dropped for it.
+// Another room's end is still dropped. A second daemon of the test's own sends
+// the ends; the last, foreign one shows when the ones before it were handled.
+TEST(OnlineService, ARoomThatEndsTwiceEndsTheGameOnceAndDropsNothing)
+{
+    ServiceStack stack;
+    ASSERT_TRUE(stack.start());
+    RawClient daemon(stack, std::string(service::SERVICE_USER), "", "ptestdaemon01", "service");
+    ASSERT_TRUE(daemon.connected());
+    struct Case
+    {
+        const char* name;
+        bool leaveFirst;
+        std::vector<std::string> ends;
+        std::vector<std::string> heard;
+    };
+    for (const Case& c : {Case {"oppout then disconroom", false, {"oppout", "disconroom"}, {"oppout"}},
+                          Case {"disconroom then oppout", false, {"disconroom", "oppout"}, {"disconroom"}},
+                          Case {"oppout twice", false, {"oppout", "oppout"}, {"oppout"}},
+                          Case {"after leavematch", true, {"oppout", "disconroom"}, {}}}) {
+        SCOPED_TRACE(c.name);
+        GameClient a(stack, std::string("a-") + c.name), b(stack, std::string("b-") + c.name);
+        ASSERT_TRUE(pair(a, b));
+        Json::Value opp;
+        std::string reason;
+        ASSERT_TRUE(service::parseObject(b.texts("onsetdata").back(), opp, reason));
+        std::string room = opp["room"].asString();
+        ASSERT_FALSE(room.empty());
+        if (c.leaveFirst)
+            b.send("leavematch");
+        uint64_t dropped = b.service->droppedTexts();
+        auto end = [&](const std::string& kind, const std::string& inRoom) {
+            Json::Value data(Json::objectValue);
+            data["setdatacom"] = kind;
+            data["room"] = inRoom;
+            Json::Value event(Json::objectValue);
+            event["command"] = "onsetdata";
+            event["ret_code"] = "0";
+            event["ret_msg"] = service::compactJson(data);
+            daemon.publish(service::eventTopic(b.service->playerId()), service::compactJson(event));
+        };
+        for (const std::string& kind : c.ends)
+            end(kind, room);
+        end("oppout", "rforeign0000001");
+        ASSERT_TRUE(waitUntil([&] { return b.service->droppedTexts() > dropped; }));
+        EXPECT_EQ(b.service->droppedTexts(), dropped + 1);
+        std::vector<std::string> heard = b.roomEvents();
+        heard.erase(heard.begin(), heard.begin() + 2);
+        EXPECT_EQ(heard, c.heard);
+    }
 }
 
 TEST(OnlineService, AnInvitationCodeJoinsTheFriendWhoStartsWithIt)

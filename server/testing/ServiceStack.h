@@ -61,8 +61,10 @@ private:
     std::string m_folder;
 };
 
-// Polls `done` every 10 ms for up to `ms`.
-template <class Done> bool waitUntil(Done done, int ms = 5000);
+// Polls `done` every 10 ms for up to `ms`. Every caller waits for something
+// that should happen, so the default is generous: sanitizer builds of the
+// broker, daemon and games share a loaded machine with other suites.
+template <class Done> bool waitUntil(Done done, int ms = 15000);
 
 // A free TCP port on loopback (bound once, then released).
 int freePort();

@@ -21,7 +21,8 @@ extern "C" {
 
 namespace {
 
-struct Plugin {
+struct Plugin
+{
     mosquitto_plugin_id_t* id = nullptr;
     std::string secret;
 };
@@ -50,7 +51,10 @@ bool loadSecret(mosquitto_opt* options, int count)
     return true;
 }
 
-const char* text(const char* value) { return value ? value : ""; }
+const char* text(const char* value)
+{
+    return value ? value : "";
+}
 
 int refuse(const char* clientId, const char* why)
 {
@@ -73,7 +77,8 @@ int onBasicAuth(int, void* eventData, void*)
     if (check != auth::TokenCheck::VALID)
         return refuse(clientId.c_str(), "token not valid");
     if (claims.role == "service")
-        return user == service::SERVICE_USER ? MOSQ_ERR_SUCCESS : refuse(clientId.c_str(), "service token for another user");
+        return user == service::SERVICE_USER ? MOSQ_ERR_SUCCESS
+                                             : refuse(clientId.c_str(), "service token for another user");
     if (claims.role != "player" || !service::isPlayerId(claims.subject))
         return refuse(clientId.c_str(), "token of no player");
     if (user != claims.subject || clientId != claims.subject)
@@ -137,7 +142,8 @@ int mosquitto_plugin_init(mosquitto_plugin_id_t* identifier, void**, mosquitto_o
     plugin.id = identifier;
     if (!loadSecret(options, optionCount))
         return MOSQ_ERR_INVAL;
-    if (mosquitto_callback_register(identifier, MOSQ_EVT_BASIC_AUTH, onBasicAuth, nullptr, nullptr) != MOSQ_ERR_SUCCESS ||
+    if (mosquitto_callback_register(identifier, MOSQ_EVT_BASIC_AUTH, onBasicAuth, nullptr, nullptr) !=
+            MOSQ_ERR_SUCCESS ||
         mosquitto_callback_register(identifier, MOSQ_EVT_ACL_CHECK, onAclCheck, nullptr, nullptr) != MOSQ_ERR_SUCCESS ||
         mosquitto_callback_register(identifier, MOSQ_EVT_RELOAD, onReload, nullptr, nullptr) != MOSQ_ERR_SUCCESS)
         return MOSQ_ERR_UNKNOWN;
@@ -152,5 +158,4 @@ int mosquitto_plugin_cleanup(void*, mosquitto_opt*, int)
     plugin.secret.clear();
     return MOSQ_ERR_SUCCESS;
 }
-
 }

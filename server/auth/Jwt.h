@@ -8,14 +8,21 @@
 
 namespace auth {
 
-struct TokenClaims {
+struct TokenClaims
+{
     std::string subject;  // player id, or the service user
     std::string role;     // "player" or "service"
     int64_t issuedAt = 0; // seconds since 1970
     int64_t expiresAt = 0;
 };
 
-enum class TokenCheck { VALID, MALFORMED, BAD_SIGNATURE, EXPIRED };
+enum class TokenCheck
+{
+    VALID,
+    MALFORMED,
+    BAD_SIGNATURE,
+    EXPIRED
+};
 
 // Longer tokens are refused unread.
 inline constexpr size_t MAX_TOKEN_BYTES = 2048;

@@ -16,7 +16,8 @@ bool playerMay(std::string_view me, Access access, std::string_view topic)
     }
     service::TopicParts parts = service::parseTopic(topic);
     if (access == Access::READ)
-        return (parts.kind == service::TopicParts::EVENT || parts.kind == service::TopicParts::PEER) && parts.owner == me;
+        return (parts.kind == service::TopicParts::EVENT || parts.kind == service::TopicParts::PEER) &&
+               parts.owner == me;
     switch (parts.kind) {
     case service::TopicParts::COMMAND:
     case service::TopicParts::CONTROL:

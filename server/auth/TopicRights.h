@@ -11,8 +11,18 @@
 
 namespace auth {
 
-enum class Role { PLAYER, GUEST, SERVICE };
-enum class Access { READ, WRITE, SUBSCRIBE };
+enum class Role
+{
+    PLAYER,
+    GUEST,
+    SERVICE
+};
+enum class Access
+{
+    READ,
+    WRITE,
+    SUBSCRIBE
+};
 
 // `identity` is the player id or the guest client id; `topic` is a topic,
 // or for SUBSCRIBE a subscription filter.

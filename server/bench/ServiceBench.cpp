@@ -37,7 +37,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Options {
+struct Options
+{
     std::string mode;
     int messages = 10000;
     int players = 1000;
@@ -46,19 +47,20 @@ struct Options {
     int intervalMs = 0;
 };
 
-struct Player {
+struct Player
+{
     std::unique_ptr<host::MqttGameService> service;
-    std::atomic<bool> signedIn {false};
-    std::atomic<bool> paired {false};
-    std::atomic<bool> ended {false};
+    std::atomic<bool> signedIn{false};
+    std::atomic<bool> paired{false};
+    std::atomic<bool> ended{false};
     // What arrived, checked on the service's thread.
     uint64_t expected = 0;
-    std::atomic<uint64_t> received {0}, lost {0}, repeated {0}, changed {0};
+    std::atomic<uint64_t> received{0}, lost{0}, repeated{0}, changed{0};
     std::function<void(uint64_t)> onPeer;
     // Numbers and sends together: the worker's thread and the service's both send.
     std::mutex sending;
     uint64_t next = 0;
-    std::atomic<bool> echo {false}; // load: every arrival is answered with the next number
+    std::atomic<bool> echo{false}; // load: every arrival is answered with the next number
 };
 
 std::string payload(uint64_t n)
@@ -174,7 +176,8 @@ bool setUp(const service_test::ServiceStack& stack, std::vector<std::unique_ptr<
     return true;
 }
 
-struct ProcessUsage {
+struct ProcessUsage
+{
     double cpuSeconds = 0;
     long rssKb = 0;
 };
@@ -238,22 +241,25 @@ int roundTrip(const Options& options)
     }
     std::sort(micros.begin(), micros.end());
     auto at = [&](double q) { return micros[std::min(micros.size() - 1, size_t(q * double(micros.size())))]; };
-    std::printf("round trip A -> broker -> B -> broker -> A over %d messages: median %.0f us, p99 %.0f us, max %.0f us\n",
-                options.messages, at(0.5), at(0.99), micros.back());
+    std::printf(
+        "round trip A -> broker -> B -> broker -> A over %d messages: median %.0f us, p99 %.0f us, max %.0f us\n",
+        options.messages, at(0.5), at(0.99), micros.back());
     std::printf("lost %llu, repeated %llu, changed %llu\n", (unsigned long long)(a.lost + b.lost),
                 (unsigned long long)(a.repeated + b.repeated), (unsigned long long)(a.changed + b.changed));
     return 0;
 }
 
 // Totals of one worker process.
-struct Totals {
+struct Totals
+{
     uint64_t sent = 0, received = 0, lost = 0, repeated = 0, changed = 0, ended = 0;
 };
 
 // One worker's players: signs them in, pairs them, waits for `go`, runs the
 // load and writes its totals to `out`. In its own process: one client
 // process holds only so many sockets for libmosquitto's select().
-void worker(const service_test::ServiceStack& stack, const Options& options, int first, int count, int readyFd, int goFd)
+void worker(const service_test::ServiceStack& stack, const Options& options, int first, int count, int readyFd,
+            int goFd)
 {
     std::vector<std::unique_ptr<Player>> players;
     for (int i = 0; i < count; ++i) {
@@ -323,7 +329,8 @@ int load(const Options& options)
     service_test::ServiceStack stack;
     if (!stack.start())
         return 1;
-    struct Worker {
+    struct Worker
+    {
         pid_t pid;
         int ready, go;
     };
@@ -476,15 +483,16 @@ int main(int argc, char** argv)
     options.mode = argv[1];
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
-        int* target = arg == "--messages" ? &options.messages
-                      : arg == "--players" ? &options.players
-                      : arg == "--window"  ? &options.window
-                      : arg == "--seconds" ? &options.seconds
+        int* target = arg == "--messages"      ? &options.messages
+                      : arg == "--players"     ? &options.players
+                      : arg == "--window"      ? &options.window
+                      : arg == "--seconds"     ? &options.seconds
                       : arg == "--interval-ms" ? &options.intervalMs
                                                : nullptr;
         int value = 0;
         if (!target || i + 1 >= argc ||
-            std::from_chars(argv[i + 1], argv[i + 1] + std::strlen(argv[i + 1]), value).ec != std::errc() || value < 0) {
+            std::from_chars(argv[i + 1], argv[i + 1] + std::strlen(argv[i + 1]), value).ec != std::errc() ||
+            value < 0) {
             std::fprintf(stderr, "pocketpool-service-bench: bad option '%s'\n", arg.c_str());
             usageText(stderr);
             return 2;

@@ -8,14 +8,15 @@
 class DoorService;
 class DoorStore;
 
-struct DoorHttpOptions {
+struct DoorHttpOptions
+{
     std::string host = "127.0.0.1";
-    int port = 18480;        // 0: any free port
-    std::string certFile;    // with keyFile: HTTPS
+    int port = 18480;     // 0: any free port
+    std::string certFile; // with keyFile: HTTPS
     std::string keyFile;
-    std::string publicUrl;   // picture addresses start with this; "" : from the request's Host
-    int threads = 64;        // connections served at once
-    std::string portFile;    // written with the bound port once listening
+    std::string publicUrl; // picture addresses start with this; "" : from the request's Host
+    int threads = 64;      // connections served at once
+    std::string portFile;  // written with the bound port once listening
 };
 
 // 0 after a clean stop; 1 with a message on stderr when it cannot start.

@@ -24,9 +24,10 @@ public:
     static constexpr const char* RESULT_NO_SUCH_GIFT = "VD_0101";
     static constexpr const char* RESULT_SERVER_ERROR = "VD_9999";
 
-    struct Answer {
-        int status = 200;  // HTTP status
-        std::string body;  // an envelope when status is 200, else a plain-text reason
+    struct Answer
+    {
+        int status = 200; // HTTP status
+        std::string body; // an envelope when status is 200, else a plain-text reason
     };
 
     // key: the door key; gameId: the id requests must carry; now: the clock
@@ -43,7 +44,8 @@ private:
     static Content build(const DoorStore::GameInfo& info, const std::string& pictureBase);
 
     // The answer's content fields, built once per content version and address.
-    struct Content {
+    struct Content
+    {
         int64_t version = -1;
         std::string pictureBase;
         std::string texts, pictures, vars;

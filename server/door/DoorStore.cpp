@@ -106,7 +106,6 @@ private:
     bool m_open = false;
 };
 
-
 bool isCodeChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -146,8 +145,7 @@ bool DoorStore::open(const std::string& folder, std::string& error)
     }
     // The server and the operator's commands use the file at the same time.
     sqlite3_busy_timeout(m_db, 5000);
-    return exec("PRAGMA journal_mode=WAL", error) && exec("PRAGMA synchronous=NORMAL", error) &&
-           exec(SCHEMA, error);
+    return exec("PRAGMA journal_mode=WAL", error) && exec("PRAGMA synchronous=NORMAL", error) && exec(SCHEMA, error);
 }
 
 bool DoorStore::exec(const char* sql, std::string& error)
@@ -282,8 +280,8 @@ bool DoorStore::setNotice(const std::string& language, const std::string& text, 
         picture = pictureName;
     }
     Statement write(prepared(text.empty() && picture.empty()
-                              ? "DELETE FROM notices WHERE language = ?1"
-                              : "INSERT OR REPLACE INTO notices(language, text, picture) VALUES(?1, ?2, ?3)"));
+                                 ? "DELETE FROM notices WHERE language = ?1"
+                                 : "INSERT OR REPLACE INTO notices(language, text, picture) VALUES(?1, ?2, ?3)"));
     write.bind(1, language);
     if (!text.empty() || !picture.empty())
         write.bind(2, text).bind(3, picture);
@@ -336,7 +334,7 @@ bool DoorStore::setGameVars(const std::string& market, const std::string& json, 
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     Statement write(prepared(json.empty() ? "DELETE FROM game_vars WHERE market = ?1"
-                                       : "INSERT OR REPLACE INTO game_vars(market, json) VALUES(?1, ?2)"));
+                                          : "INSERT OR REPLACE INTO game_vars(market, json) VALUES(?1, ?2)"));
     write.bind(1, market);
     if (!json.empty())
         write.bind(2, compact);
@@ -372,8 +370,9 @@ bool DoorStore::setWelcomeGift(const std::string& description, std::string& erro
     if (!description.empty() && !isValidGift(description, error))
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
-    Statement write(prepared(description.empty() ? "DELETE FROM settings WHERE key = 'welcome_gift'"
-                                              : "INSERT OR REPLACE INTO settings(key, value) VALUES('welcome_gift', ?)"));
+    Statement write(prepared(description.empty()
+                                 ? "DELETE FROM settings WHERE key = 'welcome_gift'"
+                                 : "INSERT OR REPLACE INTO settings(key, value) VALUES('welcome_gift', ?)"));
     if (!description.empty())
         write.bind(1, description);
     if (!write.run()) {
@@ -432,7 +431,7 @@ std::vector<DoorStore::Gift> DoorStore::gifts(const std::string& device)
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<Gift> out;
     Statement read(prepared("SELECT idx, device, description, created, offered, taken FROM gifts "
-                         "WHERE ?1 = '' OR device = ?1 ORDER BY idx"));
+                            "WHERE ?1 = '' OR device = ?1 ORDER BY idx"));
     read.bind(1, device);
     while (read.step() == SQLITE_ROW)
         out.push_back({read.integer(0), read.text(1), read.text(2), read.integer(3), read.integer(4), read.integer(5)});
@@ -482,7 +481,7 @@ bool DoorStore::gameInfo(const std::string& device, int64_t now, GameInfo& info,
     bool changes = false;
     if (!device.empty()) {
         Statement known(prepared("SELECT EXISTS(SELECT 1 FROM devices WHERE device = ?1), "
-                              "EXISTS(SELECT 1 FROM gifts WHERE device = ?1 AND taken = 0 AND offered = 0)"));
+                                 "EXISTS(SELECT 1 FROM gifts WHERE device = ?1 AND taken = 0 AND offered = 0)"));
         known.bind(1, device);
         changes = known.step() != SQLITE_ROW || known.integer(0) == 0 || known.integer(1) != 0;
     }
@@ -492,7 +491,8 @@ bool DoorStore::gameInfo(const std::string& device, int64_t now, GameInfo& info,
         return false;
     }
     if (!device.empty() && !changes) {
-        Statement waiting(prepared("SELECT idx, description FROM gifts WHERE device = ? AND taken = 0 ORDER BY idx LIMIT 1"));
+        Statement waiting(
+            prepared("SELECT idx, description FROM gifts WHERE device = ? AND taken = 0 ORDER BY idx LIMIT 1"));
         waiting.bind(1, device);
         if (waiting.step() == SQLITE_ROW) {
             info.giftIdx = waiting.integer(0);
@@ -514,7 +514,8 @@ bool DoorStore::gameInfo(const std::string& device, int64_t now, GameInfo& info,
                 return false;
             }
         }
-        Statement waiting(prepared("SELECT idx, description FROM gifts WHERE device = ? AND taken = 0 ORDER BY idx LIMIT 1"));
+        Statement waiting(
+            prepared("SELECT idx, description FROM gifts WHERE device = ? AND taken = 0 ORDER BY idx LIMIT 1"));
         waiting.bind(1, device);
         if (waiting.step() == SQLITE_ROW) {
             info.giftIdx = waiting.integer(0);

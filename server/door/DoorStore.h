@@ -32,12 +32,14 @@ public:
     // The server's clock is UTC shifted by this many seconds unless set.
     static constexpr int64_t DEFAULT_CLOCK_SHIFT_S = 9 * 3600;
 
-    struct Notice {
+    struct Notice
+    {
         std::string language;
         std::string text;
         std::string picture; // file name served under /pictures/, or ""
     };
-    struct Gift {
+    struct Gift
+    {
         int64_t idx = 0;
         std::string device;
         std::string description; // JSON object text
@@ -45,7 +47,8 @@ public:
         int64_t offered = 0;     // 0: not yet named to its device
         int64_t taken = 0;       // 0: not yet paid
     };
-    struct GameInfo {
+    struct GameInfo
+    {
         std::vector<Notice> notices;
         std::vector<std::pair<std::string, std::string>> gameVars; // market, JSON object text
         int64_t giftIdx = 0;

@@ -22,13 +22,15 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 
-struct Option {
+struct Option
+{
     const char* name;
     const char* value; // null: a switch
     const char* help;
 };
 
-struct Verb {
+struct Verb
+{
     const char* name;
     const char* summary;
     std::vector<Option> options;
@@ -293,7 +295,9 @@ const std::vector<Verb>& verbs()
           {"--text", "TEXT", "notice text ('|' breaks the line; at most 600 bytes)"},
           {"--picture", "FILE", "PNG picture, about 448 x 605"}},
          noticeSet},
-        {"notice-clear", "remove the notice of one language", {DATA_OPTION, {"--lang", "CODE", "language code"}},
+        {"notice-clear",
+         "remove the notice of one language",
+         {DATA_OPTION, {"--lang", "CODE", "language code"}},
          noticeClear},
         {"notice-list", "list the notices", {DATA_OPTION}, noticeList},
         {"gift-add",

@@ -47,8 +47,14 @@ std::string currentUser()
 
 } // namespace
 
-std::string secretPath(const std::string& dataDir) { return (fs::path(dataDir) / "token.secret").string(); }
-std::string brokerConfigPath(const std::string& dataDir) { return (fs::path(dataDir) / "mosquitto.conf").string(); }
+std::string secretPath(const std::string& dataDir)
+{
+    return (fs::path(dataDir) / "token.secret").string();
+}
+std::string brokerConfigPath(const std::string& dataDir)
+{
+    return (fs::path(dataDir) / "mosquitto.conf").string();
+}
 
 bool ensureSecret(const std::string& dataDir, std::string& secret, std::string& error)
 {

@@ -7,14 +7,15 @@
 
 namespace service {
 
-struct BrokerSettings {
+struct BrokerSettings
+{
     std::string dataDir;
-    std::string pluginPath;           // the authentication plugin (.so)
+    std::string pluginPath; // the authentication plugin (.so)
     std::string bindAddress = "127.0.0.1";
-    int port = 18830;                 // plain MQTT; 0: none
-    int tlsPort = 0;                  // MQTT over TLS; 0: none
-    std::string certFile, keyFile;    // for tlsPort
-    std::string caFile;               // optional, for tlsPort
+    int port = 18830;              // plain MQTT; 0: none
+    int tlsPort = 0;               // MQTT over TLS; 0: none
+    std::string certFile, keyFile; // for tlsPort
+    std::string caFile;            // optional, for tlsPort
 };
 
 std::string secretPath(const std::string& dataDir);

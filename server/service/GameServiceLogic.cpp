@@ -166,7 +166,7 @@ void GameServiceLogic::onGuestRequest(const std::string& clientId, std::string_v
             account = m_storage.account(claims.subject);
     }
     if (!account) {
-        Account created {newId('p'), ""};
+        Account created{newId('p'), ""};
         created.name = "Player " + created.id.substr(created.id.size() - 4);
         if (!m_storage.createAccount(created)) {
             Json::Value failure(Json::objectValue);
@@ -177,7 +177,7 @@ void GameServiceLogic::onGuestRequest(const std::string& clientId, std::string_v
         }
         account = created;
     }
-    auth::TokenClaims claims {account->id, "player", now, now + m_options.tokenLifetime};
+    auth::TokenClaims claims{account->id, "player", now, now + m_options.tokenLifetime};
     Json::Value reply(Json::objectValue);
     reply["command"] = "token";
     reply["ret_code"] = "0";

@@ -16,20 +16,22 @@
 
 namespace service {
 
-struct ServiceOptions {
-    std::string secret;                           // signs the players' tokens
-    std::string instance = "1";                   // this daemon's name among those sharing the broker
-    int64_t tokenLifetime = 30 * 24 * 3600;       // s
-    int64_t renewWindow = 365 * 24 * 3600;        // s after expiry during which a token may be renewed
-    int64_t matchWait = 60;                       // s in the quick-match queue before the player is told
+struct ServiceOptions
+{
+    std::string secret;                     // signs the players' tokens
+    std::string instance = "1";             // this daemon's name among those sharing the broker
+    int64_t tokenLifetime = 30 * 24 * 3600; // s
+    int64_t renewWindow = 365 * 24 * 3600;  // s after expiry during which a token may be renewed
+    int64_t matchWait = 60;                 // s in the quick-match queue before the player is told
     // s a player whose will arrived may take to come back before it counts
     // as gone: a broker that restarts sends the wills of everyone it had.
     int64_t goneGrace = 3;
     int leaderboardSize = 20;
-    int64_t inviteLifetime = 600;                 // s an invitation code stays open
+    int64_t inviteLifetime = 600; // s an invitation code stays open
 };
 
-class GameServiceLogic {
+class GameServiceLogic
+{
 public:
     // QoS 1 publication of `payload` on `topic`.
     using Publish = std::function<void(const std::string& topic, const std::string& payload)>;

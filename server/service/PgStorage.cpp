@@ -30,7 +30,8 @@ ALTER TABLE rooms ADD COLUMN IF NOT EXISTS owner TEXT NOT NULL DEFAULT '';
 } // namespace
 
 // One statement's rows; empty and failed when the statement failed.
-class PgStorage::Result {
+class PgStorage::Result
+{
 public:
     explicit Result(PGresult* result) : m_result(result) {}
     ~Result() { PQclear(m_result); }
@@ -54,7 +55,8 @@ private:
 };
 
 // Rolled back unless committed.
-class PgTransaction {
+class PgTransaction
+{
 public:
     explicit PgTransaction(pg_conn* db) : m_db(db)
     {
@@ -139,7 +141,7 @@ std::optional<Account> PgStorage::account(const std::string& id)
     Result result = run("SELECT name FROM accounts WHERE id = $1", {id});
     if (result.rows() != 1)
         return std::nullopt;
-    return Account {id, result.text(0, 0)};
+    return Account{id, result.text(0, 0)};
 }
 
 bool PgStorage::setName(const std::string& id, const std::string& name)
@@ -163,12 +165,12 @@ std::optional<Room> PgStorage::matchOrWait(const std::string& player, const std:
     if (!transaction.open())
         return std::nullopt;
     // Another daemon pairing at the same moment skips the row this one holds.
-    Result oldest = run("SELECT player FROM waiting WHERE player <> $1 ORDER BY turn LIMIT 1 FOR UPDATE SKIP LOCKED",
-                        {player});
+    Result oldest =
+        run("SELECT player FROM waiting WHERE player <> $1 ORDER BY turn LIMIT 1 FOR UPDATE SKIP LOCKED", {player});
     if (!oldest.ok())
         return std::nullopt;
     if (oldest.rows() == 1) {
-        Room room {roomId, oldest.text(0, 0), player, false, owner};
+        Room room{roomId, oldest.text(0, 0), player, false, owner};
         if (command("DELETE FROM waiting WHERE player IN ($1, $2)", {room.first, room.second}) && insertRoom(room) &&
             transaction.commit())
             return room;
@@ -196,19 +198,20 @@ std::vector<std::string> PgStorage::takeWaitingSince(int64_t since)
 
 std::optional<Room> PgStorage::roomOf(const std::string& player)
 {
-    Result result = run("SELECT id, first, second, started, owner FROM rooms WHERE first = $1 OR second = $1", {player});
+    Result result =
+        run("SELECT id, first, second, started, owner FROM rooms WHERE first = $1 OR second = $1", {player});
     if (result.rows() != 1)
         return std::nullopt;
-    return Room {result.text(0, 0), result.text(0, 1), result.text(0, 2), result.text(0, 3) == "t", result.text(0, 4)};
+    return Room{result.text(0, 0), result.text(0, 1), result.text(0, 2), result.text(0, 3) == "t", result.text(0, 4)};
 }
 
 std::optional<Room> PgStorage::closeRoomOf(const std::string& player)
 {
-    Result result = run("DELETE FROM rooms WHERE first = $1 OR second = $1 RETURNING id, first, second, started, owner",
-                        {player});
+    Result result =
+        run("DELETE FROM rooms WHERE first = $1 OR second = $1 RETURNING id, first, second, started, owner", {player});
     if (result.rows() != 1)
         return std::nullopt;
-    return Room {result.text(0, 0), result.text(0, 1), result.text(0, 2), result.text(0, 3) == "t", result.text(0, 4)};
+    return Room{result.text(0, 0), result.text(0, 1), result.text(0, 2), result.text(0, 3) == "t", result.text(0, 4)};
 }
 
 bool PgStorage::setRoomStarted(const std::string& roomId)
@@ -233,7 +236,7 @@ std::optional<Room> PgStorage::acceptInvite(const std::string& code, const std::
     Result invite = run("SELECT inviter, expires, used FROM invites WHERE code = $1 FOR UPDATE", {code});
     if (invite.rows() != 1)
         return std::nullopt;
-    Room room {roomId, invite.text(0, 0), player, false, owner};
+    Room room{roomId, invite.text(0, 0), player, false, owner};
     check = judgeInvite(room.first, invite.number(0, 1), invite.text(0, 2) == "t", player, now,
                         roomOf(room.first).has_value());
     if (check != InviteCheck::ACCEPTED)
@@ -258,9 +261,10 @@ std::optional<std::string> PgStorage::inviteFromLastOpponent(const std::string& 
 
 bool PgStorage::raiseAchievement(const std::string& player, const std::string& key, int64_t progress)
 {
-    return command("INSERT INTO achievements (player, key, progress) VALUES ($1, $2, $3) "
-                   "ON CONFLICT (player, key) DO UPDATE SET progress = GREATEST(achievements.progress, excluded.progress)",
-                   {player, key, std::to_string(progress)});
+    return command(
+        "INSERT INTO achievements (player, key, progress) VALUES ($1, $2, $3) "
+        "ON CONFLICT (player, key) DO UPDATE SET progress = GREATEST(achievements.progress, excluded.progress)",
+        {player, key, std::to_string(progress)});
 }
 
 std::vector<Achievement> PgStorage::achievements(const std::string& player)
@@ -297,7 +301,7 @@ std::optional<RankEntry> PgStorage::rankOf(const std::string& player)
                         {player});
     if (result.rows() != 1)
         return std::nullopt;
-    return RankEntry {result.number(0, 0), result.text(0, 1), result.text(0, 2), result.number(0, 3)};
+    return RankEntry{result.number(0, 0), result.text(0, 1), result.text(0, 2), result.number(0, 3)};
 }
 
 bool PgStorage::setSavedRecord(const std::string& player, const std::string& record)

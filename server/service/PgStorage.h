@@ -13,7 +13,8 @@ struct pg_conn;
 
 namespace service {
 
-class PgStorage : public Storage {
+class PgStorage : public Storage
+{
 public:
     // `url`: a libpq connection string or postgresql:// address; null with
     // `error` set when it cannot connect or set up the tables.

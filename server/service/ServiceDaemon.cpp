@@ -20,7 +20,8 @@ constexpr int KEEPALIVE_S = 10;
 constexpr int SESSION_EXPIRY_S = 3600;
 constexpr int64_t SERVICE_TOKEN_S = 24 * 3600;
 
-struct Link {
+struct Link
+{
     mosquitto* mosq = nullptr;
     GameServiceLogic* logic = nullptr;
     const DaemonSettings* settings = nullptr;
@@ -28,7 +29,10 @@ struct Link {
     int subscribing = 0; // subscriptions of this connection not yet acknowledged
 };
 
-int64_t now() { return std::time(nullptr); }
+int64_t now()
+{
+    return std::time(nullptr);
+}
 
 void onConnect(mosquitto* mosq, void* data, int code, int, const mosquitto_property*)
 {
@@ -96,8 +100,7 @@ int runDaemon(const DaemonSettings& settings, Storage& storage, const std::atomi
     ServiceOptions options = settings.options;
     options.instance = settings.instance;
     GameServiceLogic logic(storage, options, [&link](const std::string& topic, const std::string& payload) {
-        mosquitto_publish_v5(link.mosq, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, false,
-                             nullptr);
+        mosquitto_publish_v5(link.mosq, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, false, nullptr);
     });
     link.logic = &logic;
     mosquitto_int_option(link.mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
@@ -119,7 +122,7 @@ int runDaemon(const DaemonSettings& settings, Storage& storage, const std::atomi
     while (!stop) {
         if (!socketOpen) {
             // A fresh token at every attempt: a long outage outlives any one token.
-            auth::TokenClaims claims {std::string(SERVICE_USER), "service", now(), now() + SERVICE_TOKEN_S};
+            auth::TokenClaims claims{std::string(SERVICE_USER), "service", now(), now() + SERVICE_TOKEN_S};
             std::string token = auth::signToken(claims, settings.options.secret);
             mosquitto_username_pw_set(link.mosq, std::string(SERVICE_USER).c_str(), token.c_str());
             int code = mosquitto_connect_bind_v5(link.mosq, settings.broker.host.c_str(), settings.broker.port,

@@ -13,10 +13,11 @@
 
 namespace service {
 
-struct DaemonSettings {
+struct DaemonSettings
+{
     ServiceAddress broker;
-    std::string caFile;           // for mqtts://; empty: the system's CAs
-    std::string instance = "1";   // instances on one broker need different names
+    std::string caFile;                                   // for mqtts://; empty: the system's CAs
+    std::string instance = "1";                           // instances on one broker need different names
     std::string partitions = std::string(ALL_PARTITIONS); // the players' partitions this instance serves
     ServiceOptions options;
 };

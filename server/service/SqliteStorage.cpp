@@ -36,7 +36,8 @@ void logError(sqlite3* db, const char* what)
 } // namespace
 
 // One prepared statement with its parameters bound in order.
-class SqliteStorage::Statement {
+class SqliteStorage::Statement
+{
 public:
     Statement(sqlite3* db, const char* sql, std::initializer_list<Value> values) : m_db(db)
     {
@@ -93,7 +94,8 @@ private:
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back unless committed.
-class SqliteStorage::Transaction {
+class SqliteStorage::Transaction
+{
 public:
     explicit Transaction(sqlite3* db) : m_db(db)
     {
@@ -127,15 +129,16 @@ private:
 std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string& error)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
         error = "cannot open database " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
     char* message = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &message) != SQLITE_OK ||
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &message) !=
+            SQLITE_OK ||
         sqlite3_exec(db, SCHEMA, nullptr, nullptr, &message) != SQLITE_OK) {
         error = "cannot set up database " + path + ": " + (message ? message : "unknown error");
         sqlite3_free(message);
@@ -162,7 +165,7 @@ std::optional<Account> SqliteStorage::account(const std::string& id)
     Statement query(m_db, "SELECT name FROM accounts WHERE id = ?", {id});
     if (!query.next())
         return std::nullopt;
-    return Account {id, query.text(0)};
+    return Account{id, query.text(0)};
 }
 
 bool SqliteStorage::setName(const std::string& id, const std::string& name)
@@ -179,7 +182,7 @@ std::optional<Room> SqliteStorage::matchOrWait(const std::string& player, const 
         return std::nullopt;
     Statement oldest(m_db, "SELECT player FROM waiting WHERE player <> ? ORDER BY turn LIMIT 1", {player});
     if (oldest.next()) {
-        Room room {roomId, oldest.text(0), player, false, owner};
+        Room room{roomId, oldest.text(0), player, false, owner};
         if (Statement(m_db, "DELETE FROM waiting WHERE player IN (?, ?)", {room.first, room.second}).run() &&
             insertRoom(room) && transaction.commit())
             return room;
@@ -219,7 +222,7 @@ std::optional<Room> SqliteStorage::acceptInvite(const std::string& code, const s
     Statement query(m_db, "SELECT inviter, expires, used FROM invites WHERE code = ?", {code});
     if (!query.next())
         return std::nullopt;
-    Room room {roomId, query.text(0), player, false, owner};
+    Room room{roomId, query.text(0), player, false, owner};
     check = judgeInvite(room.first, query.number(1), query.number(2) != 0, player, now, roomOf(room.first).has_value());
     if (check != InviteCheck::ACCEPTED)
         return std::nullopt;
@@ -269,7 +272,7 @@ std::optional<Room> SqliteStorage::roomOf(const std::string& player)
                     {player, player});
     if (!query.next())
         return std::nullopt;
-    return Room {query.text(0), query.text(1), query.text(2), query.number(3) != 0, query.text(4)};
+    return Room{query.text(0), query.text(1), query.text(2), query.number(3) != 0, query.text(4)};
 }
 
 std::optional<Room> SqliteStorage::closeRoomOf(const std::string& player)
@@ -333,7 +336,7 @@ std::optional<RankEntry> SqliteStorage::rankOf(const std::string& player)
                     {player});
     if (!query.next())
         return std::nullopt;
-    return RankEntry {query.number(0), query.text(1), query.text(2), query.number(3)};
+    return RankEntry{query.number(0), query.text(1), query.text(2), query.number(3)};
 }
 
 bool SqliteStorage::setSavedRecord(const std::string& player, const std::string& record)

@@ -10,7 +10,8 @@ struct sqlite3;
 
 namespace service {
 
-class SqliteStorage : public Storage {
+class SqliteStorage : public Storage
+{
 public:
     // Opens (and creates) the database at `path`; null with `error` set on failure.
     static std::unique_ptr<SqliteStorage> open(const std::string& path, std::string& error);

@@ -11,23 +11,33 @@
 
 namespace service {
 
-struct Account {
+struct Account
+{
     std::string id;
     std::string name;
 };
 
-struct Room {
+struct Room
+{
     std::string id;
     std::string first;  // the player who waited
     std::string second; // the player who joined
     bool started = false;
-    std::string owner;  // the daemon instance whose room it is: it sends the room's events
+    std::string owner; // the daemon instance whose room it is: it sends the room's events
 
     const std::string& opponentOf(const std::string& player) const { return player == first ? second : first; }
 };
 
 // BUSY: the inviter is in another match.
-enum class InviteCheck { ACCEPTED, UNKNOWN, EXPIRED, USED, OWN, BUSY };
+enum class InviteCheck
+{
+    ACCEPTED,
+    UNKNOWN,
+    EXPIRED,
+    USED,
+    OWN,
+    BUSY
+};
 
 // What an invitation of `inviter` (open until `expiresAt`, `used` or not)
 // means for `player` at `now`; `inviterBusy`: the inviter is in a room.
@@ -43,19 +53,22 @@ inline InviteCheck judgeInvite(const std::string& inviter, int64_t expiresAt, bo
     return inviterBusy ? InviteCheck::BUSY : InviteCheck::ACCEPTED;
 }
 
-struct Achievement {
+struct Achievement
+{
     std::string key;
     int64_t progress = 0;
 };
 
-struct RankEntry {
+struct RankEntry
+{
     int64_t rank = 0; // 1 for the most wins
     std::string id;
     std::string name;
     int64_t wins = 0;
 };
 
-class Storage {
+class Storage
+{
 public:
     virtual ~Storage() = default;
 

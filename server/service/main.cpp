@@ -19,32 +19,36 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 
-std::atomic<bool> stopRequested {false};
+std::atomic<bool> stopRequested{false};
 
-void requestStop(int) { stopRequested = true; }
+void requestStop(int)
+{
+    stopRequested = true;
+}
 
 void printUsage(std::FILE* out)
 {
-    std::fputs("usage: pocketpool-service --data-dir DIR [options]\n"
-               "  --data-dir DIR        folder of the token secret and the default database\n"
-               "  --server URL          the broker, mqtt://HOST:PORT or mqtts://HOST:PORT\n"
-               "                        (default mqtt://127.0.0.1:18830)\n"
-               "  --ca-file FILE        CA certificate that signs the broker's (mqtts://)\n"
-               "  --database URL        sqlite:PATH (default sqlite:DIR/service.db), or postgresql://USER@HOST:PORT/DB\n"
-               "  --instance NAME       this daemon's name on the broker (default 1; a-z, 0-9, -)\n"
-               "  --partitions DIGITS   the players' partitions this daemon serves, by the first character of\n"
-               "                        their ids (default all; two daemons e.g. 01234567 and 89abcdef)\n"
-               "  --match-wait S        seconds in the quick-match queue before the player is told (default 60)\n"
-               "  --write-broker-config write DIR/mosquitto.conf for the broker, then exit; with:\n"
-               "    --plugin FILE       the broker's authentication plugin\n"
-               "    --port N            plain MQTT port on loopback (default 18830; 0: none)\n"
-               "    --tls-port N        MQTT over TLS port (default: none)\n"
-               "    --cert-file FILE    the TLS certificate\n"
-               "    --key-file FILE     the TLS key\n"
-               "    --bind ADDRESS      listening address (default 127.0.0.1)\n"
-               "  --help                show this text\n"
-               "The token secret is made once in DIR/token.secret (mode 0600) and never printed.\n",
-               out);
+    std::fputs(
+        "usage: pocketpool-service --data-dir DIR [options]\n"
+        "  --data-dir DIR        folder of the token secret and the default database\n"
+        "  --server URL          the broker, mqtt://HOST:PORT or mqtts://HOST:PORT\n"
+        "                        (default mqtt://127.0.0.1:18830)\n"
+        "  --ca-file FILE        CA certificate that signs the broker's (mqtts://)\n"
+        "  --database URL        sqlite:PATH (default sqlite:DIR/service.db), or postgresql://USER@HOST:PORT/DB\n"
+        "  --instance NAME       this daemon's name on the broker (default 1; a-z, 0-9, -)\n"
+        "  --partitions DIGITS   the players' partitions this daemon serves, by the first character of\n"
+        "                        their ids (default all; two daemons e.g. 01234567 and 89abcdef)\n"
+        "  --match-wait S        seconds in the quick-match queue before the player is told (default 60)\n"
+        "  --write-broker-config write DIR/mosquitto.conf for the broker, then exit; with:\n"
+        "    --plugin FILE       the broker's authentication plugin\n"
+        "    --port N            plain MQTT port on loopback (default 18830; 0: none)\n"
+        "    --tls-port N        MQTT over TLS port (default: none)\n"
+        "    --cert-file FILE    the TLS certificate\n"
+        "    --key-file FILE     the TLS key\n"
+        "    --bind ADDRESS      listening address (default 127.0.0.1)\n"
+        "  --help                show this text\n"
+        "The token secret is made once in DIR/token.secret (mode 0600) and never printed.\n",
+        out);
 }
 
 bool parseNumber(const std::string& text, int& out, int low, int high)

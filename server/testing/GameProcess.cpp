@@ -16,7 +16,10 @@ GameProcess::GameProcess(std::string program, std::string folder)
     std::filesystem::create_directories(m_folder);
 }
 
-GameProcess::~GameProcess() { kill(false); }
+GameProcess::~GameProcess()
+{
+    kill(false);
+}
 
 bool GameProcess::start(const std::vector<std::string>& args, const std::vector<std::string>& wrapper)
 {

@@ -10,7 +10,8 @@
 
 namespace service_test {
 
-class GameProcess {
+class GameProcess
+{
 public:
     // `program`: the game's path; `folder`: its data folder (created); the
     // log is `folder`/game.log.

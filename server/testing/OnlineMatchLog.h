@@ -10,19 +10,22 @@
 
 namespace online_log {
 
-struct Strike {
+struct Strike
+{
     bool local = false;
     long long us = 0; // the system's monotonic clock
 };
 
-struct Result {
+struct Result
+{
     int game = 0;
     bool won = false;
     int wins = 0;
     int losses = 0;
 };
 
-struct Match {
+struct Match
+{
     // (game, shot) -> the sixteen balls once the shot is over, as logged.
     std::map<std::pair<int, int>, std::string> rests;
     std::map<std::pair<int, int>, Strike> strikes;

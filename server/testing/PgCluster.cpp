@@ -61,8 +61,7 @@ bool PgCluster::start(std::string& error)
     m_server = spawn({std::string(BIN) + "postgres", "-D", m_folder + "/data", "-p", std::to_string(m_port), "-h",
                       "127.0.0.1", "-k", m_folder, "-c", "fsync=off"},
                      log, user);
-    bool ready = waitUntil(
-        [this] { return PQping(address(m_port, "postgres").c_str()) == PQPING_OK; }, 15000);
+    bool ready = waitUntil([this] { return PQping(address(m_port, "postgres").c_str()) == PQPING_OK; }, 15000);
     if (!ready)
         error = "the server did not start (see " + log + ")";
     return ready;

@@ -9,7 +9,8 @@
 
 namespace service_test {
 
-class PgCluster {
+class PgCluster
+{
 public:
     PgCluster() = default;
     ~PgCluster();

@@ -71,7 +71,7 @@ void stop(pid_t& pid, bool kill)
 bool accepts(const std::string& host, int port)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port));
     ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
@@ -93,7 +93,7 @@ std::string readFile(const std::string& path)
 int freePort()
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
@@ -120,7 +120,10 @@ ServiceStack::~ServiceStack()
     fs::remove_all(m_folder, ignored);
 }
 
-bool ServiceStack::start() { return startBroker() && startDaemon(); }
+bool ServiceStack::start()
+{
+    return startBroker() && startDaemon();
+}
 
 bool ServiceStack::startBroker()
 {
@@ -137,8 +140,10 @@ bool ServiceStack::startBroker()
     std::string error;
     if (!service::writeBrokerConfig(settings, error))
         return false;
-    m_broker = spawn({POCKETPOOL_MOSQUITTO, "-c", service::brokerConfigPath(settings.dataDir)}, m_folder + "/broker.log");
-    return waitUntil([this] { return accepts(bindAddress, m_port) && (!m_tlsPort || accepts(bindAddress, m_tlsPort)); });
+    m_broker =
+        spawn({POCKETPOOL_MOSQUITTO, "-c", service::brokerConfigPath(settings.dataDir)}, m_folder + "/broker.log");
+    return waitUntil(
+        [this] { return accepts(bindAddress, m_port) && (!m_tlsPort || accepts(bindAddress, m_tlsPort)); });
 }
 
 bool ServiceStack::enableTls()
@@ -168,8 +173,13 @@ bool ServiceStack::enableTls()
 
 bool ServiceStack::startDaemon()
 {
-    std::vector<std::string> args = {POCKETPOOL_SERVICE_DAEMON, "--data-dir", m_folder + "/service", "--server",
-                                     m_tlsPort ? tlsAddress() : address(), "--match-wait", std::to_string(matchWaitS)};
+    std::vector<std::string> args = {POCKETPOOL_SERVICE_DAEMON,
+                                     "--data-dir",
+                                     m_folder + "/service",
+                                     "--server",
+                                     m_tlsPort ? tlsAddress() : address(),
+                                     "--match-wait",
+                                     std::to_string(matchWaitS)};
     if (!database.empty()) {
         args.push_back("--database");
         args.push_back(database);
@@ -188,8 +198,15 @@ bool ServiceStack::startDaemon()
 
 bool ServiceStack::startSecondDaemon(const std::string& served)
 {
-    std::vector<std::string> args = {POCKETPOOL_SERVICE_DAEMON, "--data-dir", m_folder + "/service", "--server",
-                                     address(), "--instance", "2", "--partitions", served};
+    std::vector<std::string> args = {POCKETPOOL_SERVICE_DAEMON,
+                                     "--data-dir",
+                                     m_folder + "/service",
+                                     "--server",
+                                     address(),
+                                     "--instance",
+                                     "2",
+                                     "--partitions",
+                                     served};
     if (!database.empty()) {
         args.push_back("--database");
         args.push_back(database);
@@ -204,7 +221,10 @@ bool ServiceStack::startSecondDaemon(const std::string& served)
     });
 }
 
-void ServiceStack::stopBroker(bool kill) { stop(m_broker, kill); }
+void ServiceStack::stopBroker(bool kill)
+{
+    stop(m_broker, kill);
+}
 
 void ServiceStack::stopDaemon(bool kill)
 {

@@ -9,7 +9,8 @@
 
 namespace service_test {
 
-class ServiceStack {
+class ServiceStack
+{
 public:
     ServiceStack();
     ~ServiceStack();

@@ -13,7 +13,7 @@ const std::string BOB = "pbob000002";
 
 TEST(Jwt, SignedTokensVerifyAndCarryTheirClaims)
 {
-    auth::TokenClaims claims {ALICE, "player", 1000, 2000};
+    auth::TokenClaims claims{ALICE, "player", 1000, 2000};
     std::string token = auth::signToken(claims, SECRET);
     auth::TokenClaims read;
     EXPECT_EQ(auth::verifyToken(token, SECRET, 1500, &read), auth::TokenCheck::VALID);
@@ -31,11 +31,13 @@ TEST(Jwt, ForgedOrBrokenTokensAreRefused)
     std::string bobToken = auth::signToken({BOB, "player", 1000, 2000}, SECRET);
     size_t firstDot = token.find('.'), lastDot = token.rfind('.');
     // Bob's claims under Alice's signature.
-    std::string swapped = token.substr(0, firstDot) + bobToken.substr(bobToken.find('.'), bobToken.rfind('.') - bobToken.find('.')) +
+    std::string swapped = token.substr(0, firstDot) +
+                          bobToken.substr(bobToken.find('.'), bobToken.rfind('.') - bobToken.find('.')) +
                           token.substr(lastDot);
     // {"alg":"none"} with the same payload and no signature.
     std::string unsigned_ = "eyJhbGciOiJub25lIn0" + token.substr(firstDot, lastDot - firstDot) + ".";
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string token;
         std::string secret;
@@ -58,7 +60,8 @@ TEST(TopicRights, EachPlayerReachesOnlyItsOwnTopics)
     using auth::Access;
     using auth::Role;
     const std::string guest = "guest-0123456789abcdef";
-    struct Case {
+    struct Case
+    {
         Role role;
         std::string who;
         Access access;
@@ -109,7 +112,8 @@ TEST(ServiceTopics, IdsCannotCarryWildcardsOrLevels)
 
 TEST(ServiceAddress, ParsesSchemesHostsAndPorts)
 {
-    struct Case {
+    struct Case
+    {
         std::string url;
         bool ok;
         std::string host;

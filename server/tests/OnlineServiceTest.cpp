@@ -31,7 +31,8 @@ using service_test::ServiceStack;
 using service_test::waitUntil;
 
 // One game's host service and the events it handed to the game.
-class GameClient {
+class GameClient
+{
 public:
     GameClient(const ServiceStack& stack, const std::string& name, int keepAliveS = 5, const std::string& invite = "",
                const std::string& address = "", const std::string& caFile = "")
@@ -150,7 +151,8 @@ bool pair(GameClient& a, GameClient& b)
 }
 
 // A bare MQTT client with a token of the stack's secret, for what no game would send.
-class RawClient {
+class RawClient
+{
 public:
     RawClient(const ServiceStack& stack, const std::string& id, const std::string& secret = "",
               const std::string& clientId = "", const std::string& role = "player")
@@ -160,18 +162,18 @@ public:
         std::string token = auth::signToken({id, role, std::time(nullptr), std::time(nullptr) + 600},
                                             secret.empty() ? stack.secret() : secret);
         mosquitto_username_pw_set(m_mosq, id.c_str(), token.c_str());
-        mosquitto_message_v5_callback_set(m_mosq, [](mosquitto*, void* self, const mosquitto_message* message,
-                                                     const mosquitto_property*) {
-            auto* client = static_cast<RawClient*>(self);
-            std::lock_guard<std::mutex> lock(client->m_mutex);
-            client->m_received.push_back(message->topic);
-        });
-        mosquitto_subscribe_v5_callback_set(m_mosq, [](mosquitto*, void* self, int, int count, const int* granted,
-                                                       const mosquitto_property*) {
-            auto* client = static_cast<RawClient*>(self);
-            std::lock_guard<std::mutex> lock(client->m_mutex);
-            client->m_granted.insert(client->m_granted.end(), granted, granted + count);
-        });
+        mosquitto_message_v5_callback_set(
+            m_mosq, [](mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*) {
+                auto* client = static_cast<RawClient*>(self);
+                std::lock_guard<std::mutex> lock(client->m_mutex);
+                client->m_received.push_back(message->topic);
+            });
+        mosquitto_subscribe_v5_callback_set(
+            m_mosq, [](mosquitto*, void* self, int, int count, const int* granted, const mosquitto_property*) {
+                auto* client = static_cast<RawClient*>(self);
+                std::lock_guard<std::mutex> lock(client->m_mutex);
+                client->m_granted.insert(client->m_granted.end(), granted, granted + count);
+            });
         mosquitto_connect_v5_callback_set(m_mosq, [](mosquitto*, void* self, int code, int, const mosquitto_property*) {
             static_cast<RawClient*>(self)->m_connack = code == 0 ? 1 : 2;
         });
@@ -186,7 +188,10 @@ public:
         mosquitto_destroy(m_mosq);
     }
     bool connected() const { return m_connack == 1; }
-    void subscribe(const std::string& filter) { mosquitto_subscribe_v5(m_mosq, nullptr, filter.c_str(), 1, 0, nullptr); }
+    void subscribe(const std::string& filter)
+    {
+        mosquitto_subscribe_v5(m_mosq, nullptr, filter.c_str(), 1, 0, nullptr);
+    }
     void publish(const std::string& topic, const std::string& payload)
     {
         mosquitto_publish_v5(m_mosq, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, false, nullptr);
@@ -204,7 +209,7 @@ public:
 
 private:
     mosquitto* m_mosq;
-    std::atomic<int> m_connack {0};
+    std::atomic<int> m_connack{0};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_received;
     std::vector<int> m_granted;
@@ -229,7 +234,9 @@ TEST(OnlineService, SignInMakesCredentialsOnceAndReusesThem)
         id = game.service->playerId();
         EXPECT_TRUE(service::isPlayerId(id));
         std::string path = host::MqttGameService::tokenPath(game.folder());
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         token = readFile(path);
@@ -278,7 +285,7 @@ TEST(OnlineService, APlayerCanNeitherReadAnotherPlayersTopicsNorSendAsAnother)
     // Two senders: no order between them.
     std::vector<std::string> got = b.received();
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string> {service::peerTopic(bob, alice), service::peerTopic(bob, carol)}));
+    EXPECT_EQ(got, (std::vector<std::string>{service::peerTopic(bob, alice), service::peerTopic(bob, carol)}));
     EXPECT_TRUE(a.received().empty());
 
     // A token of another secret, or a good one under another client id, does not get in at all.
@@ -294,13 +301,14 @@ TEST(OnlineService, QuickMatchPairsTwoGamesAndTheirTextsArriveUnchangedInOrderOn
     ASSERT_TRUE(stack.start());
     GameClient a(stack, "a"), b(stack, "b"), c(stack, "c");
     ASSERT_TRUE(pair(a, b));
-    EXPECT_EQ(a.roomEvents(), (std::vector<std::string> {"setmy", "setopp"}));
-    EXPECT_EQ(b.roomEvents(), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(a.roomEvents(), (std::vector<std::string>{"setmy", "setopp"}));
+    EXPECT_EQ(b.roomEvents(), (std::vector<std::string>{"setmy", "setopp"}));
     ASSERT_TRUE(c.signIn());
 
     std::vector<std::string> sent;
     for (int i = 0; i < 300; ++i) {
-        std::string text = "{\n   \"msg\" : \"shot\",\n   \"n\" : " + std::to_string(i) + ",\n   \"name\" : \"\xea\xb3\xb5 \\\"8\\\"\"\n}\n";
+        std::string text = "{\n   \"msg\" : \"shot\",\n   \"n\" : " + std::to_string(i) +
+                           ",\n   \"name\" : \"\xea\xb3\xb5 \\\"8\\\"\"\n}\n";
         sent.push_back(text);
         ASSERT_EQ(a.sendMessage(text), "{\"ret_code\": \"0\"}");
     }
@@ -337,10 +345,10 @@ TEST(OnlineService, ARoomThatEndsTwiceEndsTheGameOnceAndDropsNothing)
         std::vector<std::string> ends;
         std::vector<std::string> heard;
     };
-    for (const Case& c : {Case {"oppout then disconroom", false, {"oppout", "disconroom"}, {"oppout"}},
-                          Case {"disconroom then oppout", false, {"disconroom", "oppout"}, {"disconroom"}},
-                          Case {"oppout twice", false, {"oppout", "oppout"}, {"oppout"}},
-                          Case {"after leavematch", true, {"oppout", "disconroom"}, {}}}) {
+    for (const Case& c : {Case{"oppout then disconroom", false, {"oppout", "disconroom"}, {"oppout"}},
+                          Case{"disconroom then oppout", false, {"disconroom", "oppout"}, {"disconroom"}},
+                          Case{"oppout twice", false, {"oppout", "oppout"}, {"oppout"}},
+                          Case{"after leavematch", true, {"oppout", "disconroom"}, {}}}) {
         SCOPED_TRACE(c.name);
         GameClient a(stack, std::string("a-") + c.name), b(stack, std::string("b-") + c.name);
         ASSERT_TRUE(pair(a, b));
@@ -410,7 +418,7 @@ TEST(OnlineService, OverTlsGamesSignInAndPlayAndAnUnknownCaIsRefused)
     GameClient b(stack, "b", 5, "", stack.tlsAddress(), stack.caFile());
     ASSERT_TRUE(pair(a, b));
     a.sendMessage("over TLS");
-    EXPECT_TRUE(waitUntil([&] { return b.texts("onmessage") == std::vector<std::string> {"over TLS"}; }));
+    EXPECT_TRUE(waitUntil([&] { return b.texts("onmessage") == std::vector<std::string>{"over TLS"}; }));
 
     // The system's CAs do not vouch for this broker: the sign-in fails like an unreachable one.
     GameClient stranger(stack, "c", 5, "", stack.tlsAddress());
@@ -420,7 +428,8 @@ TEST(OnlineService, OverTlsGamesSignInAndPlayAndAnUnknownCaIsRefused)
 }
 
 // A stack whose daemon keeps its state in a PostgreSQL server of its own.
-class OnPostgresql : public ::testing::Test {
+class OnPostgresql : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -484,14 +493,14 @@ TEST_F(OnPostgresql, TwoDaemonsOnOneDatabaseMatchPlayersEachOfThemServes)
     std::optional<service::Room> room = storage->roomOf(first->service->playerId());
     ASSERT_TRUE(room);
     EXPECT_EQ(room->owner, "2");
-    EXPECT_EQ(first->roomEvents(), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(first->roomEvents(), (std::vector<std::string>{"setmy", "setopp"}));
     first->sendMessage("across daemons");
-    EXPECT_TRUE(waitUntil([&] { return second->texts("onmessage") == std::vector<std::string> {"across daemons"}; }));
+    EXPECT_TRUE(waitUntil([&] { return second->texts("onmessage") == std::vector<std::string>{"across daemons"}; }));
 
     // The first daemon closes the room the second one owns; the owner tells the opponent.
     first->send("leavematch");
     EXPECT_TRUE(waitUntil([&] { return second->hasRoomEvent("oppout"); }));
-    EXPECT_EQ(second->roomEvents(), (std::vector<std::string> {"setmy", "setopp", "oppout"}));
+    EXPECT_EQ(second->roomEvents(), (std::vector<std::string>{"setmy", "setopp", "oppout"}));
 }
 
 TEST(OnlineService, AKilledGameMakesItsOpponentGetOppout)
@@ -510,7 +519,7 @@ TEST(OnlineService, AKilledGameMakesItsOpponentGetOppout)
         host::MqttServiceSettings settings;
         settings.address = stack.address();
         settings.dataDir = folder;
-        std::atomic<bool> paired {false};
+        std::atomic<bool> paired{false};
         settings.eventSink = [&](const std::string& text) {
             if (text.find("setopp") != std::string::npos)
                 paired = true;
@@ -554,7 +563,7 @@ TEST(OnlineService, AMatchGoesOnOverBrokerAndDaemonRestarts)
     EXPECT_TRUE(waitUntil([&] { return b.texts("onmessage").size() == 2; }, 20000));
     a.sendMessage("after");
     EXPECT_TRUE(waitUntil([&] { return b.texts("onmessage").size() == 3; }, 10000));
-    EXPECT_EQ(b.texts("onmessage"), (std::vector<std::string> {"before", "during", "after"}));
+    EXPECT_EQ(b.texts("onmessage"), (std::vector<std::string>{"before", "during", "after"}));
 
     // The daemon dies; a score sent meanwhile waits in the broker for its return.
     stack.stopDaemon(true);
@@ -576,8 +585,8 @@ TEST(OnlineService, AMatchGoesOnOverBrokerAndDaemonRestarts)
         },
         15000));
     EXPECT_EQ(a.service->leaderboard()["me"]["wins"], 4);
-    EXPECT_EQ(a.roomEvents(), (std::vector<std::string> {"setmy", "setopp"}));
-    EXPECT_EQ(b.roomEvents(), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(a.roomEvents(), (std::vector<std::string>{"setmy", "setopp"}));
+    EXPECT_EQ(b.roomEvents(), (std::vector<std::string>{"setmy", "setopp"}));
     // Still the same room: closing the game leaves it, and the opponent is told.
     a.service.reset();
     EXPECT_TRUE(waitUntil([&] { return b.hasRoomEvent("oppout"); }));

@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Stops the shared PostgreSQL server when the suite ends.
-class ClusterStop : public ::testing::Environment {
+class ClusterStop : public ::testing::Environment
+{
 public:
     explicit ClusterStop(std::unique_ptr<service_test::PgCluster>& cluster) : m_cluster(cluster) {}
     void TearDown() override { m_cluster.reset(); }
@@ -27,7 +28,8 @@ private:
     std::unique_ptr<service_test::PgCluster>& m_cluster;
 };
 
-struct Sent {
+struct Sent
+{
     std::string topic;
     Json::Value body;
 };
@@ -50,7 +52,8 @@ service_test::PgCluster* postgres(std::string& error)
 
 // The daemon's logic over each storage: a SQLite file in a temporary folder,
 // and a PostgreSQL database.
-class ServiceLogicTest : public ::testing::TestWithParam<std::string> {
+class ServiceLogicTest : public ::testing::TestWithParam<std::string>
+{
 protected:
     void SetUp() override
     {
@@ -85,7 +88,7 @@ protected:
         options.matchWait = 30;
         m_logic = std::make_unique<service::GameServiceLogic>(
             *m_storage, options, [this](const std::string& topic, const std::string& payload) {
-                Sent sent {topic, Json::Value()};
+                Sent sent{topic, Json::Value()};
                 std::string reason;
                 EXPECT_TRUE(service::parseObject(payload, sent.body, reason)) << payload;
                 m_sent.push_back(sent);
@@ -175,8 +178,8 @@ TEST_P(ServiceLogicTest, QuickMatchPairsFirstComeFirstPairedIntoRoomsOfTwo)
     EXPECT_TRUE(m_sent.empty());
     command(b, R"({"command":"startmatch"})");
     command(c, R"({"command":"startmatch"})");
-    EXPECT_EQ(roomEvents(a), (std::vector<std::string> {"setmy", "setopp"}));
-    EXPECT_EQ(roomEvents(b), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(roomEvents(a), (std::vector<std::string>{"setmy", "setopp"}));
+    EXPECT_EQ(roomEvents(b), (std::vector<std::string>{"setmy", "setopp"}));
     EXPECT_TRUE(roomEvents(c).empty());
     std::optional<service::Room> room = m_storage->roomOf(a);
     ASSERT_TRUE(room);
@@ -198,8 +201,8 @@ TEST_P(ServiceLogicTest, AWillEndsTheRoomAndAResumeOfAGoneRoomGetsDisconroom)
     command(b, R"({"command":"lwt"})", 100);
     command(b, R"({"command":"resume","room":")" + roomId + R"("})", 101);
     m_logic->tick(110);
-    EXPECT_EQ(roomEvents(a), (std::vector<std::string> {"setmy", "setopp"}));
-    EXPECT_EQ(roomEvents(b), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(roomEvents(a), (std::vector<std::string>{"setmy", "setopp"}));
+    EXPECT_EQ(roomEvents(b), (std::vector<std::string>{"setmy", "setopp"}));
     // A will with no return ends the room after the grace.
     command(b, R"({"command":"lwt"})", 200);
     m_logic->tick(202);
@@ -226,8 +229,8 @@ TEST_P(ServiceLogicTest, WillsFromAStoppingBrokerGetTheirGraceAgainOnceTheDaemon
     m_logic->tick(112);
     EXPECT_TRUE(m_storage->roomOf(a));
     m_logic->tick(113);
-    EXPECT_EQ(roomEvents(a), (std::vector<std::string> {"setmy", "setopp", "oppout"}));
-    EXPECT_EQ(roomEvents(b), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(roomEvents(a), (std::vector<std::string>{"setmy", "setopp", "oppout"}));
+    EXPECT_EQ(roomEvents(b), (std::vector<std::string>{"setmy", "setopp"}));
 }
 
 TEST_P(ServiceLogicTest, APlayerWhoWaitsTooLongIsToldSo)
@@ -270,7 +273,7 @@ TEST_P(ServiceLogicTest, ProgressScoresAndSavedRecordsSurviveARestart)
     m_sent.clear();
     command(a, R"({"command":"googlelogin"})");
     EXPECT_EQ(lastEvent(a, "googlelogin")["ret_code"], "0");
-    ASSERT_EQ(roomEvents(a), (std::vector<std::string> {"checksavedata"}));
+    ASSERT_EQ(roomEvents(a), (std::vector<std::string>{"checksavedata"}));
 }
 
 TEST_P(ServiceLogicTest, AnInvitationCodeJoinsItsTwoPlayersOnceWhileItIsOpen)
@@ -295,8 +298,8 @@ TEST_P(ServiceLogicTest, AnInvitationCodeJoinsItsTwoPlayersOnceWhileItIsOpen)
     EXPECT_NE(lastEvent(c, "onerror")["ret_msg"].asString().find("no invitation"), std::string::npos);
 
     accept(b, code, 102);
-    EXPECT_EQ(roomEvents(a), (std::vector<std::string> {"setmy", "setopp"}));
-    EXPECT_EQ(roomEvents(b), (std::vector<std::string> {"setmy", "setopp"}));
+    EXPECT_EQ(roomEvents(a), (std::vector<std::string>{"setmy", "setopp"}));
+    EXPECT_EQ(roomEvents(b), (std::vector<std::string>{"setmy", "setopp"}));
     EXPECT_EQ(m_storage->roomOf(b)->opponentOf(b), a);
     accept(c, code, 103);
     EXPECT_NE(lastEvent(c, "onerror")["ret_msg"].asString().find("already used"), std::string::npos);

@@ -42,7 +42,8 @@ DoorStore& store()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static DoorService service(store(), DoorSettings::key(), DoorSettings::gameId(), [] { return int64_t(1700000000); });
+    static DoorService service(store(), DoorSettings::key(), DoorSettings::gameId(),
+                               [] { return int64_t(1700000000); });
     std::string body(reinterpret_cast<const char*>(data), size);
     std::string before = content(store());
     DoorService::Answer answer = service.answer(body, "http://door");

@@ -69,7 +69,7 @@ public:
         std::string portFile = data + "/port";
         ::unlink(portFile.c_str());
         std::vector<std::string> args = {POCKETPOOL_DOOR_PROGRAM, "serve", "--data", data, "--port", "0",
-                                         "--port-file", portFile};
+                                         "--port-file",           portFile};
         args.insert(args.end(), extra.begin(), extra.end());
         m_pid = spawn(args);
         for (int i = 0; i < 1000 && m_port == 0; ++i) {
@@ -217,7 +217,9 @@ TEST_F(DoorLaunchTest, FirstLaunchShowsTheWelcomeNoticeAndPaysTheGiftOnce)
         if (entry.path().filename().string().rfind("notice-en-", 0) == 0)
             pictureFile = entry.path().string();
     ASSERT_FALSE(pictureFile.empty());
-    struct stat before {};
+    struct stat before
+    {
+    };
     ASSERT_EQ(::stat(pictureFile.c_str(), &before), 0);
 
     // The second launch: the notice again from the same file, no gift.
@@ -225,7 +227,9 @@ TEST_F(DoorLaunchTest, FirstLaunchShowsTheWelcomeNoticeAndPaysTheGiftOnce)
     ASSERT_NE(title, nullptr);
     ASSERT_NE(title->getTopPopup(), nullptr);
     ASSERT_NE(noticePicture(title->getTopPopup()), nullptr);
-    struct stat after {};
+    struct stat after
+    {
+    };
     ASSERT_EQ(::stat(pictureFile.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the picture was not fetched again";
     EXPECT_EQ(AppManager::sharedAppManager()->getSaveData()->getHeartCnt(), 35);
@@ -269,7 +273,8 @@ TEST_F(DoorLaunchTest, AServerTalkingNonsenseChangesNothing)
     char block[32] = {};
     char zeros[16] = {};
     utils::SEED_CBC_PKCS5_ENCRYPT(key.data(), zeros, zeros, 16, block);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string body;
     } cases[] = {
@@ -302,12 +307,14 @@ TEST_F(DoorLaunchTest, HttpsWithTheServersOwnCertificate)
 {
     std::string certs = m_dir + "certs/";
     std::filesystem::create_directories(certs);
-    std::string script = "cd '" + certs + "' && "
-                         "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -days 2 -subj '/CN=test CA' && "
-                         "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj '/CN=localhost' && "
-                         "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\nextendedKeyUsage=serverAuth\\n' > server.ext && "
-                         "openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out server.crt "
-                         "-days 2 -extfile server.ext";
+    std::string script =
+        "cd '" + certs +
+        "' && "
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -days 2 -subj '/CN=test CA' && "
+        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj '/CN=localhost' && "
+        "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\nextendedKeyUsage=serverAuth\\n' > server.ext && "
+        "openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out server.crt "
+        "-days 2 -extfile server.ext";
     ASSERT_EQ(run({"/bin/sh", "-c", "(" + script + ") >/dev/null 2>&1"}), 0);
     ASSERT_EQ(verb({"notice-set", "--lang", "en", "--text", "Over|TLS"}), 0);
     DoorProcess server(door, {"--cert", certs + "server.crt", "--key", certs + "server.key"});

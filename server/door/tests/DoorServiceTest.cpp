@@ -27,7 +27,8 @@ protected:
 
     Json::Value ask(const Json::Value& request)
     {
-        DoorService::Answer answer = service.answer(door::wrap(key, Json::StyledWriter().write(request)), "http://door");
+        DoorService::Answer answer =
+            service.answer(door::wrap(key, Json::StyledWriter().write(request)), "http://door");
         std::string text;
         Json::Value reply;
         if (answer.status == 200 && door::unwrap(key, answer.body, text))
@@ -99,7 +100,8 @@ TEST_F(DoorServiceTest, AGiftReachesOnlyItsDeviceAndOnlyAfterItWasNamed)
     EXPECT_EQ(launch("")["gift_idx"], 0);
     EXPECT_EQ(launch("device-a")["gift_idx"], number);
     EXPECT_EQ(take(number)["result"], "VD_0000");
-    struct Case {
+    struct Case
+    {
         Json::Value idx;
         const char* result;
     } cases[] = {
@@ -157,7 +159,8 @@ TEST_F(DoorServiceTest, RequestsItCannotReadChangeNothing)
     std::string error;
     ASSERT_TRUE(store.setWelcomeGift(R"({"heart":5})", error)) << error;
     std::string request = "{\"ifid\":\"VD_GAMEINFO\",\"gameid\":\"" + DoorSettings::gameId() + "\",\"phone\":\"dev\"}";
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string body;
     } cases[] = {
@@ -188,7 +191,8 @@ TEST_F(DoorServiceTest, RequestsItCannotReadChangeNothing)
 TEST_F(DoorServiceTest, OperatorInputIsCheckedAndRefusedWhole)
 {
     int64_t idx = 0;
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool ok;
         std::function<bool(std::string&)> change;
@@ -197,7 +201,8 @@ TEST_F(DoorServiceTest, OperatorInputIsCheckedAndRefusedWhole)
         {"gift not JSON", false, [&](std::string& e) { return store.addGift("dev-1", "{heart:2}", idx, e); }},
         {"gift unknown key", false, [&](std::string& e) { return store.addGift("dev-1", R"({"gold":2})", idx, e); }},
         {"gift fraction", false, [&](std::string& e) { return store.addGift("dev-1", R"({"win":1.5})", idx, e); }},
-        {"gift reset word", false, [&](std::string& e) { return store.addGift("dev-1", R"({"reset":"yes"})", idx, e); }},
+        {"gift reset word", false,
+         [&](std::string& e) { return store.addGift("dev-1", R"({"reset":"yes"})", idx, e); }},
         {"gift bad device", false, [&](std::string& e) { return store.addGift("dev 1;", R"({"win":1})", idx, e); }},
         {"market", false, [&](std::string& e) { return store.setGameVars("eu", "{}", e); }},
         {"vars not object", false, [&](std::string& e) { return store.setGameVars("us", "[1]", e); }},

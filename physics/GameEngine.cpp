@@ -67,6 +67,16 @@ b2ContactListener& silentListener()
 
 GameEngine::GameEngine(unsigned int kind, GameEngineListener* engineListener) : gameKind(kind), listener(engineListener)
 {
+    buildWorld();
+}
+
+GameEngine::~GameEngine()
+{
+    tearDownWorld();
+}
+
+void GameEngine::buildWorld()
+{
     world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
     world->SetAllowSleeping(false);
     world->SetWarmStarting(settings.enableWarmStarting > 0);
@@ -80,11 +90,10 @@ GameEngine::GameEngine(unsigned int kind, GameEngineListener* engineListener) : 
     init_ball();
 }
 
-GameEngine::~GameEngine()
+void GameEngine::tearDownWorld()
 {
     // Bodies destroyed below end their contacts; nobody is told about that.
     world->SetContactListener(&silentListener());
-
     if (tableBody != nullptr) {
         for (b2Fixture*& pocket : pocketFixtures) {
             tableBody->DestroyFixture(pocket);
@@ -273,6 +282,15 @@ BallData* GameEngine::ballDataOf(b2Body* body) const
 
 void GameEngine::setBall(float cueX, float cueY)
 {
+    if (!world->IsLocked()) {
+        // A world kept from an earlier game holds that game's contacts, their
+        // impulses and a broad-phase tree shaped by its shots, and they steer
+        // the solver's order: a new game starts on a world built as a new
+        // engine builds it, so both play its shots to the same bits.
+        tearDownWorld();
+        buildWorld();
+        timeAccumulator = 0.0f;
+    }
     stopAllBalls();
     for (int p = 0; p < 2; ++p) {
         railBalls[p].clear();

@@ -199,6 +199,10 @@ private:
         lastReason = reason;
         return result;
     }
+    // The world as a new engine has it: table, rail box, the rack.
+    void buildWorld();
+    // Destroys the world and every body in it; obstacles are reported removed.
+    void tearDownWorld();
     void createTable();
     void createRailBox();
     BallData* ballDataOf(b2Body* body) const;

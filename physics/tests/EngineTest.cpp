@@ -179,3 +179,100 @@ TEST(GameEngineState, NonFinitePositionsAreRefused)
         EXPECT_EQ(t.engine->addBall(x, y, 3), nullptr);
     }
 }
+
+namespace {
+// Every ball's bits after a shot: position, angle, velocities, in play.
+struct TableBits
+{
+    std::vector<float> values;
+    std::vector<bool> onTable;
+    bool operator==(const TableBits&) const = default;
+};
+
+TableBits bitsOf(Table& t)
+{
+    TableBits bits;
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
+        const b2Body* body = t.ball(i);
+        bits.values.insert(bits.values.end(),
+                           {body->GetPosition().x, body->GetPosition().y, body->GetAngle(), body->GetLinearVelocity().x,
+                            body->GetLinearVelocity().y, body->GetAngularVelocity()});
+        bits.onTable.push_back(t.data(i)->onTable);
+    }
+    return bits;
+}
+
+// Strikes drawn from a seed: any aim, power 30-93.
+struct StrikeDraw
+{
+    unsigned state;
+    unsigned next()
+    {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    }
+};
+
+// Plays `shots` strikes as a game does between them: captures go to the
+// rail, a pocketed cue ball comes back to its spot, the turn changes hands.
+std::vector<TableBits> playShots(Table& t, StrikeDraw& draw, int shots)
+{
+    std::vector<TableBits> after;
+    for (int k = 0; k < shots; ++k) {
+        if (!t.data(0)->onTable) {
+            t.engine->setBallPos(0, GameEngine::CUE_START_X, GameEngine::CUE_START_Y);
+            t.engine->ballAlive(0);
+        }
+        const float aim = float(draw.next() & 1023u) / 1023.0f * 6.2831f;
+        const float power = 30.0f + float(draw.next() & 63u);
+        t.engine->applyForce(0, power * std::cos(aim), power * std::sin(aim), 0.0f, 0.0f);
+        t.runShot();
+        t.engine->checkTurnResult();
+        t.engine->procTurnHoleBall();
+        t.engine->currentPlayer ^= 1;
+        after.push_back(bitsOf(t));
+    }
+    return after;
+}
+} // namespace
+
+TEST(GameEngineState, ANewGamePlaysAsOnANewEngineWhateverCameBefore)
+{
+    // The earlier games leave balls resting near each other and on the
+    // rails, whose contacts and broad-phase places a kept world would carry
+    // into the new rack.
+    struct Case
+    {
+        const char* name;
+        unsigned int kind;
+        unsigned earlierSeed;
+        int earlierGames, shotsPerGame;
+        float cueX, cueY;
+        unsigned newSeed;
+    };
+    const Case cases[] = {
+        {"two long games before", 0, 27u, 2, 12, 240.0f, 220.0f, 189u},
+        {"one game before", 0, 5u, 1, 8, 240.0f, 220.0f, 35u},
+        {"three games before, cue ball elsewhere", 0, 6u, 3, 10, 180.0f, 160.0f, 42u},
+        {"9-ball table", 1, 27u, 2, 12, 240.0f, 220.0f, 189u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table played(c.kind);
+        StrikeDraw earlier{c.earlierSeed};
+        for (int g = 0; g < c.earlierGames; ++g) {
+            played.engine->setBall(GameEngine::CUE_START_X, GameEngine::CUE_START_Y);
+            playShots(played, earlier, c.shotsPerGame);
+        }
+        played.engine->currentPlayer = 0;
+        played.engine->setBall(c.cueX, c.cueY);
+        Table fresh(c.kind);
+        fresh.engine->setBall(c.cueX, c.cueY);
+        EXPECT_TRUE(bitsOf(played) == bitsOf(fresh)) << "the new game starts elsewhere";
+        StrikeDraw playedDraw{c.newSeed}, freshDraw{c.newSeed};
+        const std::vector<TableBits> got = playShots(played, playedDraw, 4);
+        const std::vector<TableBits> want = playShots(fresh, freshDraw, 4);
+        for (size_t k = 0; k < want.size(); ++k)
+            EXPECT_TRUE(got[k] == want[k]) << "shot " << k + 1 << " of the new game ends elsewhere";
+    }
+}

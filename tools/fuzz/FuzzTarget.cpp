@@ -11,7 +11,8 @@ namespace fuzz {
 
 namespace {
 
-struct Scratch {
+struct Scratch
+{
     std::string path;
     Scratch()
     {

@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     default:
         // The gift waiting is the server's text too.
         VarList::getInstance()->setSVR_Gift_Value(rest);
-        app->GiftEnd(nullptr, response(door::wrap(DoorSettings::key(),
-                                                  "{\"ifid\": \"VD_GIFT\", \"result\": \"VD_0000\"}")));
+        app->GiftEnd(nullptr,
+                     response(door::wrap(DoorSettings::key(), "{\"ifid\": \"VD_GIFT\", \"result\": \"VD_0000\"}")));
         break;
     }
     engine::AutoreleasePool::getInstance()->drain();

@@ -11,7 +11,8 @@
 namespace {
 
 // A listener that reads what it is given, as the scenes do.
-class ReadingListener : public VxPlayGameListener {
+class ReadingListener : public VxPlayGameListener
+{
 public:
     void onMessage(std::string message) override { seen += message.size(); }
     void onSetData(std::string data) override { seen += data.size(); }

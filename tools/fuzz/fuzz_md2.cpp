@@ -10,8 +10,9 @@ namespace {
 // The header of a 64 x 32 PNG: all the texture lookup reads without a window.
 std::string pngHeader()
 {
-    static const unsigned char bytes[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                          0, 0, 0, 64, 0, 0, 0, 32, 8, 6, 0, 0, 0, 0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+    static const unsigned char bytes[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0,   0,   0,  13, 'I',
+                                          'H',  'D', 'R', 0,   0,    0,    64,   0,    0,   0,   32, 8,  6,
+                                          0,    0,   0,   0,   0,    0,    0,    'I',  'D', 'A', 'T'};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 

@@ -21,7 +21,8 @@
 
 namespace {
 
-class Host : public MatchHost {
+class Host : public MatchHost
+{
 public:
     bool isFirstBreak() override { return true; }
 };
@@ -29,8 +30,17 @@ public:
 bool knownState(int state)
 {
     switch (state) {
-    case GST_READY: case GST_START_SHOWN: case GST_PAUSED: case GST_FOUL_SHOWN: case GST_MOVE_BALL:
-    case GST_CHOOSE_POCKET: case GST_AIM: case GST_SHOT: case GST_WAIT_ACK: case GST_MATCH_OVER: case GST_RESULT:
+    case GST_READY:
+    case GST_START_SHOWN:
+    case GST_PAUSED:
+    case GST_FOUL_SHOWN:
+    case GST_MOVE_BALL:
+    case GST_CHOOSE_POCKET:
+    case GST_AIM:
+    case GST_SHOT:
+    case GST_WAIT_ACK:
+    case GST_MATCH_OVER:
+    case GST_RESULT:
         return true;
     default:
         return false;

@@ -10,7 +10,8 @@
 
 namespace {
 
-class CheckingTarget : public engine::ScriptTarget {
+class CheckingTarget : public engine::ScriptTarget
+{
 public:
     void touchDown(const engine::Vec2& p) override { check(p); }
     void touchMove(const engine::Vec2& p) override { check(p); }

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::require(cipherLen == int(cipher.size()), "the ciphertext is padded to whole blocks");
     std::vector<char> back(cipher.size());
     const int backLen = utils::SEED_CBC_PKCS5_DECRYPT(key, iv, cipher.data(), cipherLen, back.data());
-    fuzz::require(backLen == len && std::memcmp(back.data(), in, std::size_t(len)) == 0, "enciphered text deciphers back");
+    fuzz::require(backLen == len && std::memcmp(back.data(), in, std::size_t(len)) == 0,
+                  "enciphered text deciphers back");
     return 0;
 }

@@ -4,23 +4,19 @@
 
 #include <cstdlib>
 
-bool CampaignFiles::readSolutions(const std::string& path, std::vector<std::vector<QuestShot>>& out,
-                                  std::string& error)
+bool CampaignFiles::readSolutions(const std::string& path, std::vector<std::vector<QuestShot>>& out, std::string& error)
 {
     std::vector<std::string> lines;
-    if (!StageSource::read(path, lines))
-    {
+    if (!StageSource::read(path, lines)) {
         error = "cannot read " + path;
         return false;
     }
     out.clear();
-    for (const std::string& line : lines)
-    {
+    for (const std::string& line : lines) {
         char* end = nullptr;
         const long number = std::strtol(line.c_str(), &end, 10);
         std::vector<QuestShot> shots;
-        if (number != long(out.size()) + 1 || !QuestShot::parseList(end, shots) || shots.empty())
-        {
+        if (number != long(out.size()) + 1 || !QuestShot::parseList(end, shots) || shots.empty()) {
             error = "bad solution line: " + line;
             return false;
         }

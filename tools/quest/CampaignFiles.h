@@ -10,8 +10,7 @@
 class CampaignFiles
 {
 public:
-    static bool readSolutions(const std::string& path, std::vector<std::vector<QuestShot>>& out,
-                              std::string& error);
+    static bool readSolutions(const std::string& path, std::vector<std::vector<QuestShot>>& out, std::string& error);
     static std::string solutionsText(const std::vector<std::vector<QuestShot>>& solutions);
     static std::string stagesText(const std::vector<std::string>& entries);
 };

@@ -6,18 +6,15 @@
 
 bool QuestFileWriter::build(const std::vector<std::string>& entries, std::string& bytes, std::string& error)
 {
-    if (entries.empty())
-    {
+    if (entries.empty()) {
         error = "the source holds no stage";
         return false;
     }
     std::string text;
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
+    for (size_t i = 0; i < entries.size(); ++i) {
         const std::string& e = entries[i];
         QuestData q;
-        if (e.find_first_of(",\"#") != std::string::npos || !q.setData(e))
-        {
+        if (e.find_first_of(",\"#") != std::string::npos || !q.setData(e)) {
             error = "stage " + std::to_string(i + 1) + " is malformed: " + e;
             return false;
         }
@@ -32,16 +29,14 @@ bool QuestFileWriter::build(const std::vector<std::string>& entries, std::string
 bool QuestFileWriter::writeFromSource(const std::string& sourcePath, const std::string& outPath, std::string& error)
 {
     std::vector<std::string> entries;
-    if (!StageSource::read(sourcePath, entries))
-    {
+    if (!StageSource::read(sourcePath, entries)) {
         error = "cannot read " + sourcePath;
         return false;
     }
     std::string bytes;
     if (!build(entries, bytes, error))
         return false;
-    if (!StageSource::writeFile(outPath, bytes))
-    {
+    if (!StageSource::writeFile(outPath, bytes)) {
         error = "cannot write " + outPath;
         return false;
     }

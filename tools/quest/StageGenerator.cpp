@@ -9,8 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace
-{
+namespace {
 // Ranges of centres in file units that keep a ball or a block inside the play area.
 constexpr int BALL_MIN_X = 131, BALL_MAX_X = 509, BALL_MIN_Y = 78, BALL_MAX_Y = 886;
 constexpr int BLOCK_MIN_X = 161, BLOCK_MAX_X = 480, BLOCK_MIN_Y = 107, BLOCK_MAX_Y = 858;
@@ -56,22 +55,19 @@ std::string entryOf(const Layout& l)
     add(l.key.x);
     add(l.key.y);
     add(int(l.balls.size()));
-    for (const Pos& p : l.balls)
-    {
+    for (const Pos& p : l.balls) {
         add(p.x);
         add(p.y);
     }
     for (int o : l.open)
         add(o);
-    for (bool square : {true, false})
-    {
+    for (bool square : {true, false}) {
         int n = 0;
         for (const Block& b : l.blocks)
             n += b.square == square ? 1 : 0;
         add(n);
         for (const Block& b : l.blocks)
-            if (b.square == square)
-            {
+            if (b.square == square) {
                 add(b.at.x);
                 add(b.at.y);
                 add(b.hits);
@@ -108,11 +104,9 @@ public:
 
     bool randomBall(int ball, Pos& out, int minY = BALL_MIN_Y, int maxY = BALL_MAX_Y)
     {
-        for (int tries = 0; tries < 400; ++tries)
-        {
+        for (int tries = 0; tries < 400; ++tries) {
             Pos p{uniform(BALL_MIN_X, BALL_MAX_X), uniform(minY, maxY)};
-            if (ballAt(ball, p))
-            {
+            if (ballAt(ball, p)) {
                 out = p;
                 return true;
             }
@@ -131,8 +125,7 @@ public:
 
     bool randomBlock(Block& b)
     {
-        for (int tries = 0; tries < 400; ++tries)
-        {
+        for (int tries = 0; tries < 400; ++tries) {
             b.at = Pos{uniform(BLOCK_MIN_X, BLOCK_MAX_X), uniform(BLOCK_MIN_Y, BLOCK_MAX_Y)};
             if (blockAt(b))
                 return true;
@@ -154,38 +147,37 @@ Layout teaching(int index)
 {
     Layout l;
     l.shots = 5;
-    switch (index)
-    {
-    case 0:  // straight into the left middle pocket
+    switch (index) {
+    case 0: // straight into the left middle pocket
         l.cue = {378, 481};
         l.balls = {{190, 481}};
         break;
-    case 1:  // a gentle cut into the top left corner
+    case 1: // a gentle cut into the top left corner
         l.cue = {300, 420};
         l.balls = {{190, 780}};
         break;
-    case 2:  // two balls: follow the guide line to each pocket
+    case 2: // two balls: follow the guide line to each pocket
         l.cue = {320, 300};
         l.balls = {{200, 700}, {440, 300}};
         break;
-    case 4:  // a block beside the path
+    case 4: // a block beside the path
         l.cue = {320, 250};
         l.balls = {{200, 760}};
         l.blocks = {{true, {300, 560}, 1}};
         break;
-    case 5:  // the near corner is covered
+    case 5: // the near corner is covered
         l.cue = {330, 330};
         l.balls = {{190, 200}};
         l.open[5] = 0;
         break;
-    case 6:  // the black ball on its own, one other ball in the way of nothing
+    case 6: // the black ball on its own, one other ball in the way of nothing
         l.mission = 1;
         l.cue = {300, 350};
         l.keyBall = 8;
         l.key = {220, 760};
         l.balls = {{450, 250}};
         break;
-    default:  // number order
+    default: // number order
         l.mission = 2;
         l.shots = 6;
         l.cue = {320, 300};
@@ -208,8 +200,7 @@ constexpr int SPIN_LESSON = 3;
 std::string spinLesson(uint64_t attempt)
 {
     std::mt19937_64 rng(0x5EED5A1Dull + attempt * 0x9E3779B97F4A7C15ull);
-    for (;;)
-    {
+    for (;;) {
         Placer place(rng);
         Layout l;
         l.shots = 5;
@@ -223,7 +214,7 @@ std::string spinLesson(uint64_t attempt)
         return entryOf(l);
     }
 }
-}  // namespace
+} // namespace
 
 bool StageGenerator::needsSpin(int index)
 {
@@ -241,8 +232,7 @@ std::string StageGenerator::make(int index, uint64_t attempt)
     auto chance = [&rng](double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < p; };
     const double t = std::clamp(double(index - TEACHING_STAGES) / 691.0, 0.0, 1.0);
 
-    for (;;)
-    {
+    for (;;) {
         Placer place(rng);
         Layout l;
         const double m = std::uniform_real_distribution<double>(0.0, 1.0)(rng);
@@ -259,13 +249,11 @@ std::string StageGenerator::make(int index, uint64_t attempt)
             balls = std::min(balls, 3);
 
         bool ok = place.randomBall(0, l.cue, BALL_MIN_Y, 500);
-        if (l.mission == 1)
-        {
+        if (l.mission == 1) {
             l.keyBall = 8;
             ok = ok && place.randomBall(8, l.key);
         }
-        for (int i = 0; ok && i < balls; ++i)
-        {
+        for (int i = 0; ok && i < balls; ++i) {
             Pos p;
             ok = place.randomBall(listedNumber(l.mission, i), p);
             l.balls.push_back(p);
@@ -280,8 +268,7 @@ std::string StageGenerator::make(int index, uint64_t attempt)
         int blocks = clampi(int(t * 3.6 + std::uniform_real_distribution<double>(0.0, 1.0)(rng)), 0, 4);
         if (index < 30)
             blocks = std::min(blocks, chance(0.4) ? 1 : 0);
-        for (int j = 0; ok && j < blocks; ++j)
-        {
+        for (int j = 0; ok && j < blocks; ++j) {
             Block b{chance(0.5), {0, 0}, clampi(1 + place.uniform(0, int(t * 4.5)), 1, 5)};
             ok = place.randomBlock(b);
             l.blocks.push_back(b);

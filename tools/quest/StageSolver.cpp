@@ -4,12 +4,11 @@
 #include "quest/QuestTable.h"
 #include "search/ShotAims.h"
 
-namespace
-{
+namespace {
 constexpr float PI = 3.14159265f;
-constexpr int SUCCESSES_PER_SHOT = 3;  // alternatives kept at each shot before backing up
-constexpr float AIM_TOLERANCE = 0.15f * PI / 180.0f;  // radians either side
-constexpr int POWER_TOLERANCE = 2;                     // power steps either way
+constexpr int SUCCESSES_PER_SHOT = 3;                // alternatives kept at each shot before backing up
+constexpr float AIM_TOLERANCE = 0.15f * PI / 180.0f; // radians either side
+constexpr int POWER_TOLERANCE = 2;                   // power steps either way
 // A shot that neither clears the stage nor pots something and plays on.
 constexpr int USELESS = -1;
 
@@ -19,8 +18,7 @@ std::vector<int> targets(QuestTable& t)
     GameEngine& e = t.engine();
     std::vector<int> out;
     const int mission = t.stage().missionKind;
-    for (int b = 1; b < GameEngine::BALL_COUNT; ++b)
-    {
+    for (int b = 1; b < GameEngine::BALL_COUNT; ++b) {
         const BallData* d = e.getBallData(b);
         if (d == nullptr || !d->onTable)
             continue;
@@ -28,7 +26,7 @@ std::vector<int> targets(QuestTable& t)
             continue;
         out.push_back(b);
         if (mission == 2)
-            break;  // the lowest on the table
+            break; // the lowest on the table
     }
     return out;
 }
@@ -37,8 +35,7 @@ std::vector<ShotAims::AimLine> aims(QuestTable& t)
 {
     GameEngine& e = t.engine();
     ShotAims::Layout layout;
-    for (int i = 0; i < GameEngine::BALL_COUNT; ++i)
-    {
+    for (int i = 0; i < GameEngine::BALL_COUNT; ++i) {
         const BallData* d = e.getBallData(i);
         const b2Vec2 at = e.getBallPosPx(i);
         layout.x[size_t(i)] = at.x;
@@ -68,20 +65,15 @@ public:
         static const int powers[] = {30, 50, 18, 75, 100};
         static const float spins[][2] = {{0.0f, 0.0f}, {0.0f, -40.0f}, {0.0f, 40.0f}, {30.0f, 0.0f}, {-30.0f, 0.0f}};
         int successes = 0;
-        for (int pass = 0; pass < (spin ? 3 : 2); ++pass)
-        {
-            for (const ShotAims::AimLine& c : list)
-            {
-                for (float off : offsets)
-                {
+        for (int pass = 0; pass < (spin ? 3 : 2); ++pass) {
+            for (const ShotAims::AimLine& c : list) {
+                for (float off : offsets) {
                     if (pass == 0 && off != 0.0f)
                         continue;
-                    for (const auto& spin : spins)
-                    {
+                    for (const auto& spin : spins) {
                         if (pass < 2 && (spin[0] != 0.0f || spin[1] != 0.0f))
                             continue;
-                        for (int power : powers)
-                        {
+                        for (int power : powers) {
                             if (pass == 0 && power != 30 && power != 50)
                                 continue;
                             // Passes 1 and 2 skip what pass 0 (and 1) already struck.
@@ -94,8 +86,7 @@ public:
                             const QuestShot shot =
                                 ShotAims::shotAt(c.angle + off * PI / 180.0f, power, spin[0], spin[1]);
                             const int r = tryShot(prefix, shot);
-                            if (r == TURN_WIN)
-                            {
+                            if (r == TURN_WIN) {
                                 prefix.push_back(shot);
                                 return true;
                             }
@@ -120,8 +111,7 @@ public:
 private:
     bool replay(QuestTable& t, const std::vector<QuestShot>& shots)
     {
-        for (const QuestShot& s : shots)
-        {
+        for (const QuestShot& s : shots) {
             ++used;
             if (t.shoot(s) != TURN_PASSES)
                 return false;
@@ -161,7 +151,7 @@ private:
     int budget;
     bool spin;
 };
-}  // namespace
+} // namespace
 
 StageSolver::Result StageSolver::solve(const QuestData& stage, int budget, bool spin)
 {
@@ -170,8 +160,7 @@ StageSolver::Result StageSolver::solve(const QuestData& stage, int budget, bool 
     std::vector<QuestShot> shots;
     result.solved = search.run(shots, 0);
     result.simulatedShots = search.used;
-    if (result.solved)
-    {
+    if (result.solved) {
         // The sequence must win when replayed from nothing, exactly as stored.
         QuestTable check(stage);
         result.solved = check.play(shots) == TURN_WIN;

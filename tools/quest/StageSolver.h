@@ -15,7 +15,7 @@ public:
     {
         bool solved = false;
         std::vector<QuestShot> shots;
-        int simulatedShots = 0;  // shots struck on the engine, prefixes included
+        int simulatedShots = 0; // shots struck on the engine, prefixes included
     };
 
     // budget: shots struck on the engine before giving up; without spin only

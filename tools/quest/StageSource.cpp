@@ -11,8 +11,7 @@ bool StageSource::read(const std::string& path, std::vector<std::string>& entrie
         return false;
     entries.clear();
     std::string line;
-    while (std::getline(in, line))
-    {
+    while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const size_t first = line.find_first_not_of(" \t");
@@ -32,14 +31,12 @@ bool StageSource::writeFile(const std::string& path, const std::string& bytes)
             return false;
         out.write(bytes.data(), std::streamsize(bytes.size()));
         out.flush();
-        if (!out)
-        {
+        if (!out) {
             std::remove(temp.c_str());
             return false;
         }
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
-    {
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
     }

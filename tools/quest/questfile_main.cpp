@@ -7,8 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: pocketpool-questfile SOURCE OUTPUT\n"
@@ -16,20 +15,18 @@ int usage()
                          "(one entry per line; blank lines and \"//\" lines are skipped).\n");
     return 2;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
-    {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         usage();
         return 0;
     }
     if (argc != 3)
         return usage();
     std::string error;
-    if (!QuestFileWriter::writeFromSource(argv[1], argv[2], error))
-    {
+    if (!QuestFileWriter::writeFromSource(argv[1], argv[2], error)) {
         std::fprintf(stderr, "pocketpool-questfile: %s\n", error.c_str());
         return 1;
     }

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 const std::string ASSETS = POCKETPOOL_QUEST_ASSETS;
 
 class Campaign : public ::testing::Test
@@ -28,14 +27,13 @@ protected:
     std::vector<std::string> entries;
     std::vector<std::vector<QuestShot>> solutions;
 };
-}  // namespace
+} // namespace
 
 TEST_F(Campaign, HoldsAtLeastTheServersStageCountOfDistinctValidStages)
 {
     EXPECT_GE(entries.size(), 700u);
     std::set<std::string> seen;
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
+    for (size_t i = 0; i < entries.size(); ++i) {
         QuestData q;
         EXPECT_TRUE(q.setData(entries[i])) << "stage " << i + 1;
         EXPECT_LE(solutions[i].size(), size_t(q.shotsLeft)) << "stage " << i + 1;
@@ -48,8 +46,7 @@ TEST_F(Campaign, HoldsAtLeastTheServersStageCountOfDistinctValidStages)
 
 TEST_F(Campaign, EveryBallAndBlockPassesThePlacementChecks)
 {
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
+    for (size_t i = 0; i < entries.size(); ++i) {
         QuestData q;
         ASSERT_TRUE(q.setData(entries[i]));
         QuestTable table(q);
@@ -68,8 +65,7 @@ TEST_F(Campaign, SampleOfStoredSolutionsClearsItsStages)
     for (size_t i : {99u, 249u, 399u, 549u, 699u})
         if (i < entries.size())
             sample.push_back(i);
-    for (size_t i : sample)
-    {
+    for (size_t i : sample) {
         QuestData q;
         ASSERT_TRUE(q.setData(entries[i]));
         QuestTable table(q);
@@ -90,8 +86,7 @@ TEST_F(Campaign, TheBuiltQuestFileReadsBackTheSource)
         std::fclose(f);
     }
     ASSERT_EQ(QuestFile::stageCount(bytes), int(entries.size()));
-    for (size_t i : {size_t(0), entries.size() / 2, entries.size() - 1})
-    {
+    for (size_t i : {size_t(0), entries.size() / 2, entries.size() - 1}) {
         QuestData fromFile, fromSource;
         ASSERT_TRUE(QuestFile::loadStage(bytes, int(i), fromFile));
         ASSERT_TRUE(fromSource.setData(entries[i]));

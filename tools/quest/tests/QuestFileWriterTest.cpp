@@ -13,8 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 const std::string STAGE = "0|5|378|481|0|0|0|1|190|481|1|1|1|1|1|1|0|0";
 
 class WriterFiles : public ::testing::Test
@@ -26,7 +25,7 @@ protected:
 
     TempFolder dir{"pocketpool-questfile"};
 };
-}  // namespace
+} // namespace
 
 TEST_F(WriterFiles, SourceNotesAreSkippedAndStagesKeepTheirOrder)
 {
@@ -68,13 +67,14 @@ TEST_P(BadSources, WriteNothingAndNameTheProblem)
     EXPECT_EQ(read("out.dat"), "previous");
 }
 
-INSTANTIATE_TEST_SUITE_P(QuestFileWriter, BadSources, ::testing::Values(
-    BadSource{"Empty", "// only a note\n\n", "no stage"},
-    BadSource{"ShortEntry", STAGE + "\n0|5|378\n", "stage 2 is malformed"},
-    BadSource{"CommaInsideAnEntry", STAGE + ",\n", "stage 1 is malformed"},
-    BadSource{"QuoteInsideAnEntry", "\"" + STAGE + "\"\n", "stage 1 is malformed"},
-    BadSource{"HashInsideAnEntry", STAGE + "#\n", "stage 1 is malformed"}),
-    [](const ::testing::TestParamInfo<BadSource>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(QuestFileWriter, BadSources,
+                         ::testing::Values(BadSource{"Empty", "// only a note\n\n", "no stage"},
+                                           BadSource{"ShortEntry", STAGE + "\n0|5|378\n", "stage 2 is malformed"},
+                                           BadSource{"CommaInsideAnEntry", STAGE + ",\n", "stage 1 is malformed"},
+                                           BadSource{"QuoteInsideAnEntry", "\"" + STAGE + "\"\n",
+                                                     "stage 1 is malformed"},
+                                           BadSource{"HashInsideAnEntry", STAGE + "#\n", "stage 1 is malformed"}),
+                         [](const ::testing::TestParamInfo<BadSource>& p) { return std::string(p.param.name); });
 
 TEST_F(WriterFiles, MissingSourceIsReported)
 {

@@ -30,7 +30,8 @@ std::vector<std::pair<std::string, std::string>> readSoundList()
     return entries;
 }
 
-class MixerLoad : public ::testing::Test {
+class MixerLoad : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
